@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Set-up of the hexapod simulator on Debian 12, as root.
+#   bash install.sh deps    install the Debian packages the build, program and tests need
+#   bash install.sh build   deps, then configure and build into ./build
+#   bash install.sh run     build, install the demo model into the data folder, start the program
+#   bash install.sh test    build, then run every test
+# Idempotent and non-interactive.
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+
+deps() {
+  export DEBIAN_FRONTEND=noninteractive
+  local pkgs=(
+    build-essential cmake git
+    qtbase5-dev qtbase5-dev-tools qt3d5-dev qt3d5-dev-tools qttools5-dev qttools5-dev-tools
+    qt3d-defaultgeometryloader-plugin
+    libqt5svg5-dev
+    libbenchmark-dev
+    xvfb xauth libgl1-mesa-dri
+    fonts-crosextra-carlito fonts-dejavu-core
+  )
+  local missing=() p
+  for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  deps
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+# The data folder the program uses (see core/platform.cpp): TALORYN_DATA_DIR,
+# else the per-user data location.
+data_base() {
+  if [ -n "${TALORYN_DATA_DIR:-}" ]; then echo "$TALORYN_DATA_DIR"; return; fi
+  echo "${XDG_DATA_HOME:-$HOME/.local/share}/Corvane/Taloryn/1.1"
+}
+
+install_demo() {
+  local base; base=$(data_base)
+  if [ -d "$BUILD_DIR/data/models" ]; then
+    mkdir -p "$base/models" "$base/objects"
+    local f
+    for f in "$BUILD_DIR"/data/models/*.vqm; do
+      [ -e "$f" ] || continue
+      [ -e "$base/models/$(basename "$f")" ] || cp "$f" "$base/models/"
+    done
+    if [ -d data/objects ]; then
+      for f in data/objects/*; do
+        [ -d "$f" ] || continue
+        [ -e "$base/objects/$(basename "$f")" ] || cp -r "$f" "$base/objects/"
+      done
+    fi
+  fi
+}
+
+case "${1:-}" in
+  deps) deps ;;
+  build) build ;;
+  run)
+    build
+    install_demo
+    if [ -x "$BUILD_DIR/app/taloryn" ]; then
+      exec "$BUILD_DIR/app/taloryn" "${@:2}"
+    else
+      echo "The main window is not built yet: the libraries and tests are built, the program cannot start."
+    fi
+    ;;
+  test)
+    build
+    cd "$BUILD_DIR"
+    ctest --output-on-failure -j "$JOBS" ${CTEST_ARGS:-}
+    ;;
+  *) sed -n '2,7p' "$0"; exit 2 ;;
+esac

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# run_test.sh <plain|xvfb> <data folder> <test binary> [args...]
+# Starts each test with an empty data folder of its own.
+set -u
+mode=$1; data=$2; shift 2
+rm -rf "$data" && mkdir -p "$data"
+mkdir -p "${HEX_TEST_ARTIFACTS:-/tmp}"
+if [ "$mode" = xvfb ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+fi
+exec "$@"
