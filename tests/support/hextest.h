@@ -17,6 +17,14 @@ inline void hexRequireTestDataFolder()
     }
 }
 
+// The settings globals resolve (and create) the data folder during static
+// initialisation at priority 200; this check runs before them.
+struct HexDataFolderGuard
+{
+    HexDataFolderGuard() { hexRequireTestDataFolder(); }
+};
+static const HexDataFolderGuard hexDataFolderGuard __attribute__((init_priority(150)));
+
 // Path of a file in the source tree (fixtures, data/).
 inline QString hexSourcePath(const QString &relative)
 {

@@ -5,6 +5,8 @@ set -u
 mode=$1; data=$2; shift 2
 rm -rf "$data" && mkdir -p "$data"
 mkdir -p "${HEX_TEST_ARTIFACTS:-/tmp}"
+here=$(dirname "$(readlink -f "$0")")
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if [ "$mode" = xvfb ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 fi

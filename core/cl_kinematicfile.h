@@ -1,0 +1,54 @@
+// Model parameter file (.vqm) reader: loads one file, indexes its records and
+// copies the values of every dictionary field into a parameter set.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include "core/paramtable.h"
+
+class CL_KinematicFile : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CL_KinematicFile(QObject *parent = nullptr);
+    ~CL_KinematicFile() override;
+
+    ST_PARAM_TABLE paramTable;
+};
+
+struct ST_RECORD_INDEX_ENTRY {
+    quint32 id = 0;
+    quint32 size = 0;
+    quint32 offset = 0; // file offset of the record's data
+};
+
+// Limits of the loaded file. A file beyond them is not a parameter file.
+constexpr int VQM_MAX_RECORDS = 1024;
+constexpr quint32 VQM_RECORD_AREA_SIZE = 4096; // data plus one zero byte
+
+// Format version of the file (value of record 3), or -1.
+int readVqmFile(const QString &path);
+// 0 loaded; -1 cannot be opened or read; -5 not a parameter file.
+int openAndIndexFile(const QByteArray &localPath);
+// Copies the data of the first record with this id to destination and writes a
+// zero byte after it. destination must hold capacity bytes; a record that does
+// not fit (size + 1 > capacity) is not copied and gives false, as does a missing
+// record or no loaded file (destination unchanged).
+bool readRecord(int id, char *destination, quint32 capacity);
+// Copies byteCount / 4 words from the loaded file at offset. Words that lie
+// outside the loaded bytes are written as 0.
+void readWordsAt(quint32 offset, quint32 byteCount, quint32 *destination);
+// Copies byteCount / 8 doubles from the loaded file at offset (outside: 0).
+void readDoublesAt(quint32 offset, quint32 byteCount, double *destination);
+// Copies byteCount bytes from the loaded file at offset, then one zero byte
+// (destination holds byteCount + 1 bytes; bytes outside the file: 0).
+void readBytesAt(quint32 offset, quint32 byteCount, char *destination);
+// Fills the values of every typed field of the set from the loaded file, then
+// releases the file. Always true.
+bool readAllValues(ST_PARAM_TABLE &set);
+
+// Inspection of the loaded file (tests, tools).
+bool isVqmFileLoaded();
+QList<ST_RECORD_INDEX_ENTRY> loadedRecordIndex();

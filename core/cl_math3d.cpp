@@ -1,0 +1,377 @@
+#include "core/cl_math3d.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+CL_Math3D::~CL_Math3D() = default;
+
+QMatrix3x3 CL_Math3D::pb_fn_EulerToRotationMatrix(float Rx, float Ry, float Rz)
+{
+    const float ca = static_cast<float>(std::cos(static_cast<double>(Rx)));
+    const float sa = static_cast<float>(std::sin(static_cast<double>(Rx)));
+    const float cb = static_cast<float>(std::cos(static_cast<double>(Ry)));
+    const float sb = static_cast<float>(std::sin(static_cast<double>(Ry)));
+    const float cc = static_cast<float>(std::cos(static_cast<double>(Rz)));
+    const float sc = static_cast<float>(std::sin(static_cast<double>(Rz)));
+
+    QMatrix3x3 r;
+    r(0, 0) = cb * cc;
+    r(0, 1) = cc * sb * sa - ca * sc;
+    r(0, 2) = sc * sa + cc * sb * ca;
+    r(1, 0) = cb * sc;
+    r(1, 1) = ca * cc + sb * sc * sa;
+    r(1, 2) = sb * sc * ca - cc * sa;
+    r(2, 0) = -sb;
+    r(2, 1) = cb * sa;
+    r(2, 2) = ca * cb;
+    return r;
+}
+
+QVector3D CL_Math3D::pb_fn_RotationMatrixToEuler(const QMatrix3x3 &m)
+{
+    const double m00 = m(0, 0), m10 = m(1, 0), m20 = m(2, 0);
+    double rx, ry, rz;
+    if (m00 == 0.0 && m10 == 0.0) {
+        // Gimbal lock: only Rx + Rz (or Rx - Rz) is defined; Rx takes it all.
+        const double s = (m20 >= 0.0) ? -1.0 : 1.0;
+        rx = s * std::atan2(static_cast<double>(m(0, 1)), static_cast<double>(m(1, 1)));
+        ry = s * static_cast<double>(static_cast<float>(M_PI)) * static_cast<double>(0.5f);
+        rz = 0.0;
+    } else {
+        rx = std::atan2(static_cast<double>(m(2, 1)), static_cast<double>(m(2, 2)));
+        ry = std::atan2(-m20, std::sqrt(m00 * m00 + m10 * m10));
+        rz = std::atan2(m10, m00);
+    }
+    return QVector3D(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(rz));
+}
+
+QMatrix3x3 CL_Math3D::pb_fn_QuaternionToRotationMatrix(float q1, float q2, float q3, float q4)
+{
+    // Scalar part q2, vector part (q3, q4, q1).
+    QMatrix3x3 r;
+    r(0, 0) = 2 * (q2 * q2 + q3 * q3) - 1;
+    r(1, 1) = 2 * (q2 * q2 + q4 * q4) - 1;
+    r(2, 2) = 2 * (q2 * q2 + q1 * q1) - 1;
+    r(1, 0) = 2 * (q3 * q4 + q2 * q1);
+    r(0, 1) = 2 * (q3 * q4 - q2 * q1);
+    r(2, 0) = 2 * (q3 * q1 - q2 * q4);
+    r(0, 2) = 2 * (q3 * q1 + q2 * q4);
+    r(2, 1) = 2 * (q4 * q1 + q2 * q3);
+    r(1, 2) = 2 * (q4 * q1 - q2 * q3);
+    return r;
+}
+
+QMatrix4x4 CL_Math3D::pb_fn_PoseToMatrix(float Tx, float Ty, float Tz, float Rx, float Ry, float Rz)
+{
+    return pb_fn_RotationTranslationToMatrix(QVector3D(Tx, Ty, Tz),
+                                             pb_fn_EulerToRotationMatrix(Rx, Ry, Rz));
+}
+
+QMatrix4x4 CL_Math3D::pb_fn_RotationTranslationToMatrix(const QVector3D &T, const QMatrix3x3 &R)
+{
+    return QMatrix4x4(R(0, 0), R(0, 1), R(0, 2), T.x(),
+                      R(1, 0), R(1, 1), R(1, 2), T.y(),
+                      R(2, 0), R(2, 1), R(2, 2), T.z(),
+                      0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+QMatrix4x4 CL_Math3D::pb_fn_OffsetTranslation(const QMatrix4x4 &M, const QVector3D &V)
+{
+    // The transpose's storage (column-major) holds M's rows one after another.
+    const QMatrix4x4 transposed = M.transposed();
+    float rows[16];
+    const float *data = transposed.constData();
+    for (int k = 0; k < 16; ++k)
+        rows[k] = data[k];
+    rows[3] += V.x();
+    rows[7] += V.y();
+    rows[11] += V.z();
+    return QMatrix4x4(rows);
+}
+
+QVector3D CL_Math3D::pb_fn_MmToMeter(float x, float y, float z)
+{
+    return QVector3D(x / 1000.0f, y / 1000.0f, z / 1000.0f);
+}
+
+QVector3D CL_Math3D::pb_fn_DegToRad(float x, float y, float z)
+{
+    return QVector3D(x * 0.017453292f, y * 0.017453292f, z * 0.017453292f);
+}
+
+QVector3D CL_Math3D::pb_fn_RadToDeg(float x, float y, float z)
+{
+    return QVector3D(x * 57.29578f, y * 57.29578f, z * 57.29578f);
+}
+
+void CL_Math3D::pv_fn_Minor(const double source[], double destination[], int skipRow,
+                            int skipColumn, int n)
+{
+    int dr = 0;
+    for (int r = 0; r < n; ++r) {
+        if (r == skipRow)
+            continue;
+        int dc = 0;
+        for (int c = 0; c < n; ++c) {
+            if (c == skipColumn)
+                continue;
+            destination[6 * dr + dc] = source[6 * r + c];
+            ++dc;
+        }
+        ++dr;
+    }
+}
+
+double CL_Math3D::pv_fn_Determinant(const double m[], int n)
+{
+    if (n == 1)
+        return m[0];
+    return pv_fn_DeterminantExpand(m, n);
+}
+
+double CL_Math3D::pv_fn_DeterminantExpand(const double m[], int n)
+{
+    if (n < 1)
+        return 0.0;
+    double minor[36];
+    double sum = 0.0;
+    double sign = 1.0;
+    for (int j = 0; j < n; ++j) {
+        pv_fn_Minor(m, minor, 0, j, n);
+        sum += sign * m[j] * pv_fn_Determinant(minor, n - 1);
+        sign = -sign;
+    }
+    return sum;
+}
+
+void CL_Math3D::pv_fn_Adjugate6(const double m[36], double adjugate[36])
+{
+    double minor[36];
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            pv_fn_Minor(m, minor, i, j, 6);
+            const double sign = ((i + j) % 2 == 0) ? 1.0 : -1.0;
+            adjugate[6 * j + i] = sign * pv_fn_Determinant(minor, 5);
+        }
+    }
+}
+
+namespace {
+
+// All sub-determinants that the row-0 cofactor expansion of the determinant
+// and of the 36 order-5 cofactors reach, each evaluated once. A minor is named
+// by its rows and its column mask over the 6x6 matrix; it is expanded along
+// its lowest row, the columns taken in ascending order with the sign starting
+// at +1, exactly as the recursive expansion does, so every value is the same
+// double the recursion gives.
+//
+// The row sets reached are, for order k, the last k rows and the last k + 1
+// rows less one row above the lowest: k + 1 sets, 20 in all.
+struct MinorTables
+{
+    struct RowSet
+    {
+        int firstRow;  // the row expanded along
+        int restIndex; // index of the row set without it (order k - 1), -1 for k = 1
+    };
+    RowSet rowSets[20];
+    int rowSetStart[7] = {}; // first index of order k
+    int rowSetCount[7] = {};
+    int fullSetIndex[6] = {}; // order 5: the set without row i
+    int colMasks[7][20] = {}; // order k: every mask of k columns, ascending
+    int colMaskCount[7] = {};
+    int colList[64][6] = {};  // columns of a mask, ascending
+    int colCount[64] = {};
+
+    MinorTables()
+    {
+        for (int mask = 1; mask < 64; ++mask) {
+            const int k = __builtin_popcount(static_cast<unsigned>(mask));
+            colMasks[k][colMaskCount[k]++] = mask;
+            for (int c = 0; c < 6; ++c)
+                if (mask & (1 << c))
+                    colList[mask][colCount[mask]++] = c;
+        }
+        int masks[20];
+        int n = 0;
+        for (int k = 1; k <= 5; ++k) {
+            rowSetStart[k] = n;
+            const int suffix = (0x3F << (6 - k)) & 0x3F;
+            masks[n++] = suffix;
+            const int wider = (0x3F << (5 - k)) & 0x3F;
+            for (int i = 6 - k; i < 6; ++i)
+                masks[n++] = wider & ~(1 << i);
+            rowSetCount[k] = n - rowSetStart[k];
+        }
+        for (int idx = 0; idx < n; ++idx) {
+            const int mask = masks[idx];
+            const int k = __builtin_popcount(static_cast<unsigned>(mask));
+            const int first = __builtin_ctz(static_cast<unsigned>(mask));
+            const int rest = mask & ~(1 << first);
+            int restIndex = -1;
+            for (int j = 0; j < n && k > 1; ++j)
+                if (masks[j] == rest)
+                    restIndex = j;
+            rowSets[idx] = {first, restIndex};
+            if (k == 5)
+                for (int i = 0; i < 6; ++i)
+                    if (mask == (0x3F & ~(1 << i)))
+                        fullSetIndex[i] = idx;
+        }
+    }
+};
+
+const MinorTables &minorTables()
+{
+    static const MinorTables tables;
+    return tables;
+}
+
+// Fills the adjugate (when the determinant is not zero); returns the determinant.
+double determinantAndAdjugate6(const double m[36], double adjugate[36])
+{
+    const MinorTables &t = minorTables();
+    double sub[20][64];
+    for (int idx = t.rowSetStart[1]; idx < t.rowSetStart[1] + t.rowSetCount[1]; ++idx) {
+        const double *row = m + 6 * t.rowSets[idx].firstRow;
+        for (int c = 0; c < 6; ++c)
+            sub[idx][1 << c] = row[c];
+    }
+    for (int k = 2; k <= 5; ++k) {
+        for (int idx = t.rowSetStart[k]; idx < t.rowSetStart[k] + t.rowSetCount[k]; ++idx) {
+            const double *row = m + 6 * t.rowSets[idx].firstRow;
+            const double *rest = sub[t.rowSets[idx].restIndex];
+            for (int ci = 0; ci < t.colMaskCount[k]; ++ci) {
+                const int cols = t.colMasks[k][ci];
+                const int *list = t.colList[cols];
+                double sum = 0.0;
+                double sign = 1.0;
+                for (int j = 0; j < k; ++j) {
+                    const int c = list[j];
+                    sum += sign * row[c] * rest[cols & ~(1 << c)];
+                    sign = -sign;
+                }
+                sub[idx][cols] = sum;
+            }
+        }
+    }
+    const double *withoutRow0 = sub[t.fullSetIndex[0]];
+    double det = 0.0;
+    double sign = 1.0;
+    for (int j = 0; j < 6; ++j) {
+        det += sign * m[j] * withoutRow0[0x3F & ~(1 << j)];
+        sign = -sign;
+    }
+    if (det != 0.0) {
+        for (int i = 0; i < 6; ++i) {
+            const double *minors = sub[t.fullSetIndex[i]];
+            for (int j = 0; j < 6; ++j) {
+                const double s = ((i + j) % 2 == 0) ? 1.0 : -1.0;
+                adjugate[6 * j + i] = s * minors[0x3F & ~(1 << j)];
+            }
+        }
+    }
+    return det;
+}
+
+} // namespace
+
+bool CL_Math3D::pb_fn_Inverse6x6(const double m[36], double inverse[36])
+{
+    double adjugate[36];
+    const double d = determinantAndAdjugate6(m, adjugate);
+    if (d == 0.0)
+        return false;
+    for (int k = 0; k < 36; ++k)
+        inverse[k] = adjugate[k] / d;
+    return true;
+}
+
+double CL_Math3D::pb_fn_NearestEquivalentAngle(double reference, double angle)
+{
+    const double r = std::fmod(angle, 360.0);
+    const double alternative = (r < 0.0) ? r + 360.0 : r - 360.0;
+    if (std::fabs(reference - alternative) < std::fabs(reference - r))
+        return alternative;
+    return r;
+}
+
+bool CL_Math3D::pb_fn_FuzzyCompare(float a, float b)
+{
+    const float tolerance = static_cast<float>(1e-9);
+    const float d = std::fabs(a - b);
+    if (d <= tolerance)
+        return true;
+    return d <= tolerance * std::max(std::fabs(a), std::fabs(b));
+}
+
+namespace {
+// Truncation to int32 as the processor does it: out of range and NaN give
+// the lowest value instead of undefined behaviour.
+qint32 truncateToInt32(double v)
+{
+    const double t = std::trunc(v);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0))
+        return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(t);
+}
+} // namespace
+
+bool CL_Math3D::pb_fn_EqualAt1e9(double a, double b)
+{
+    return truncateToInt32(a * 1e9) == truncateToInt32(b * 1e9);
+}
+
+void CL_Math3D::pb_fn_PoseToMatrixDouble(double matrix[16], const double pose[6])
+{
+    const double ca = std::cos(pose[3]), sa = std::sin(pose[3]);
+    const double cb = std::cos(pose[4]), sb = std::sin(pose[4]);
+    const double cc = std::cos(pose[5]), sc = std::sin(pose[5]);
+    matrix[0] = cb * cc;
+    matrix[1] = cc * sb * sa - ca * sc;
+    matrix[2] = sc * sa + cc * sb * ca;
+    matrix[3] = pose[0];
+    matrix[4] = cb * sc;
+    matrix[5] = ca * cc + sb * sc * sa;
+    matrix[6] = sb * sc * ca - cc * sa;
+    matrix[7] = pose[1];
+    matrix[8] = -sb;
+    matrix[9] = cb * sa;
+    matrix[10] = ca * cb;
+    matrix[11] = pose[2];
+    matrix[12] = 0.0;
+    matrix[13] = 0.0;
+    matrix[14] = 0.0;
+    matrix[15] = 1.0;
+}
+
+void CL_Math3D::pb_fn_MatrixToPoseDouble(double pose[6], const double matrix[16])
+{
+    if (matrix[0] == 0.0 && matrix[4] == 0.0) {
+        const double s = (matrix[8] >= 0.0) ? -1.0 : 1.0;
+        pose[3] = s * std::atan2(matrix[1], matrix[5]);
+        pose[4] = s * M_PI * 0.5;
+        pose[5] = 0.0;
+    } else {
+        pose[3] = std::atan2(matrix[9], matrix[10]);
+        pose[4] = std::atan2(-matrix[8], std::sqrt(matrix[0] * matrix[0] + matrix[4] * matrix[4]));
+        pose[5] = std::atan2(matrix[4], matrix[0]);
+    }
+    pose[0] = matrix[3];
+    pose[1] = matrix[7];
+    pose[2] = matrix[11];
+}
+
+bool CL_Math3D::pb_fn_MultiplyMatrices(double out[], const double a[], const double b[],
+                                       int rows, int inner, int columns)
+{
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            out[i * columns + j] = 0.0;
+    for (int j = 0; j < columns; ++j)
+        for (int i = 0; i < rows; ++i)
+            for (int k = 0; k < inner; ++k)
+                out[i * columns + j] += a[k * inner + i] * b[k * columns + j];
+    return true;
+}

@@ -1,0 +1,31 @@
+// Small platform layer: the few things the program asks of the operating
+// system while its globals are built (before any application object exists).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Generic data locations in the order the data-folder resolution expects:
+//   [0] the per-user writable data location,
+//   [1] the base folder of the data folder (per-user writable data location:
+//       $XDG_DATA_HOME or ~/.local/share),
+//   [2] the folder that holds the program file.
+// Entries that cannot be determined are left out, so the list may be shorter.
+QStringList platformGenericDataLocations();
+
+// Data folder forced through $TALORYN_DATA_DIR (empty when unset or empty).
+// When set it is used as the data folder itself, in place of
+// base + "/Corvane/Taloryn/1.1".
+QString platformDataFolderOverride();
+
+// Per-user writable data location ($XDG_DATA_HOME, else ~/.local/share);
+// never empty.
+QString platformUserDataLocation();
+
+// Folder of the running executable, from /proc/self/exe; works without an
+// application object. Empty when it cannot be determined.
+QString platformExecutableFolder();
+
+// Name of the user: $USERNAME, else $USER, else $LOGNAME (empty values are
+// skipped); empty when none is set.
+QString platformUserName();

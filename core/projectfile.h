@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Project file (INI text, ".taloryn") holding G_Project.
+
+// Writes the whole of G_Project to path before returning; true when the file
+// was written. The record itself is not changed.
+bool saveProjectFile(const QString &path);
+
+// Reads path into G_Project, repairing bad values in the file on the way.
+// A missing file is read as all defaults (and created with them); an
+// existing file without a top-level "Version" is refused with a warning
+// pop-up and leaves G_Project unchanged (result false).
+bool loadProjectFile(const QString &path);

@@ -1,0 +1,48 @@
+// Process-wide settings globals: data folder, languages, display units.
+// All are built before main() runs, in one translation unit, in this order:
+// G_AppConfig, G_Languages, G_LengthUnits, G_AngleUnits, G_DataFolder,
+// G_ConfigPath, G_Project, G_AutosavePath; ahead of ordinary globals of other
+// translation units, which may therefore be built from them.
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "core/appconfig.h"
+#include "core/projectrecord.h"
+
+struct ST_LANGUAGE
+{
+    QString code;        // "en"
+    QString windowsLcid; // "1033"
+    QString displayName; // "English"
+};
+
+extern QList<ST_LANGUAGE> G_Languages; // ("en","1033","English"), ("fr","1036","Français")
+extern QStringList G_LengthUnits;      // "m", "mm", "µm"
+extern QStringList G_AngleUnits;       // "rad", "mrad", "µrad", "deg", "mdeg", "sec"
+extern QString G_DataFolder;           // absolute, "/" separators, no trailing separator
+extern QString G_ConfigPath;           // G_DataFolder + "/config.ini"
+extern QSize G_DesktopSize;            // (-1, -1) until initConfig()
+extern float G_DisplayScale;           // logical DPI / 96; 1.0 at start
+
+// The language whose code or Windows LCID equals key (exact); else entry 0
+// with a warning.
+ST_LANGUAGE findLanguage(const QString &key);
+
+// Resolves the data folder (reads the standalone INI into G_AppConfig) and
+// creates it when missing.
+QString getProgramDataFolder();
+
+// The resolution behind getProgramDataFolder with the platform's answers
+// passed in: dataLocations as platformGenericDataLocations() gives them,
+// dataFolderOverride as platformDataFolderOverride(); user, ip and color of
+// the standalone INI go into config.
+QString resolveProgramDataFolder(const QStringList &dataLocations, const QString &dataFolderOverride,
+                                 ST_APP_CONFIG &config);
+
+// Builds the globals above in their order. Runs once, during static
+// initialisation.
+void initSettingsGlobals();

@@ -1,0 +1,300 @@
+#include "gui/cl_filemanager.h"
+
+#include "gui/cl_generic.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+
+T_FILE_DIALOG_HOOK &fileDialogHook()
+{
+    static T_FILE_DIALOG_HOOK hook;
+    return hook;
+}
+
+// Owner read and write, others read. Qt's "User" flags alone would give a
+// file its owner cannot read back on a system with full permission bits.
+constexpr QFileDevice::Permissions kWrittenFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+QString buildFilter(const QString &typeName, const QStringList &extensions, const QString &path,
+                    bool *pathHasExtension)
+{
+    QString filter = QStringLiteral("%1 (").arg(typeName);
+    *pathHasExtension = false;
+    for (const QString &extension : extensions) {
+        filter += QStringLiteral(" *%1").arg(extension);
+        if (path.contains(extension))
+            *pathHasExtension = true;
+    }
+    filter += QLatin1Char(')');
+    return filter;
+}
+
+} // namespace
+
+QString CL_FileManager::pb_fn_GetDateStamp(bool withTime)
+{
+    return pb_fn_GetDateStamp(QDateTime::currentDateTime(), withTime);
+}
+
+QString CL_FileManager::pb_fn_GetDateStamp(const QDateTime &dateTime, bool withTime)
+{
+    QString stamp = dateTime.date().toString(QStringLiteral("yyyyMMdd"));
+    if (withTime) {
+        const QTime time = dateTime.time();
+        stamp += QStringLiteral("_%1h%2m%3s").arg(time.hour()).arg(time.minute()).arg(time.second());
+    }
+    return stamp;
+}
+
+void CL_FileManager::pb_fn_CreateFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (dir.exists())
+        return;
+    if (!dir.mkpath(QStringLiteral(".")))
+        qWarning() << QStringLiteral("Creation of %1 folder failed !").arg(folder);
+}
+
+void CL_FileManager::pb_fn_OpenCsvFile(ST_LOG_FILE &handle, const QString &folder, const QString &name)
+{
+    pb_fn_CreateFolder(folder);
+    if (handle.open)
+        pb_fn_CloseFile(handle);
+
+    handle.path = folder + QStringLiteral("/%1_%2.csv").arg(name, pb_fn_GetDateStamp(true));
+    auto *file = new QFile(handle.path);
+    if (file->open(QIODevice::ReadWrite | QIODevice::Append)) {
+        file->setPermissions(kWrittenFilePermissions);
+        handle.file = file;
+        handle.stream = new QTextStream(file);
+        handle.open = true;
+    } else {
+        qWarning() << QStringLiteral("Cannot open file at %1").arg(handle.path) + QStringLiteral(":\n")
+                          + file->errorString();
+        delete file;
+        handle.file = nullptr;
+        handle.stream = nullptr;
+        handle.open = false;
+    }
+}
+
+void CL_FileManager::pb_fn_WriteLine(ST_LOG_FILE &handle, const QString &text)
+{
+    if (handle.open && handle.stream != nullptr && handle.stream->device() != nullptr) {
+        *handle.stream << text;
+        handle.stream->flush();
+    } else {
+        qWarning("Error : Trying to write in a file not opened !");
+    }
+}
+
+void CL_FileManager::pb_fn_CloseFile(ST_LOG_FILE &handle)
+{
+    if (!handle.open)
+        return;
+    handle.open = false;
+    if (handle.stream != nullptr)
+        handle.stream->flush();
+    delete handle.stream;
+    handle.stream = nullptr;
+    if (handle.file != nullptr && handle.file->isOpen())
+        handle.file->close();
+    delete handle.file;
+    handle.file = nullptr;
+}
+
+bool CL_FileManager::pb_fn_WriteTextFile(const QString &path, const QString &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    {
+        QTextStream stream(&file);
+        stream << content;
+        stream.flush();
+        if (stream.status() != QTextStream::Ok) {
+            file.cancelWriting();
+            file.commit();
+            return false;
+        }
+    }
+    if (!file.commit())
+        return false;
+    return true;
+}
+
+QString CL_FileManager::pb_fn_GetFileName(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QString native = QDir::toNativeSeparators(path);
+    const QStringList components = native.split(QDir::separator(), Qt::SkipEmptyParts);
+    return components.isEmpty() ? QString() : components.last();
+}
+
+bool CL_FileManager::pb_fn_GetOpenFileName(QWidget *parent, const QString &typeName,
+                                           const QStringList &extensions, QString *path,
+                                           const QString &defaultFolder)
+{
+    if (path == nullptr)
+        return false;
+    if (path->isEmpty())
+        *path = defaultFolder;
+
+    bool hasExtension = false;
+    const QString filter = buildFilter(typeName, extensions, *path, &hasExtension);
+    if (hasExtension)
+        path->remove(pb_fn_GetFileName(*path));
+
+    ST_FILE_DIALOG_REQUEST request;
+    request.kind = E_FILE_DIALOG_KIND::Open;
+    request.parent = parent;
+    request.title = QStringLiteral("%1 %2").arg(CL_Generic::pb_fn_GetText(E_TEXT_OPEN), typeName);
+    request.startPath = *path;
+    request.filter = filter;
+
+    const QString chosen = pb_fn_RunFileDialog(request);
+    if (chosen.isEmpty())
+        return false;
+    *path = chosen;
+    return true;
+}
+
+bool CL_FileManager::pb_fn_GetSaveFileName(QWidget *parent, const QString &typeName,
+                                           const QStringList &extensions, QString *path,
+                                           const QString &defaultFolder, QString *baseName)
+{
+    if (path == nullptr)
+        return false;
+    if (path->isEmpty())
+        *path = defaultFolder;
+    QString base = baseName != nullptr ? *baseName : QString();
+    if (base.isEmpty()) {
+        base = CL_Generic::pb_fn_GetText(E_TEXT_FILE);
+        if (baseName != nullptr)
+            *baseName = base;
+    }
+
+    bool hasExtension = false;
+    const QString filter = buildFilter(typeName, extensions, *path, &hasExtension);
+    if (hasExtension)
+        path->remove(pb_fn_GetFileName(*path));
+    *path += QStringLiteral("/%1_%2").arg(base, pb_fn_GetDateStamp(true));
+
+    ST_FILE_DIALOG_REQUEST request;
+    request.kind = E_FILE_DIALOG_KIND::Save;
+    request.parent = parent;
+    request.title = QStringLiteral("%1 %2").arg(CL_Generic::pb_fn_GetText(E_TEXT_SAVE), typeName);
+    request.startPath = *path;
+    request.filter = filter;
+
+    QString chosen = pb_fn_RunFileDialog(request);
+    if (chosen.isEmpty())
+        return false;
+
+    // Not every platform's save dialog adds the filter's extension to a typed
+    // name; add it here so files keep the type the caller asked for.
+    if (!extensions.isEmpty()) {
+        const QString name = pb_fn_GetFileName(chosen);
+        bool named = false;
+        for (const QString &extension : extensions)
+            named = named || name.endsWith(extension, Qt::CaseInsensitive);
+        if (!named)
+            chosen += extensions.first();
+    }
+    *path = chosen;
+    return true;
+}
+
+QString CL_FileManager::pb_fn_GetDesktopPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+bool CL_FileManager::pb_fn_CopyPath(const QString &source, const QString &destination)
+{
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.isDir())
+        return QFile::copy(source, destination);
+
+    const QFileInfo destinationInfo(destination);
+    QDir parent(destinationInfo.absolutePath());
+    if (!parent.mkdir(destinationInfo.fileName()))
+        return false;
+
+    const QStringList entries =
+        QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (!pb_fn_CopyPath(source + QLatin1Char('/') + entry, destination + QLatin1Char('/') + entry))
+            return false;
+    }
+    return true;
+}
+
+QByteArray CL_FileManager::pb_fn_GetFileHash(const QString &path, QCryptographicHash::Algorithm algorithm,
+                                             bool append)
+{
+    QFile file(path);
+    const QIODevice::OpenMode mode = append ? (QIODevice::ReadWrite | QIODevice::Append) : QIODevice::ReadOnly;
+    if (!file.open(mode))
+        return QByteArray();
+    // Append mode starts at the end; the digest covers the whole content.
+    file.seek(0);
+    QCryptographicHash hash(algorithm);
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(8192);
+        if (block.isEmpty())
+            break;
+        hash.addData(block);
+    }
+    const QByteArray digest = hash.result();
+    if (append) {
+        file.write(digest);
+        file.flush();
+    }
+    file.close();
+    return digest;
+}
+
+QString CL_FileManager::pb_fn_FormatDateTime(const QDateTime &dateTime)
+{
+    return dateTime.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QLatin1Char('.')
+           + QString::number(dateTime.time().msec() / 100);
+}
+
+QString CL_FileManager::pb_fn_GetCurrentDateTime()
+{
+    return pb_fn_FormatDateTime(QDateTime::currentDateTime());
+}
+
+QString CL_FileManager::pb_fn_RunFileDialog(const ST_FILE_DIALOG_REQUEST &request)
+{
+    if (fileDialogHook())
+        return fileDialogHook()(request);
+    switch (request.kind) {
+    case E_FILE_DIALOG_KIND::Open:
+        return QFileDialog::getOpenFileName(request.parent, request.title, request.startPath, request.filter,
+                                            nullptr, QFileDialog::Options());
+    case E_FILE_DIALOG_KIND::Save:
+        return QFileDialog::getSaveFileName(request.parent, request.title, request.startPath, request.filter,
+                                            nullptr, QFileDialog::Options());
+    case E_FILE_DIALOG_KIND::Directory:
+        return QFileDialog::getExistingDirectory(request.parent, request.title, request.startPath);
+    }
+    return QString();
+}
+
+void CL_FileManager::pb_fn_SetFileDialogHook(T_FILE_DIALOG_HOOK hook)
+{
+    fileDialogHook() = std::move(hook);
+}

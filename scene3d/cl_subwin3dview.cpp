@@ -1,0 +1,140 @@
+#include "scene3d/cl_subwin3dview.h"
+
+#include "scene3d/cl_cameracontroller.h"
+#include "scene3d/cl_scenemodifier.h"
+#include "ui_cl_subwin3dview.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QSizePolicy>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include <Qt3DCore/QEntity>
+#include <Qt3DCore/QTransform>
+#include <Qt3DExtras/QForwardRenderer>
+#include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DInput/QInputAspect>
+#include <Qt3DRender/QCamera>
+#include <Qt3DRender/QPointLight>
+
+CL_SubWin3DView::CL_SubWin3DView(QWidget *parent)
+    : QDockWidget(parent, Qt::WindowFlags())
+{
+    ui = new Ui_CL_SubWin3DView;
+    ui->setupUi(this);
+
+    setObjectName(QStringLiteral("View3D"));
+    installEventFilter(this);
+
+    // The buttons move from the form into a vertical tool bar; the spacer
+    // widget keeps them at the top.
+    toolBar = new QToolBar(this);
+    toolBar->setContentsMargins(0, 0, 0, 0);
+    toolBar->setOrientation(Qt::Vertical);
+    toolBar->addWidget(ui->tbtn_CubeMiddle);
+    toolBar->addWidget(ui->tbtn_ObjLeft);
+    toolBar->addWidget(ui->tbtn_ObjRight);
+    toolBar->addWidget(ui->tbtn_ObjUp);
+    toolBar->addWidget(ui->tbtn_ViewMode);
+    toolBar->addWidget(ui->tbtn_RotateHexa);
+    QWidget *spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    toolBar->addWidget(spacer);
+    ui->verticalLayout_3dCamera->addWidget(toolBar);
+
+    ui->widget_3dOptions->setProperty("white", true);
+
+    rootEntity = new Qt3DCore::QEntity();
+    inputAspect = new Qt3DInput::QInputAspect();
+    view3D = new Qt3DExtras::Qt3DWindow();
+    view3D->setRootEntity(rootEntity);
+    view3D->registerAspect(inputAspect);
+    view3D->defaultFrameGraph()->setClearColor(QColor(Qt::white));
+
+    container = QWidget::createWindowContainer(view3D, this);
+    container->setFocusPolicy(Qt::TabFocus);
+    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->verticalLayout_3dView->addWidget(container);
+
+    camera = view3D->camera();
+    camera->setUpVector(QVector3D(0.0f, 0.0f, 1.0f));
+
+    cameraController = new CL_CameraController(rootEntity);
+    cameraController->pb_fn_SetCamera(camera);
+    cameraController->pb_fn_SetLookSpeed(-300.0f);
+    cameraController->pb_fn_SetLinearSpeed(12.0f);
+
+    lightEntity = new Qt3DCore::QEntity(camera);
+    Qt3DRender::QPointLight *light = new Qt3DRender::QPointLight(lightEntity);
+    light->setColor(QColor(QStringLiteral("white")));
+    light->setIntensity(1.0f);
+    Qt3DCore::QTransform *lightTransform = new Qt3DCore::QTransform(lightEntity);
+    lightTransform->setTranslation(QVector3D(20.0f, 20.0f, 20.0f));
+    lightEntity->addComponent(light);
+    lightEntity->addComponent(lightTransform);
+
+    sceneModifier = new CL_SceneModifier(rootEntity, camera);
+
+    connect(cameraController, &CL_CameraController::pb_sg_PositionChanged,
+            this, &CL_SubWin3DView::pv_sl_CameraMoved);
+    connect(cameraController, &CL_CameraController::pb_sg_ZoomChanged,
+            sceneModifier, &CL_SceneModifier::pb_sl_ZoomChanged);
+    connect(ui->tbtn_CubeMiddle, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraMiddle);
+    connect(ui->tbtn_ObjUp, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraUp);
+    connect(ui->tbtn_ObjLeft, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraLeft);
+    connect(ui->tbtn_ObjRight, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraRight);
+    connect(ui->tbtn_RotateHexa, &QToolButton::clicked,
+            sceneModifier, &CL_SceneModifier::pb_sl_Start_HexapodRotation);
+    connect(ui->tbtn_ViewMode, &QToolButton::clicked, this, &CL_SubWin3DView::pv_sl_SetViewMode);
+}
+
+CL_SubWin3DView::~CL_SubWin3DView()
+{
+    // The scene entities and the controller go with the root entity; the
+    // scene modifier lives on for the rest of the program.
+    rootEntity->deleteLater();
+    delete ui;
+}
+
+void CL_SubWin3DView::pv_sl_CameraMoved()
+{
+    if (sceneModifier != nullptr)
+        sceneModifier->pb_fn_UpdateViewIndicator();
+}
+
+void CL_SubWin3DView::pv_sl_SetViewMode()
+{
+    if (sceneModifier != nullptr)
+        sceneModifier->pb_sl_SetViewMode();
+}
+
+void CL_SubWin3DView::resizeEvent(QResizeEvent *event)
+{
+    // A collapsed dock gives a window of height 0: keep the ratio finite.
+    const QRect area = view3D->geometry();
+    const int width = area.right() - area.left() + 1;
+    const int height = area.bottom() - area.top() + 1;
+    if (sceneModifier != nullptr && width > 0 && height > 0)
+        sceneModifier->pb_fn_SetAspectRatio(width, height);
+    QDockWidget::resizeEvent(event);
+}
+
+bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::LanguageChange) {
+        setWindowTitle(tr("3D View"));
+        ui->tbtn_CubeMiddle->setToolTip(tr("Default view"));
+        ui->tbtn_ObjLeft->setToolTip(tr("Side view"));
+        ui->tbtn_ObjRight->setToolTip(tr("Front view"));
+        ui->tbtn_ObjUp->setToolTip(tr("Top view"));
+        ui->tbtn_ViewMode->setToolTip(tr("Perspective"));
+        ui->tbtn_RotateHexa->setToolTip(tr("Continuous rotation"));
+        ui->tbtn_CubeMiddle->setText(QString());
+        ui->tbtn_ObjLeft->setText(QString());
+        ui->tbtn_ObjRight->setText(QString());
+        ui->tbtn_ObjUp->setText(QString());
+    }
+    return QDockWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDockWidget>
+
+class QEvent;
+class QResizeEvent;
+class QToolBar;
+class QWidget;
+class Ui_CL_SubWin3DView;
+class CL_SceneModifier;
+class CL_CameraController;
+
+namespace Qt3DCore {
+class QEntity;
+}
+namespace Qt3DRender {
+class QCamera;
+}
+namespace Qt3DInput {
+class QInputAspect;
+}
+namespace Qt3DExtras {
+class Qt3DWindow;
+}
+
+// Dock holding the 3D view of the machine, its camera, light and the view
+// tool bar. Built once by the main window and kept for the window's life.
+class CL_SubWin3DView : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CL_SubWin3DView(QWidget *parent = nullptr);
+    ~CL_SubWin3DView() override;
+
+    // The main window reaches the scene and clicks the view-mode and
+    // rotation buttons itself, hence public.
+    CL_SceneModifier *sceneModifier = nullptr;
+    Ui_CL_SubWin3DView *ui = nullptr;
+
+    Qt3DExtras::Qt3DWindow *view3D = nullptr;
+    Qt3DInput::QInputAspect *inputAspect = nullptr;
+    Qt3DCore::QEntity *rootEntity = nullptr;
+    Qt3DRender::QCamera *camera = nullptr;
+    CL_CameraController *cameraController = nullptr;
+    Qt3DCore::QEntity *lightEntity = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void pv_sl_CameraMoved();
+    void pv_sl_SetViewMode();
+
+private:
+    QWidget *container = nullptr;
+    QToolBar *toolBar = nullptr;
+};

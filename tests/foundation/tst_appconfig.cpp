@@ -1,0 +1,338 @@
+// "config.ini": written with the defaults when missing, read back with its
+// repairs, saved without the run-only fields.
+#include "hextest.h"
+#include "logcapture.h"
+
+#include "core/appconfig.h"
+#include "core/settingsglobals.h"
+
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+// Raw "group/key" -> value text of an INI file, parsed by hand.
+QMap<QString, QString> rawIni(const QString &path)
+{
+    QMap<QString, QString> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    QString group;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            group = line.mid(1, line.size() - 2);
+        } else if (line.contains(QLatin1Char('='))) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            out.insert(group + QLatin1Char('/') + line.left(eq), line.mid(eq + 1));
+        }
+    }
+    return out;
+}
+
+QMap<QString, QString> defaultFile()
+{
+    return {
+        {"General/Version", "1.1"},
+        {"HMI/Language", "en"},
+        {"HMI/Unit_trans", "mm"},
+        {"HMI/Unit_rot", "deg"},
+        {"HMI/Digit_trans", "3"},
+        {"HMI/Digit_rot", "3"},
+        {"3D/3D_Floor", "false"},
+        {"3D/3D_MachineCS", "false"},
+        {"3D/3D_PlatformCS", "false"},
+        {"3D/3D_UserCS", "true"},
+        {"3D/3D_ObjectCS", "true"},
+        {"3D/3D_PlayloadCOG", "true"},
+        {"3D/3D_FixedPlatform", "true"},
+        {"3D/3D_MobilePlatform", "true"},
+        {"3D/3D_Actuator", "true"},
+        {"3D/3D_GravityVct", "true"},
+        {"3D/3D_Description", "false"},
+        {"3D/3D_ProjectParameters", "true"},
+        {"3D/3D_Position", "true"},
+        {"Misc/Debug", "false"},
+        {"Misc/mainWindowGeometry", "@ByteArray()"},
+        {"Misc/mainWindowState", "@ByteArray()"},
+        {"Misc/WindowSize", "@Size(-1 -1)"},
+    };
+}
+
+QString invalid(const QString &key)
+{
+    return QStringLiteral("\"Value of '%1' is 'invalid' and has been set to default\"").arg(key);
+}
+
+// The field a key feeds, as text, for table comparisons.
+QString fieldText(const ST_APP_CONFIG &c, const QString &key)
+{
+    if (key == QLatin1String("HMI/Language")) return c.Language;
+    if (key == QLatin1String("HMI/Unit_trans")) return c.Unit_trans;
+    if (key == QLatin1String("HMI/Unit_rot")) return c.Unit_rot;
+    if (key == QLatin1String("HMI/Digit_trans")) return QString::number(c.Digit_trans);
+    if (key == QLatin1String("HMI/Digit_rot")) return QString::number(c.Digit_rot);
+    if (key == QLatin1String("3D/3D_Floor")) return c._3D_Floor ? "true" : "false";
+    if (key == QLatin1String("3D/3D_UserCS")) return c._3D_UserCS ? "true" : "false";
+    if (key == QLatin1String("Misc/Debug")) return c.Debug ? "true" : "false";
+    if (key == QLatin1String("Misc/WindowSize")) return QStringLiteral("%1x%2").arg(c.WindowSize.width()).arg(c.WindowSize.height());
+    return QStringLiteral("<unknown key>");
+}
+
+} // namespace
+
+class TestAppConfig : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_count = 0;
+
+    void freshConfigPath()
+    {
+        G_ConfigPath = m_dir.filePath(QStringLiteral("c%1/config.ini").arg(++m_count));
+        G_AppConfig = ST_APP_CONFIG();
+    }
+
+    void writeRaw(const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(G_ConfigPath).absolutePath());
+        QFile file(G_ConfigPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+private slots:
+    void missingFileIsWrittenWithEveryDefault()
+    {
+        freshConfigPath();
+        LogCapture capture;
+        initConfig();
+        QCOMPARE(capture.warnings(), QStringList());
+        QCOMPARE(rawIni(G_ConfigPath), defaultFile());
+
+        const ST_APP_CONFIG defaults;
+        QCOMPARE(G_AppConfig.Language, defaults.Language);
+        QCOMPARE(G_AppConfig.Digit_rot, 3);
+        QCOMPARE(G_AppConfig.WindowSize, QSize(-1, -1));
+        // The desktop size is taken from the screen (offscreen platform here).
+        QCOMPARE(G_DesktopSize, QGuiApplication::primaryScreen()->virtualSize());
+    }
+
+    void readBackWithRepairs()
+    {
+        freshConfigPath();
+        writeRaw("[General]\nVersion=1.0\n"
+                 "[HMI]\nLanguage=1036\nUnit_trans=MM\nUnit_rot=\xC2\xB5rad\nDigit_trans=abc\nDigit_rot=25\n"
+                 "[Misc]\nDebug=true\nmainWindowGeometry=@ByteArray(geo)\nWindowSize=@Size(1920 1080)\n");
+        LogCapture capture;
+        loadConfig();
+
+        QStringList expectedWarnings {
+            QStringLiteral("\"Wrong version of 'config.ini' file. Current : 1.0 / Expected : 1.1\""),
+            QStringLiteral("\"Value of 'Digit_trans' is invalid and has been set to default\""),
+            QStringLiteral("\"Value of 'Digit_rot' is invalid and has been set to default\""),
+        };
+        for (const char *key : {"3D_Floor", "3D_MachineCS", "3D_PlatformCS", "3D_UserCS", "3D_ObjectCS",
+                                "3D_MobilePlatform", "3D_FixedPlatform", "3D_Actuator", "3D_PlayloadCOG",
+                                "3D_GravityVct", "3D_Description", "3D_ProjectParameters", "3D_Position"})
+            expectedWarnings << invalid(QLatin1String(key));
+        expectedWarnings << invalid(QStringLiteral("mainWindowState"));
+        QCOMPARE(capture.warnings(), expectedWarnings);
+
+        QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
+        QCOMPARE(G_AppConfig.Unit_trans, QStringLiteral("mm"));
+        QCOMPARE(G_AppConfig.Unit_rot, QString(QChar(0x00B5)) + QStringLiteral("rad"));
+        QCOMPARE(G_AppConfig.Digit_trans, 0);
+        QCOMPARE(G_AppConfig.Digit_rot, 20);
+        QCOMPARE(G_AppConfig.Debug, true);
+        QCOMPARE(G_AppConfig.mainWindowGeometry, QByteArray("geo"));
+        QCOMPARE(G_AppConfig.mainWindowState, QByteArray());
+        QCOMPARE(G_AppConfig.WindowSize, QSize(1920, 1080));
+        QCOMPARE(G_AppConfig._3D_UserCS, true);
+        QCOMPARE(G_AppConfig._3D_Floor, false);
+
+        // Repairs are in the file; texts the readers accept are left alone.
+        QMap<QString, QString> expectedFile = defaultFile();
+        expectedFile["General/Version"] = "1.0";
+        expectedFile["HMI/Language"] = "1036";
+        expectedFile["HMI/Unit_trans"] = "MM";
+        expectedFile["HMI/Unit_rot"] = QString(QChar(0x00B5)) + "rad";
+        expectedFile["HMI/Digit_trans"] = "0";
+        expectedFile["HMI/Digit_rot"] = "20";
+        expectedFile["Misc/Debug"] = "true";
+        expectedFile["Misc/mainWindowGeometry"] = "@ByteArray(geo)";
+        expectedFile["Misc/WindowSize"] = "@Size(1920 1080)";
+        QCOMPARE(rawIni(G_ConfigPath), expectedFile);
+
+        // The next save writes the normalised language and the current version.
+        saveConfig();
+        const QMap<QString, QString> saved = rawIni(G_ConfigPath);
+        QCOMPARE(saved.value("HMI/Language"), QStringLiteral("fr"));
+        QCOMPARE(saved.value("HMI/Unit_trans"), QStringLiteral("mm"));
+        QCOMPARE(saved.value("General/Version"), QStringLiteral("1.1"));
+    }
+
+    void singleKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value"); // invalid: the key is removed
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("fileAfter");
+
+        const QStringList none;
+        QTest::newRow("unit in capitals") << "HMI/Unit_trans" << QVariant("MM") << "mm" << none << "MM";
+        QTest::newRow("unit of no list") << "HMI/Unit_trans" << QVariant("inch") << "mm" << none << "inch";
+        QTest::newRow("angle unit as length") << "HMI/Unit_trans" << QVariant("deg") << "mm" << none << "deg";
+        QTest::newRow("metre") << "HMI/Unit_trans" << QVariant("m") << "m" << none << "m";
+        QTest::newRow("micro radian") << "HMI/Unit_rot" << QVariant(QString(QChar(0x00B5)) + "rad")
+                                      << QString(QChar(0x00B5)) + "rad" << none << QString(QChar(0x00B5)) + "rad";
+        QTest::newRow("greek mu is not micro") << "HMI/Unit_rot" << QVariant(QString(QChar(0x03BC)) + "rad") << "deg"
+                                               << none << QString(QChar(0x03BC)) + "rad";
+        QTest::newRow("arc-second") << "HMI/Unit_rot" << QVariant("sec") << "sec" << none << "sec";
+        QTest::newRow("digits above") << "HMI/Digit_rot" << QVariant("25") << "20"
+                                      << QStringList {"\"Value of 'Digit_rot' is invalid and has been set to default\""} << "20";
+        QTest::newRow("digits below") << "HMI/Digit_trans" << QVariant("-1") << "0"
+                                      << QStringList {"\"Value of 'Digit_trans' is invalid and has been set to default\""} << "0";
+        QTest::newRow("digits bound") << "HMI/Digit_trans" << QVariant("20") << "20" << none << "20";
+        QTest::newRow("language by LCID") << "HMI/Language" << QVariant("1036") << "fr" << none << "1036";
+        QTest::newRow("unknown language") << "HMI/Language" << QVariant("de") << "en"
+                                          << QStringList {"\"Error : couldn't find language from 'de'\""} << "de";
+        QTest::newRow("language missing") << "HMI/Language" << QVariant() << "en" << QStringList {invalid("Language")} << "en";
+        QTest::newRow("switch set") << "3D/3D_Floor" << QVariant("true") << "true" << none << "true";
+        QTest::newRow("switch missing") << "3D/3D_UserCS" << QVariant() << "true" << QStringList {invalid("3D_UserCS")} << "true";
+        QTest::newRow("debug missing") << "Misc/Debug" << QVariant() << "false" << QStringList {invalid("Debug")} << "false";
+        QTest::newRow("window size missing") << "Misc/WindowSize" << QVariant() << "-1x-1"
+                                             << QStringList {invalid("WindowSize")} << "@Size(-1 -1)";
+    }
+
+    void singleKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, field);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, fileAfter);
+
+        freshConfigPath();
+        saveConfig();
+        {
+            QSettings edit(G_ConfigPath, QSettings::IniFormat);
+            edit.setIniCodec("UTF-8"); // as a text editor would write it
+            if (value.isValid())
+                edit.setValue(key, value);
+            else
+                edit.remove(key);
+        }
+        LogCapture capture;
+        loadConfig();
+        QCOMPARE(fieldText(G_AppConfig, key), field);
+        QCOMPARE(capture.warnings(), warnings);
+        QCOMPARE(rawIni(G_ConfigPath).value(key), fileAfter);
+    }
+
+    void escapedMicroSign()
+    {
+        // Files written without a codec carry the micro sign escaped.
+        freshConfigPath();
+        writeRaw("[General]\nVersion=1.1\n[HMI]\nUnit_trans=\\xb5m\n");
+        loadConfig();
+        QCOMPARE(G_AppConfig.Unit_trans, QString(QChar(0x00B5)) + QStringLiteral("m"));
+    }
+
+    void badUnitKeepsThePreviousUnit()
+    {
+        freshConfigPath();
+        saveConfig();
+        {
+            QSettings edit(G_ConfigPath, QSettings::IniFormat);
+            edit.setValue("HMI/Unit_trans", "km");
+        }
+        G_AppConfig.Unit_trans = QStringLiteral("m");
+        loadConfig();
+        QCOMPARE(G_AppConfig.Unit_trans, QStringLiteral("m"));
+    }
+
+    void roundTripAndRunOnlyFields()
+    {
+        freshConfigPath();
+        ST_APP_CONFIG c;
+        c.Language = "fr";
+        c.Unit_trans = "m";
+        c.Unit_rot = "mrad";
+        c.Digit_trans = 0;
+        c.Digit_rot = 20;
+        c._3D_Floor = true;
+        c._3D_UserCS = false;
+        c._3D_Position = false;
+        c._3D_Advanced = true;
+        c.Debug = true;
+        c.mainWindowGeometry = QByteArray("\x01\x00\n=[x]\xff", 8);
+        c.mainWindowState = QByteArray("state");
+        c.WindowSize = QSize(2560, 1440);
+        c.user = 2;
+        c.ip = "10.1.1.1";
+        c.color = "#000000";
+        G_AppConfig = c;
+        saveConfig();
+
+        const QMap<QString, QString> raw = rawIni(G_ConfigPath);
+        QCOMPARE(QStringList(raw.keys()), QStringList(defaultFile().keys()));
+        for (const QString &k : raw.keys()) {
+            QVERIFY2(!k.contains("Advanced") && !k.endsWith("/user") && !k.endsWith("/ip") && !k.endsWith("/color"),
+                     qPrintable(k));
+        }
+
+        G_AppConfig = ST_APP_CONFIG();
+        LogCapture capture;
+        loadConfig();
+        QCOMPARE(capture.count(), 0);
+        const ST_APP_CONFIG &r = G_AppConfig;
+        QCOMPARE(r.Language, c.Language);
+        QCOMPARE(r.Unit_trans, c.Unit_trans);
+        QCOMPARE(r.Unit_rot, c.Unit_rot);
+        QCOMPARE(r.Digit_trans, c.Digit_trans);
+        QCOMPARE(r.Digit_rot, c.Digit_rot);
+        QCOMPARE(r._3D_Floor, true);
+        QCOMPARE(r._3D_UserCS, false);
+        QCOMPARE(r._3D_Position, false);
+        QCOMPARE(r._3D_Advanced, false); // not stored
+        QCOMPARE(r.Debug, true);
+        QCOMPARE(r.mainWindowGeometry, c.mainWindowGeometry);
+        QCOMPARE(r.mainWindowState, c.mainWindowState);
+        QCOMPARE(r.WindowSize, c.WindowSize);
+        QCOMPARE(r.user, 0);
+        QCOMPARE(r.ip, QString());
+        QCOMPARE(r.color, QStringLiteral("#FFFFFF"));
+    }
+
+    void unwritableFileIsReported()
+    {
+        // A regular file where the folder should be: the write must fail
+        // (also for root) and say so.
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        G_ConfigPath = blocker + QStringLiteral("/config.ini");
+        G_AppConfig = ST_APP_CONFIG();
+        G_AppConfig.Digit_rot = 7;
+
+        LogCapture capture;
+        saveConfig();
+        QCOMPARE(capture.warnings(),
+                 QStringList {QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
+        QCOMPARE(G_AppConfig.Digit_rot, 7); // kept in memory for the run
+
+        capture.clear();
+        loadConfig(); // missing file, cannot be created: the defaults stay, one warning
+        QCOMPARE(capture.warnings().size(), 1);
+    }
+};
+
+HEX_TEST_MAIN(TestAppConfig)
+#include "tst_appconfig.moc"

@@ -1,0 +1,1172 @@
+// Kinematics engine: frames, inverse kinematics, leg forces, limit checks and
+// travel search, on hand-built symmetric models whose figures follow from
+// geometry and statics, against a plain implementation of the algorithm
+// (kin_reference.h) bit for bit, and on the demo model.
+#include "hextest.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/cl_kinematiccalcul.h"
+#include "core/cl_math3d.h"
+#include "core/projectrecord.h"
+#include "kin_reference.h"
+
+namespace {
+
+CL_KinematicCalcul *engine()
+{
+    return CL_KinematicCalcul::pb_fn_GetInstance();
+}
+
+QString text(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+// Writes values into a field, padding with "0" up to the field's count.
+void setField(ST_PARAM_TABLE &t, int id, const QVector<double> &values)
+{
+    ST_PARAM_DEF &d = t.defs[id];
+    QStringList list;
+    for (double v : values)
+        list << text(v);
+    while (list.size() < d.count)
+        list << QStringLiteral("0");
+    d.value = QVariant(list);
+}
+
+void setText(ST_PARAM_TABLE &t, int id, const QString &value)
+{
+    ST_PARAM_DEF &d = t.defs[id];
+    QStringList list {value};
+    while (list.size() < d.count)
+        list << QString();
+    d.value = QVariant(list);
+}
+
+QVector<double> six(double v)
+{
+    return QVector<double>(6, v);
+}
+
+ST_PARAM_TABLE emptyModel()
+{
+    ST_PARAM_TABLE t;
+    parseFormalism(t, getFormalismText(1));
+    return t;
+}
+
+// Symmetric hexapod (in mm): base joints on a circle of radius 100 at z = 0,
+// platform joints on a circle of radius 60 at z = 80 in the platform frame,
+// base angle b_i = 120 * (i / 2) -/+ 10 deg, platform angle p_i = b_i -/+ 60.
+// At the zero pose every leg is sqrt(100^2 + 60^2 - 2*100*60*cos 60 + 80^2)
+// = sqrt(14000) long.
+constexpr double kRb = 100.0, kRp = 60.0, kH = 80.0;
+double baseAngle(int i)
+{
+    return (120.0 * (i / 2) + (i % 2 ? 10.0 : -10.0)) * M_PI / 180.0;
+}
+double platformAngle(int i)
+{
+    return baseAngle(i) + (i % 2 ? 60.0 : -60.0) * M_PI / 180.0;
+}
+
+struct ModelOptions
+{
+    bool screwing = false;
+    QString name = QStringLiteral("HEXA-TEST");
+    double platformMass = 0;
+    double platformCoGz = 0;  // mm
+    double actuatorMass = 0;  // per leg, kg
+    double leadMm = 0;        // per turn
+};
+
+ST_PARAM_TABLE symmetricModel(const ModelOptions &o = ModelOptions())
+{
+    ST_PARAM_TABLE t = emptyModel();
+    QVector<double> fixed(18), mobile(18), up(18), xAxis(18);
+    for (int i = 0; i < 6; ++i) {
+        fixed[i] = kRb * std::cos(baseAngle(i)) / 1000;
+        fixed[i + 6] = kRb * std::sin(baseAngle(i)) / 1000;
+        fixed[i + 12] = 0;
+        mobile[i] = kRp * std::cos(platformAngle(i)) / 1000;
+        mobile[i + 6] = kRp * std::sin(platformAngle(i)) / 1000;
+        mobile[i + 12] = kH / 1000;
+        up[i] = 0;
+        up[i + 6] = 0;
+        up[i + 12] = 2; // normalised on loading
+        xAxis[i] = 1;
+        xAxis[i + 6] = 0;
+        xAxis[i + 12] = 0;
+    }
+    setField(t, 24, fixed);
+    setField(t, 25, mobile);
+    setField(t, 27, xAxis);
+    setField(t, 28, xAxis);
+    setField(t, 29, up);
+    setField(t, 30, up);
+    setField(t, 26, {o.screwing ? 1.0 : 0.0});
+    setField(t, 34, {o.platformMass});
+    setField(t, 35, {0, 0, o.platformCoGz / 1000});
+    setField(t, 190, six(o.leadMm / 1000));
+    setField(t, 205, six(o.actuatorMass));
+    setText(t, 301, o.name);
+    // Limits: wide enough for the zero pose and moderate moves.
+    setField(t, 124, {10});
+    setField(t, 126, {-0.05, -0.05, -0.05, -0.2, -0.2, -0.2});
+    setField(t, 127, {0.05, 0.05, 0.05, 0.2, 0.2, 0.2});
+    setField(t, 135, six(0));
+    setField(t, 192, six(0.09));
+    setField(t, 193, six(0.16));
+    setField(t, 194, six(0));
+    setField(t, 197, six(-1000));
+    setField(t, 198, six(1000));
+    setField(t, 211, six(0));
+    setField(t, 212, six(89.0 * M_PI / 180));
+    setField(t, 215, six(91.0 * M_PI / 180));
+    setField(t, 216, six(M_PI));
+    setField(t, 219, six(0));
+    return t;
+}
+
+void resetFrames()
+{
+    setUserCoordinateSystem(0, 0, 0, 0, 0, 0);
+    setObjectCoordinateSystem(0, 0, 0, 0, 0, 0);
+    setPayloadCentreOfGravity(0, 0, 0);
+    setPayloadMass(0);
+    engine()->gravityDirection = QVector3D(0, 0, 0);
+}
+
+void load(const ST_PARAM_TABLE &t)
+{
+    kinref::loadModel(engine(), t);
+    engine()->pb_fn_UpdateLimitsInUserCS();
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every number of two results, bit for bit; the first difference is named.
+QString differs(const ST_KINEMATIC_RESULT &a, const ST_KINEMATIC_RESULT &b)
+{
+    for (int k = 0; k < 6; ++k) {
+        if (!sameBits(a.commandPose[k], b.commandPose[k]))
+            return QString("commandPose %1").arg(k);
+        if (!sameBits(a.machinePose[k], b.machinePose[k]))
+            return QString("machinePose %1: %2 %3").arg(k).arg(a.machinePose[k], 0, 'g', 9).arg(b.machinePose[k], 0, 'g', 9);
+        for (int c = 0; c < 3; ++c) {
+            if (!sameBits(a.mobileJointsInMachine[k][c], b.mobileJointsInMachine[k][c]))
+                return QString("mobileJointsInMachine %1").arg(k);
+            if (!sameBits(a.legVectors[k][c], b.legVectors[k][c]))
+                return QString("legVectors %1").arg(k);
+        }
+        const double *pa[] = {a.legLengths, a.legForces, a.legTorsions, a.fixedJointAngles, a.mobileJointAngles};
+        const double *pb[] = {b.legLengths, b.legForces, b.legTorsions, b.fixedJointAngles, b.mobileJointAngles};
+        for (int f = 0; f < 5; ++f)
+            if (!sameBits(pa[f][k], pb[f][k]))
+                return QString("leg array %1 leg %2: %3 %4").arg(f).arg(k).arg(pa[f][k], 0, 'g', 17).arg(pb[f][k], 0, 'g', 17);
+        if (a.legOk[k] != b.legOk[k])
+            return QString("legOk %1").arg(k);
+        for (int c = 0; c < 6; ++c) {
+            if (!sameBits(a.jacobian[k][c], b.jacobian[k][c]))
+                return QString("jacobian %1 %2").arg(k).arg(c);
+            if (!sameBits(a.jacobianInverse[k][c], b.jacobianInverse[k][c]))
+                return QString("jacobianInverse %1 %2").arg(k).arg(c);
+        }
+    }
+    for (int k = 0; k < 16; ++k) {
+        if (!sameBits(a.commandMatrix.constData()[k], b.commandMatrix.constData()[k]))
+            return QString("commandMatrix %1").arg(k);
+        if (!sameBits(a.machineMatrix.constData()[k], b.machineMatrix.constData()[k]))
+            return QString("machineMatrix %1").arg(k);
+    }
+    for (int k = 0; k < 37; ++k)
+        if (!sameBits(a.summary[k], b.summary[k]))
+            return QString("summary %1").arg(k);
+    if (a.status != b.status)
+        return QString("status %1 %2").arg(a.status).arg(b.status);
+    if (a.platformOk != b.platformOk)
+        return QString("platformOk");
+    return QString();
+}
+
+void randomPose(QRandomGenerator &rng, float p[6], double t, double r)
+{
+    for (int k = 0; k < 3; ++k)
+        p[k] = float((rng.generateDouble() * 2 - 1) * t);
+    for (int k = 3; k < 6; ++k)
+        p[k] = float((rng.generateDouble() * 2 - 1) * r);
+}
+
+// Leg length of the symmetric model for a pose of translation T and a
+// rotation about z by gamma (rad), worked from the circle geometry.
+double symmetricLegLength(int i, double tx, double ty, double tz, double gamma)
+{
+    const double px = kRp * std::cos(platformAngle(i) + gamma) + tx;
+    const double py = kRp * std::sin(platformAngle(i) + gamma) + ty;
+    const double pz = kH + tz;
+    const double bx = kRb * std::cos(baseAngle(i)), by = kRb * std::sin(baseAngle(i));
+    return std::sqrt((px - bx) * (px - bx) + (py - by) * (py - by) + pz * pz);
+}
+
+} // namespace
+
+class TestKinematics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        resetFrames();
+        load(symmetricModel());
+    }
+
+    // ---------------------------------------------------------- frames
+
+    void identityFramesReturnTheInput()
+    {
+        const float pose[6] = {12.5f, -3.25f, 7, 4, -9, 33};
+        const ST_KINEMATIC_POSE a = engine()->pv_fn_UserPoseToMachinePose(12.5f, -3.25f, 7, 4, -9, 33);
+        const ST_KINEMATIC_POSE b = engine()->pb_fn_MachinePoseToCommandPose(12.5f, -3.25f, 7, 4, -9, 33);
+        const float zero[6] = {0, 0, 0, 0, 0, 0};
+        const ST_KINEMATIC_POSE c = engine()->pb_fn_ConvertPoseBetweenCS(pose, zero, zero);
+        for (int k = 0; k < 6; ++k) {
+            const float tol = k < 3 ? 1e-5f : 1e-3f;
+            QVERIFY(std::fabs(a[k] - pose[k]) < tol);
+            QVERIFY(std::fabs(b[k] - pose[k]) < tol);
+            QVERIFY(std::fabs(c[k] - pose[k]) < tol);
+            QCOMPARE(a[k + 6], a[k]);
+            QCOMPARE(c[k + 6], c[k]);
+        }
+    }
+
+    void matrixToPoseMatchesAFreshTransform()
+    {
+        // The engine keeps one transform component; every decomposition must
+        // still be the one a fresh component gives, also for repeated
+        // matrices, the identity and matrices equal but for zero signs.
+        QVector<QMatrix4x4> ms;
+        QMatrix4x4 negZero;
+        negZero(0, 3) = -0.0f;
+        QMatrix4x4 turn180 = CL_Math3D::pb_fn_PoseToMatrix(0, 0, 0, float(M_PI), 0, 0);
+        QMatrix4x4 turn180b = turn180;
+        turn180b(1, 0) = -turn180(1, 0);
+        turn180b(0, 1) = -turn180(0, 1);
+        QMatrix4x4 exact180(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+        QMatrix4x4 exact180neg(1, 0, 0, 0, 0, -1, -0.0f, 0, 0, 0.0f, -1, 0, 0, 0, 0, 1);
+        QMatrix4x4 exact180neg2(1, 0, 0, 0, 0, -1, 0.0f, 0, 0, -0.0f, -1, 0, 0, 0, 0, 1);
+        ms << QMatrix4x4() << negZero << QMatrix4x4() << exact180 << exact180neg << exact180neg2
+           << exact180 << turn180 << turn180b << turn180 << negZero << exact180neg
+           << CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 0.1f, 0.2f, 0.3f)
+           << CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 0.1f, 0.2f, 0.3f) << QMatrix4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+        for (int k = 0; k < ms.size(); ++k) {
+            const ST_KINEMATIC_POSE a = CL_KinematicCalcul::pb_fn_MatrixToPose(ms[k]);
+            float b[6];
+            kinref::matrixToPose(ms[k], b);
+            for (int c = 0; c < 6; ++c)
+                QVERIFY2(sameBits(a[c], b[c]), qPrintable(QString("matrix %1 value %2: %3 %4").arg(k).arg(c).arg(a[c]).arg(b[c])));
+        }
+        // Rx = 180 deg exactly: the two zero signs give +180 and -180.
+        const ST_KINEMATIC_POSE p1 = CL_KinematicCalcul::pb_fn_MatrixToPose(exact180neg);
+        const ST_KINEMATIC_POSE p2 = CL_KinematicCalcul::pb_fn_MatrixToPose(exact180neg2);
+        QVERIFY(std::fabs(std::fabs(p1[3]) - 180) < 1e-3);
+        QVERIFY(std::fabs(std::fabs(p2[3]) - 180) < 1e-3);
+    }
+
+    void shiftedAndTurnedUserFrame()
+    {
+        setUserCoordinateSystem(10, 0, 0, 0, 0, 90);
+        const ST_KINEMATIC_POSE m = engine()->pv_fn_UserPoseToMachinePose(0, 0, 0, 0, 0, 0);
+        const float expected[6] = {10, 0, 0, 0, 0, 90};
+        for (int k = 0; k < 6; ++k)
+            QVERIFY2(std::fabs(m[k] - expected[k]) < 1e-4, qPrintable(QString::number(m[k])));
+        const ST_KINEMATIC_POSE back = engine()->pb_fn_MachinePoseToCommandPose(m[0], m[1], m[2], m[3], m[4], m[5]);
+        for (int k = 0; k < 6; ++k)
+            QVERIFY(std::fabs(back[k]) < 1e-4);
+        // A command along the user frame's x runs along the machine's y.
+        const ST_KINEMATIC_POSE along = engine()->pv_fn_UserPoseToMachinePose(5, 0, 0, 0, 0, 0);
+        QVERIFY(std::fabs(along[0] - 10) < 1e-4);
+        QVERIFY(std::fabs(along[1] - 5) < 1e-4);
+    }
+
+    void objectFrameIsRemovedFromTheMachinePose()
+    {
+        // With the object frame 20 mm above the platform origin, commanding
+        // the object frame to the origin puts the platform 20 mm below it.
+        setObjectCoordinateSystem(0, 0, 20, 0, 0, 0);
+        const ST_KINEMATIC_POSE m = engine()->pv_fn_UserPoseToMachinePose(0, 0, 0, 0, 0, 0);
+        QVERIFY(std::fabs(m[2] + 20) < 1e-5);
+        // Turning the object by 90 deg about x moves the platform origin to
+        // (0, 20, 0): Rx(90) applied to -(0, 0, 20).
+        const ST_KINEMATIC_POSE t = engine()->pv_fn_UserPoseToMachinePose(0, 0, 0, 90, 0, 0);
+        QVERIFY(std::fabs(t[1] - 20) < 1e-4);
+        QVERIFY(std::fabs(t[2]) < 1e-4);
+        QVERIFY(std::fabs(t[3] - 90) < 1e-3);
+    }
+
+    void frameRoundTrips()
+    {
+        QRandomGenerator rng(11);
+        for (int trial = 0; trial < 100; ++trial) {
+            float u[6], o[6], c[6], u2[6], o2[6];
+            randomPose(rng, u, 50, 40);
+            randomPose(rng, o, 30, 40);
+            randomPose(rng, c, 20, 30);
+            randomPose(rng, u2, 50, 40);
+            randomPose(rng, o2, 30, 40);
+            setUserCoordinateSystem(u[0], u[1], u[2], u[3], u[4], u[5]);
+            setObjectCoordinateSystem(o[0], o[1], o[2], o[3], o[4], o[5]);
+            const ST_KINEMATIC_POSE m = engine()->pv_fn_UserPoseToMachinePose(c[0], c[1], c[2], c[3], c[4], c[5]);
+            const ST_KINEMATIC_POSE back = engine()->pb_fn_MachinePoseToCommandPose(m[0], m[1], m[2], m[3], m[4], m[5]);
+            const ST_KINEMATIC_POSE same = engine()->pb_fn_ConvertPoseBetweenCS(c, u, o);
+            const ST_KINEMATIC_POSE moved = engine()->pb_fn_ConvertPoseBetweenCS(c, u2, o2);
+            for (int k = 0; k < 6; ++k) {
+                const float tol = k < 3 ? 2e-3f : 2e-3f;
+                QVERIFY2(std::fabs(back[k] - c[k]) < tol, qPrintable(QString("%1 %2 %3").arg(trial).arg(k).arg(back[k] - c[k])));
+                QVERIFY(std::fabs(same[k] - c[k]) < tol);
+            }
+            // Installing the new frames keeps the machine where it was.
+            setUserCoordinateSystem(u2[0], u2[1], u2[2], u2[3], u2[4], u2[5]);
+            setObjectCoordinateSystem(o2[0], o2[1], o2[2], o2[3], o2[4], o2[5]);
+            const ST_KINEMATIC_POSE m2 = engine()->pv_fn_UserPoseToMachinePose(moved[0], moved[1], moved[2], moved[3], moved[4], moved[5]);
+            const QMatrix4x4 a = kinref::poseMatrix(m.value), b = kinref::poseMatrix(m2.value);
+            for (int k = 0; k < 16; ++k)
+                QVERIFY(std::fabs(a.constData()[k] - b.constData()[k]) < 5e-3);
+        }
+    }
+
+    void setUpFunctionsWriteProjectAndEngine()
+    {
+        setUserCoordinateSystem(1, 2, 3, 4, 5, 6);
+        QCOMPARE(G_Project.CS_User[3], 4.0);
+        QCOMPARE(G_Project.CS_User[5], 6.0);
+        QCOMPARE(G_Project.CS_PivotPoint[0], 1.0);
+        QCOMPARE(G_Project.CS_PivotPoint[2], 3.0);
+        QCOMPARE(engine()->userFrameMatrix, CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 4 * 0.017453292f, 5 * 0.017453292f, 6 * 0.017453292f));
+        setObjectCoordinateSystem(-1, 0, 7, 0, 0, 45);
+        QCOMPARE(G_Project.CS_Object[2], 7.0);
+        QCOMPARE(G_Project.CS_Object[5], 45.0);
+        QCOMPARE(G_Project.CS_PivotPoint[2], 3.0);
+        setPayloadCentreOfGravity(1, 2, 3);
+        QCOMPARE(G_Project.Payload_CoG[1], 2.0);
+        QCOMPARE(engine()->payloadCoG, QVector3D(1, 2, 3));
+        setPayloadMass(2.5);
+        QCOMPARE(G_Project.Payload_Mass, 2.5);
+        QCOMPARE(engine()->payloadMass, 2.5);
+        setMountingGravityVector(0, 0, -5);
+        QCOMPARE(G_Project.Mounting_GravityVct[2], -5.0);
+        QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, -1));
+        setMountingGravityVector(0, 0, 0);
+        QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, 0));
+        QCOMPARE(G_Project.Mounting_GravityVct[2], 0.0);
+    }
+
+    void travelLimitsInUserFrame()
+    {
+        ST_PARAM_TABLE t = symmetricModel();
+        setField(t, 126, {0.002, -0.03, -0.02, -0.1, -0.2, -0.3}); // lower Tx limit +2 mm
+        setField(t, 127, {0.05, 0.04, 0.03, 0.1, 0.2, 0.3});
+        load(t);
+        const double rd = 1 / 0.017453292519943295;
+        const double sup[6] = {50, 40, 30, 0.1 * rd, 0.2 * rd, 0.3 * rd};
+        const double inf[6] = {0, -30, -20, -0.1 * rd, -0.2 * rd, -0.3 * rd};
+        for (int k = 0; k < 6; ++k) {
+            const double tol = k < 3 ? 1e-5 : 1e-3;
+            QVERIFY2(std::fabs(engine()->travelMax[k] - sup[k]) < tol, qPrintable(QString::number(engine()->travelMax[k])));
+            QVERIFY(std::fabs(engine()->travelMin[k] - inf[k]) < tol);
+            QVERIFY(std::fabs(engine()->zeroCommandPose[k]) < 1e-6);
+        }
+        // Shifted user frame: seen from it the machine box moves by -10 on x.
+        setUserCoordinateSystem(10, 0, 0, 0, 0, 0);
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        QVERIFY(std::fabs(engine()->zeroCommandPose[0] + 10) < 1e-5);
+        QVERIFY(std::fabs(engine()->travelMax[0] - 40) < 1e-5); // max(0, 50 - 10, -10)
+        QVERIFY(std::fabs(engine()->travelMin[0] + 10) < 1e-5); // min(0, 2 - 10, -10)
+        QVERIFY(std::fabs(engine()->travelMax[1] - 40) < 1e-5);
+        QVERIFY(std::fabs(engine()->travelMin[1] + 30) < 1e-5);
+    }
+
+    // ---------------------------------------------------------- inverse kinematics
+
+    void zeroPoseLengthsFromGeometry_data()
+    {
+        QTest::addColumn<bool>("screwing");
+        QTest::newRow("plain") << false;
+        QTest::newRow("screw") << true;
+    }
+    void zeroPoseLengthsFromGeometry()
+    {
+        QFETCH(bool, screwing);
+        ModelOptions o;
+        o.screwing = screwing;
+        o.leadMm = 5;
+        load(symmetricModel(o));
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeInverseKinematics(r, 0, 0, 0, 0, 0, 0, false, true);
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY2(std::fabs(r.legLengths[i] - std::sqrt(14000.0)) < 1e-4, qPrintable(QString::number(r.legLengths[i], 'g', 12)));
+            const QVector3D expected = engine()->mobileJointPoints[i] - engine()->fixedJointPoints[i];
+            QCOMPARE(r.legVectors[i], expected);
+        }
+    }
+
+    void translatedAndTurnedLengths_data()
+    {
+        QTest::addColumn<double>("tx");
+        QTest::addColumn<double>("ty");
+        QTest::addColumn<double>("tz");
+        QTest::addColumn<double>("rzDeg");
+        QTest::newRow("up") << 0.0 << 0.0 << 10.0 << 0.0;
+        QTest::newRow("sideways") << 5.0 << -3.0 << 0.0 << 0.0;
+        QTest::newRow("turn") << 0.0 << 0.0 << 0.0 << 7.0;
+        QTest::newRow("mixed") << -4.0 << 6.0 << -12.0 << -15.0;
+    }
+    void translatedAndTurnedLengths()
+    {
+        QFETCH(double, tx);
+        QFETCH(double, ty);
+        QFETCH(double, tz);
+        QFETCH(double, rzDeg);
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeInverseKinematics(r, float(tx), float(ty), float(tz), 0, 0, float(rzDeg), false, false);
+        for (int i = 0; i < 6; ++i) {
+            const double expected = symmetricLegLength(i, tx, ty, tz, rzDeg * M_PI / 180);
+            QVERIFY2(std::fabs(r.legLengths[i] - expected) < 2e-4, qPrintable(QString("%1 %2").arg(r.legLengths[i], 0, 'g', 12).arg(expected, 0, 'g', 12)));
+        }
+        QCOMPARE(r.machinePose[0], float(tx));
+        QCOMPARE(r.machinePose[2], float(tz));
+    }
+
+    void commandRunMatchesMachineRunWithIdentityFrames()
+    {
+        ModelOptions o;
+        o.screwing = true;
+        o.leadMm = 4;
+        load(symmetricModel(o));
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        ST_KINEMATIC_RESULT a, b;
+        engine()->pb_fn_ComputeInverseKinematics(a, 3, -2, 5, 2, -1, 8, false, false);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(engine()->referenceTorsions[i], torsions[i]); // untouched
+        engine()->pb_fn_ComputeInverseKinematics(b, 3, -2, 5, 2, -1, 8, false, true);
+        for (int k = 0; k < 6; ++k)
+            QVERIFY(std::fabs(a.machinePose[k] - a.commandPose[k]) < (k < 3 ? 1e-5 : 1e-3));
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY((a.legVectors[i] - b.legVectors[i]).length() < 1e-4);
+            // The machine run takes its own torsions as the reference.
+            QVERIFY(std::fabs(b.legLengths[i] - b.legVectors[i].length()) < 1e-9);
+            QVERIFY(std::fabs(a.legLengths[i] - (a.legVectors[i].length() - a.legTorsions[i] + torsions[i])) < 1e-9);
+        }
+        load(symmetricModel(o)); // restore the zero-pose reference
+    }
+
+    void screwTorsionOnAVerticalLeg_data()
+    {
+        // Every leg stands on the z axis, so turning the platform about z by
+        // g twists each platform joint axis by g about its leg.
+        QTest::addColumn<double>("referenceDeg"); // joint axis angle at the reference
+        QTest::addColumn<double>("turnDeg");
+        QTest::newRow("90 from 0") << 0.0 << 90.0;
+        QTest::newRow("45 from 0") << 0.0 << 45.0;
+        QTest::newRow("60 from 30") << 30.0 << 60.0;
+        QTest::newRow("-50 from 20") << 20.0 << -50.0;
+    }
+    void screwTorsionOnAVerticalLeg()
+    {
+        QFETCH(double, referenceDeg);
+        QFETCH(double, turnDeg);
+        ST_PARAM_TABLE t = emptyModel();
+        QVector<double> mobile(18, 0.0), xAxis(18, 0.0), turned(18, 0.0);
+        for (int i = 0; i < 6; ++i) {
+            mobile[i + 12] = 0.1; // (0, 0, 100) mm
+            xAxis[i] = 1;
+            turned[i] = std::cos(referenceDeg * M_PI / 180);
+            turned[i + 6] = std::sin(referenceDeg * M_PI / 180);
+        }
+        setField(t, 25, mobile);
+        setField(t, 27, xAxis);
+        setField(t, 28, turned);
+        setField(t, 26, {1});
+        setField(t, 190, six(0.002)); // 2 mm per turn
+        load(t);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(std::fabs(engine()->referenceTorsions[i] - 2.0 * referenceDeg / 360) < 1e-6);
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeInverseKinematics(r, 0, 0, 0, 0, 0, float(turnDeg), false, false);
+        const double twist = referenceDeg + turnDeg;
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(std::fabs(r.legTorsions[i] - 2.0 * twist / 360) < 1e-5);
+            const double expected = 100.0 - 2.0 * (twist - referenceDeg) / 360;
+            QVERIFY2(std::fabs(r.legLengths[i] - expected) < 1e-5, qPrintable(QString::number(r.legLengths[i], 'g', 12)));
+        }
+    }
+
+    void zeroPoseForcesFromStatics_data()
+    {
+        QTest::addColumn<double>("payload");
+        QTest::addColumn<double>("payloadCoGz");
+        QTest::addColumn<double>("platformMass");
+        QTest::addColumn<double>("actuatorMass");
+        QTest::newRow("payload only") << 2.0 << 30.0 << 0.0 << 0.0;
+        QTest::newRow("platform only") << 0.0 << 0.0 << 1.5 << 0.0;
+        QTest::newRow("all") << 2.0 << -15.0 << 1.5 << 0.2;
+        QTest::newRow("actuators only") << 0.0 << 0.0 << 0.0 << 0.4;
+    }
+    void zeroPoseForcesFromStatics()
+    {
+        // Loads on the axis of a model with three-fold and mirror symmetry
+        // share out equally over the six legs. The wrench is the support the
+        // legs give, -10 m g (up for g down), so each leg carries
+        // 10 (m + mp) / (6 cos a) along its axis, cos a = H / L; a leg's own
+        // moving mass adds (-u) . (-10 ma g) = -10 ma cos a.
+        QFETCH(double, payload);
+        QFETCH(double, payloadCoGz);
+        QFETCH(double, platformMass);
+        QFETCH(double, actuatorMass);
+        ModelOptions o;
+        o.platformMass = platformMass;
+        o.platformCoGz = 10;
+        o.actuatorMass = actuatorMass;
+        load(symmetricModel(o));
+        setPayloadMass(payload);
+        setPayloadCentreOfGravity(0, 0, float(payloadCoGz));
+        setMountingGravityVector(0, 0, -1);
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        const double L = std::sqrt(14000.0), cosA = kH / L;
+        const double expected = 10.0 * (payload + platformMass) / (6 * cosA) - 10.0 * actuatorMass * cosA;
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(std::fabs(r.legForces[i] - expected) < 1e-4 * (1 + std::fabs(expected)),
+                     qPrintable(QString("%1 vs %2").arg(r.legForces[i], 0, 'g', 10).arg(expected, 0, 'g', 10)));
+        QCOMPARE(r.status, 0);
+    }
+
+    void forcesBalanceTheLoadAnywhere()
+    {
+        // At arbitrary poses and gravity directions the leg forces without the
+        // actuators' own share satisfy sum f_i u_i = w and sum f_i m_i = t,
+        // checked against a wrench built here from the payload alone.
+        setPayloadMass(3);
+        setPayloadCentreOfGravity(5, -8, 40);
+        QRandomGenerator rng(5);
+        for (int trial = 0; trial < 50; ++trial) {
+            const QVector3D g(float(rng.generateDouble() - 0.5), float(rng.generateDouble() - 0.5), -1);
+            setMountingGravityVector(g.x(), g.y(), g.z());
+            float p[6];
+            randomPose(rng, p, 15, 8);
+            ST_KINEMATIC_RESULT r;
+            engine()->pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
+            const QMatrix4x4 M = r.machineMatrix;
+            const QVector3D O = M * QVector3D(0, 0, 0);
+            const QVector3D W = -30.0f * g.normalized();
+            const QVector3D T = QVector3D::crossProduct(M * QVector3D(5, -8, 40) - O, W);
+            QVector3D F, Mo;
+            for (int i = 0; i < 6; ++i) {
+                const QVector3D u = r.legVectors[i].normalized();
+                F += float(r.legForces[i]) * u;
+                Mo += float(r.legForces[i]) * QVector3D::crossProduct(u, O - r.mobileJointsInMachine[i]);
+            }
+            QVERIFY2((F - W).length() < 1e-3, qPrintable(QString::number((F - W).length())));
+            QVERIFY((Mo - T).length() < 0.5);
+        }
+    }
+
+    void zeroGravityGivesZeroForces()
+    {
+        ModelOptions o;
+        o.platformMass = 4;
+        o.actuatorMass = 1;
+        load(symmetricModel(o));
+        setPayloadMass(5);
+        engine()->gravityDirection = QVector3D(0, 0, 0);
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, 3, 2, 1, 1, 2, 3);
+        for (double f : r.legForces)
+            QCOMPARE(f, 0.0);
+    }
+
+    void jointAnglesAndModelNameSign_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("alongLeg");
+        QTest::newRow("plain name") << "HEXA-TEST" << false;
+        QTest::newRow("GOLVA") << "XGOLVA-2" << true;
+        QTest::newRow("TRAVINE") << "TRAVINE" << true;
+        QTest::newRow("lower case does not count") << "golva" << false;
+    }
+    void jointAnglesAndModelNameSign()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, alongLeg);
+        ModelOptions o;
+        o.name = name;
+        load(symmetricModel(o));
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        // Both reference directions are +z; the leg climbs at acos(H / L).
+        const double alpha = std::acos(kH / std::sqrt(14000.0)) * 180 / M_PI;
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(std::fabs(r.fixedJointAngles[i] - alpha) < 1e-4);
+            QVERIFY(std::fabs(r.mobileJointAngles[i] - (alongLeg ? alpha : 180 - alpha)) < 1e-4);
+        }
+    }
+
+    void withoutLoadsTheCallersFieldsStay()
+    {
+        ST_KINEMATIC_RESULT r;
+        for (int i = 0; i < 6; ++i) {
+            r.fixedJointAngles[i] = 11;
+            r.mobileJointAngles[i] = 12;
+            r.legForces[i] = 13;
+            for (int k = 0; k < 6; ++k) {
+                r.jacobian[i][k] = 14;
+                r.jacobianInverse[i][k] = 15;
+            }
+        }
+        engine()->pb_fn_ComputeInverseKinematics(r, 1, 2, 3, 0, 0, 0, false, false);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(r.fixedJointAngles[i], 11.0);
+            QCOMPARE(r.mobileJointAngles[i], 12.0);
+            QCOMPARE(r.legForces[i], 13.0);
+            QCOMPARE(r.jacobian[i][i], 14.0);
+            QCOMPARE(r.jacobianInverse[i][i], 15.0);
+        }
+    }
+
+    void resultIsValueInitialised()
+    {
+        // Built over garbage, a record read before or without a full run
+        // holds zeros, identity matrices and true flags.
+        alignas(ST_KINEMATIC_RESULT) unsigned char buffer[sizeof(ST_KINEMATIC_RESULT)];
+        std::memset(buffer, 0xA5, sizeof buffer);
+        ST_KINEMATIC_RESULT *r = new (buffer) ST_KINEMATIC_RESULT;
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(r->legLengths[i], 0.0);
+            QCOMPARE(r->legForces[i], 0.0);
+            QCOMPARE(r->fixedJointAngles[i], 0.0);
+            QCOMPARE(r->mobileJointAngles[i], 0.0);
+            QCOMPARE(r->legTorsions[i], 0.0);
+            QVERIFY(r->legOk[i]);
+            QCOMPARE(r->legVectors[i], QVector3D());
+            for (int k = 0; k < 6; ++k) {
+                QCOMPARE(r->jacobian[i][k], 0.0);
+                QCOMPARE(r->jacobianInverse[i][k], 0.0);
+            }
+        }
+        for (double v : r->summary)
+            QCOMPARE(v, 0.0);
+        QCOMPARE(r->status, 0);
+        QVERIFY(r->platformOk);
+        QVERIFY(r->machineMatrix.isIdentity());
+        engine()->pb_fn_ComputeInverseKinematics(*r, 1, 0, 0, 0, 0, 0, false, false);
+        QCOMPARE(r->fixedJointAngles[3], 0.0);
+        QCOMPARE(r->jacobianInverse[2][2], 0.0);
+        r->~ST_KINEMATIC_RESULT();
+    }
+
+    void singularMatrixGivesZeroForcesAndNoInvalidity()
+    {
+        // No geometry at all: every leg is a zero vector, so the static
+        // matrix is zero. Stale forces in the record must not survive.
+        // Zero leg vectors give base angles atan2(0, 0) = 0 and platform
+        // angles atan2(0, -0) = 180; the platform range admits them.
+        ST_PARAM_TABLE t = emptyModel();
+        setField(t, 216, six(M_PI));
+        load(t);
+        setMountingGravityVector(0, 0, -1);
+        setPayloadMass(0);
+        ST_KINEMATIC_RESULT r;
+        for (double &f : r.legForces)
+            f = 123.0;
+        QTest::ignoreMessage(QtDebugMsg, "Singular matrix, can't find its inverse");
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        for (double f : r.legForces)
+            QCOMPARE(f, 0.0);
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.platformOk);
+    }
+
+    void missingModelAndShortFieldsReadAsZero()
+    {
+        // No model at all: nothing to index, every value reads 0.
+        load(ST_PARAM_TABLE());
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        for (int k = 0; k < 6; ++k) {
+            QCOMPARE(engine()->travelMin[k], 0.0);
+            QCOMPARE(engine()->travelMax[k], 0.0);
+        }
+        ST_KINEMATIC_RESULT r;
+        for (double &f : r.legForces)
+            f = 5.0;
+        QTest::ignoreMessage(QtDebugMsg, "Singular matrix, can't find its inverse");
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        for (double f : r.legForces)
+            QCOMPARE(f, 0.0);
+        // Only the platform joint angle of 180 deg (see above) is out of its
+        // empty range.
+        QCOMPARE(r.status, int(E_KINEMATIC_JOINT_LIMITS));
+        QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(0, true, 0, 0, 0, 0, 0, 0), 0.0);
+
+        // A set whose limit fields hold fewer values than the engine reads.
+        ST_PARAM_TABLE t;
+        ST_PARAM_DEF d;
+        d.id = 127;
+        d.type = E_PARAM_TYPE(1);
+        d.count = 2;
+        d.value = QVariant(QStringList {"0.03", "0.04"});
+        t.ids << 127;
+        t.defs.insert(127, d);
+        load(t);
+        QVERIFY(std::fabs(engine()->travelMax[0] - 30) < 1e-9);
+        QVERIFY(std::fabs(engine()->travelMax[1] - 40) < 1e-9);
+        for (int k = 2; k < 6; ++k)
+            QCOMPARE(engine()->travelMax[k], 0.0);
+    }
+
+    void formatResultLine()
+    {
+        ST_KINEMATIC_RESULT r;
+        QString expected;
+        for (int k = 0; k < 37; ++k)
+            expected += "0.000000000;";
+        expected += "\r\n";
+        QCOMPARE(CL_KinematicCalcul::pb_fn_FormatResultLine(r), expected);
+        r.summary[0] = -1.5;
+        r.summary[36] = 8;
+        QVERIFY(CL_KinematicCalcul::pb_fn_FormatResultLine(r).startsWith("-1.500000000;0.000000000;"));
+        QVERIFY(CL_KinematicCalcul::pb_fn_FormatResultLine(r).endsWith(";8.000000000;\r\n"));
+    }
+
+    // ---------------------------------------------------------- limit checks
+
+    void limitBits_data()
+    {
+        // Each case changes the symmetric model (zero pose: legs sqrt(14000)
+        // = 118.32 mm, fixed angle 47.47 deg, platform angle 132.53 deg,
+        // forces -W/(6 cos a)) and checks one pose.
+        QTest::addColumn<int>("caseId");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("badLegs"); // bit i: leg i not ok
+        QTest::addColumn<bool>("platformOk");
+        QTest::newRow("valid") << 0 << 0 << 0 << true;
+        QTest::newRow("on the widened lower Tx limit") << 1 << 0 << 0 << true;
+        QTest::newRow("0.001 below it") << 2 << 1 << 0 << false;
+        QTest::newRow("on the widened upper Tz limit") << 3 << 0 << 0 << true;
+        QTest::newRow("beyond the Rz limit") << 4 << 1 << 0 << false;
+        QTest::newRow("actuator too long, leg 1") << 5 << 8 << 0x02 << true;
+        QTest::newRow("actuator margin keeps it") << 6 << 0 << 0 << true;
+        QTest::newRow("force, leg 2") << 7 << 64 << 0x04 << true;
+        QTest::newRow("fixed joint, leg 3") << 8 << 16 << 0x08 << true;
+        QTest::newRow("platform joint, leg 4") << 9 << 16 << 0x10 << true;
+        QTest::newRow("joint margin keeps it") << 10 << 0 << 0 << true;
+        QTest::newRow("payload at its maximum") << 11 << 0 << 0 << true;
+        QTest::newRow("payload above") << 12 << 128 << 0 << false;
+        QTest::newRow("one leg, every test") << 13 << (8 | 16 | 64) << 0x20 << true;
+        QTest::newRow("union over legs and platform") << 14 << (1 | 8 | 16 | 64 | 128) << 0x07 << false;
+    }
+    void limitBits()
+    {
+        QFETCH(int, caseId);
+        QFETCH(int, status);
+        QFETCH(int, badLegs);
+        QFETCH(bool, platformOk);
+
+        ST_PARAM_TABLE t = symmetricModel();
+        const double L = std::sqrt(14000.0) / 1000; // m
+        const double alpha = std::acos(kH / std::sqrt(14000.0)); // rad
+        const double force = 10.0 * 2.0 / (6 * kH / std::sqrt(14000.0)); // 2 kg payload
+        QVector<double> v;
+        float pose[6] = {0, 0, 0, 0, 0, 0};
+        double payload = 2;
+        // Dyadic limits: -15.625 mm with a 1.953125 mm offset is exact in
+        // float and double, so the pose can sit on the widened bound.
+        setField(t, 126, {-0.015625, -0.05, -0.05, -0.2, -0.2, -0.2});
+        setField(t, 127, {0.05, 0.05, 0.0234375, 0.2, 0.2, 0.02});
+        setField(t, 135, {0.001953125, 0, 0.001953125, 0, 0, 0});
+        switch (caseId) {
+        case 1: pose[0] = -17.578125f; break;
+        case 2: pose[0] = -17.579125f; break;
+        case 3: pose[2] = 25.390625f; break;
+        case 4: pose[5] = float(0.02 / 0.017453292519943295 + 0.01); break;
+        case 5: v = six(0.16); v[1] = L - 0.0001; setField(t, 193, v); break;
+        case 6: v = six(0.16); v[1] = L - 0.0001; setField(t, 193, v); setField(t, 194, six(0.0002)); break;
+        case 7: v = six(1000); v[2] = force - 0.5; setField(t, 198, v); break;
+        case 8: v = six(89.0 * M_PI / 180); v[3] = alpha - 0.001; setField(t, 212, v); break;
+        case 9: v = six(91.0 * M_PI / 180); v[4] = M_PI - alpha + 0.001; setField(t, 215, v); break;
+        case 10: v = six(89.0 * M_PI / 180); v[3] = alpha - 0.001; setField(t, 212, v); setField(t, 219, six(0.002)); break;
+        case 11: payload = 10; break;
+        case 12: payload = 10.0000001; break;
+        case 13:
+            v = six(0.16); v[5] = L - 0.0001; setField(t, 193, v);
+            v = six(1000); v[5] = force - 0.5; setField(t, 198, v);
+            v = six(89.0 * M_PI / 180); v[5] = alpha - 0.001; setField(t, 212, v);
+            v = six(91.0 * M_PI / 180); v[5] = M_PI - alpha + 0.001; setField(t, 215, v);
+            break;
+        case 14:
+            pose[0] = -20;
+            payload = 11;
+            v = six(0.09); v[0] = 0.2; setField(t, 192, v);
+            v = six(1000); v[1] = 0; setField(t, 198, v);
+            v = six(0); v[2] = 1.6; setField(t, 211, v);
+            break;
+        default: break;
+        }
+        load(t);
+        setPayloadMass(payload);
+        setMountingGravityVector(0, 0, -1);
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.platformOk, platformOk);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(r.legOk[i], !(badLegs & (1 << i)));
+        QCOMPARE(r.summary[36], double(status));
+        for (int k = 0; k < 6; ++k) {
+            QCOMPARE(r.summary[k], double(r.commandPose[k]));
+            QCOMPARE(r.summary[6 + k], double(r.machinePose[k]));
+            QCOMPARE(r.summary[12 + k], r.legLengths[k]);
+            QCOMPARE(r.summary[18 + k], r.fixedJointAngles[k]);
+            QCOMPARE(r.summary[24 + k], r.mobileJointAngles[k]);
+            QCOMPARE(r.summary[30 + k], r.legForces[k]);
+        }
+    }
+
+    void modelChangeIsSeenByTheChecks()
+    {
+        // The engine keeps converted limits per parameter set; writing the
+        // set in place must be seen by the next check.
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        QCOMPARE(r.status, 0);
+        setField(engine()->parameterFile.paramTable, 192, six(0.13));
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        QCOMPARE(r.status, 8);
+        engine()->parameterFile.paramTable = symmetricModel();
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        QCOMPARE(r.status, 0);
+        // The object frame written directly is seen too.
+        engine()->objectFrameMatrix = CL_Math3D::pb_fn_PoseToMatrix(0, 0, 60, 0, 0, 0);
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        QCOMPARE(r.machinePose[2], -60.0f);
+        QCOMPARE(r.status, 1 | 8); // legs 20 mm high: too short, joints still fine
+    }
+
+    // ---------------------------------------------------------- travel search
+
+    void searchFindsTheBoundaryWithinTwiceTheTolerance_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<double>("low");  // valid range of the axis, mm or deg
+        QTest::addColumn<double>("high");
+        QTest::newRow("Tx") << 0 << -20.004 << 35.2;
+        QTest::newRow("Ty") << 1 << -7.5 << 12.25;
+        QTest::newRow("Tz") << 2 << -33.3 << 1.7;
+        QTest::newRow("Rz") << 5 << -2.3456 << 4.5;
+    }
+    void searchFindsTheBoundaryWithinTwiceTheTolerance()
+    {
+        QFETCH(int, axis);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        const double tol = axis < 3 ? 0.01 : 0.001;
+        ST_PARAM_TABLE t = symmetricModel();
+        setField(t, 192, six(0.01));
+        setField(t, 193, six(0.3));
+        setField(t, 212, six(M_PI));
+        setField(t, 215, six(0));
+        QVector<double> inf = {-0.05, -0.05, -0.05, -0.2, -0.2, -0.2}, sup = {0.05, 0.05, 0.05, 0.2, 0.2, 0.2};
+        const double unit = axis < 3 ? 1000 : 1 / 0.017453292519943295;
+        inf[axis] = low / unit;
+        sup[axis] = high / unit;
+        setField(t, 126, inf);
+        setField(t, 127, sup);
+        load(t);
+        engine()->travelMin[axis] = axis < 3 ? -50 : -10;
+        engine()->travelMax[axis] = axis < 3 ? 50 : 10;
+        const double lowBound = CL_GuiManager::pb_fn_ConvertToSI(low / unit, axis < 3 ? "mm" : "deg", false);
+        const double highBound = CL_GuiManager::pb_fn_ConvertToSI(high / unit, axis < 3 ? "mm" : "deg", false);
+
+        const double mn = engine()->pb_fn_FindAxisTravelLimit(axis, false, 0, 0, 0, 0, 0, 0);
+        const double mx = engine()->pb_fn_FindAxisTravelLimit(axis, true, 0, 0, 0, 0, 0, 0);
+        QVERIFY2(mn >= lowBound - 1e-4 && mn <= lowBound + 2 * tol, qPrintable(QString::number(mn, 'g', 12)));
+        QVERIFY2(mx <= highBound + 1e-4 && mx >= highBound - 2 * tol, qPrintable(QString::number(mx, 'g', 12)));
+        // The results are valid poses.
+        float p[6] = {0, 0, 0, 0, 0, 0};
+        ST_KINEMATIC_RESULT r;
+        p[axis] = float(mn);
+        engine()->pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
+        QCOMPARE(r.status, 0);
+        p[axis] = float(mx);
+        engine()->pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
+        QCOMPARE(r.status, 0);
+    }
+
+    void searchWalksPastTheTravelEnd()
+    {
+        // The workspace reaches to 50 mm while the travel range stops at 1:
+        // the walk goes on in 0.02 mm steps past B and finds 50.
+        ST_PARAM_TABLE t = symmetricModel();
+        setField(t, 192, six(0.01));
+        setField(t, 193, six(0.3));
+        setField(t, 212, six(M_PI));
+        setField(t, 215, six(0));
+        load(t);
+        engine()->travelMin[2] = -1;
+        engine()->travelMax[2] = 1;
+        const double bound = CL_GuiManager::pb_fn_ConvertToSI(0.05, "mm", false);
+        const double mx = engine()->pb_fn_FindAxisTravelLimit(2, true, 0, 0, 0, 0, 0, 0);
+        // Checks see the value rounded to float.
+        QVERIFY2(double(float(mx)) <= bound && mx >= bound - 0.02, qPrintable(QString::number(mx, 'g', 17)));
+    }
+
+    void searchStopsAfter5000Steps()
+    {
+        // Valid far beyond what 5000 steps of 0.02 mm reach: the walk ends on
+        // its 5000th value, B + 4999 steps, and the bracket's other end is
+        // still Z = 0 below it, so that value is the result.
+        ST_PARAM_TABLE t = symmetricModel();
+        setField(t, 126, {-1, -1, -1, -1, -1, -1});
+        setField(t, 127, {1, 1, 1, 1, 1, 1});
+        setField(t, 192, six(0.0));
+        setField(t, 193, six(10.0));
+        setField(t, 211, six(-10));
+        setField(t, 212, six(10));
+        setField(t, 215, six(-10));
+        setField(t, 216, six(10));
+        load(t);
+        engine()->travelMin[0] = -1;
+        engine()->travelMax[0] = 1;
+        double v = 1;
+        for (int n = 1; n < 5000; ++n)
+            v = v + 0.02;
+        const double mx = engine()->pb_fn_FindAxisTravelLimit(0, true, 0, 0, 0, 0, 0, 0);
+        QCOMPARE(mx, v);
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        const float zero[6] = {0, 0, 0, 0, 0, 0};
+        int checks = 0;
+        QCOMPARE(kinref::travelLimit(*engine(), torsions, 0, true, zero, &checks), v);
+        QCOMPARE(checks, 5001); // the start and 5000 walk checks, no bisection
+    }
+
+    void searchWithZeroTravelRange()
+    {
+        // A = B = 10: the step is 0 and the walk stays on 10 until its cap.
+        // The maximum search then has lower = 10 above upper = Z = 0 and
+        // returns 10; the minimum search bisects down from 10 towards 0
+        // (5, 2.5, ... all valid) until the half-width falls to 0.01.
+        engine()->travelMin[0] = 10;
+        engine()->travelMax[0] = 10;
+        QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(0, true, 0, 0, 0, 0, 0, 0), 10.0);
+        QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(0, false, 0, 0, 0, 0, 0, 0), 0.01953125);
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        const float zero[6] = {0, 0, 0, 0, 0, 0};
+        int checks = 0;
+        QCOMPARE(kinref::travelLimit(*engine(), torsions, 0, false, zero, &checks), 0.01953125);
+        QCOMPARE(checks, 1 + 5000 + 9);
+    }
+
+    void searchWithNoValidValueReturnsZ()
+    {
+        setUserCoordinateSystem(3, -4, 0, 0, 0, 0);
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        setPayloadMass(20); // above the maximum of 10: nothing is valid
+        const float pose[6] = {1, 2, 3, 0.5f, 0, 0};
+        for (int axis = 0; axis < 6; ++axis)
+            for (bool up : {false, true})
+                QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(axis, up, pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]),
+                         engine()->zeroCommandPose[axis]);
+        // The plain search agrees after its 10000 checks, on two axes.
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        QCOMPARE(kinref::travelLimit(*engine(), torsions, 0, true, pose), engine()->zeroCommandPose[0]);
+        QCOMPARE(kinref::travelLimit(*engine(), torsions, 4, false, pose), engine()->zeroCommandPose[4]);
+    }
+
+    // ---------------------------------------------------------- against the plain algorithm
+
+    void checksMatchThePlainAlgorithmBitForBit_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::newRow("identity frames") << 0;
+        QTest::newRow("frames, payload, gravity") << 1;
+        QTest::newRow("screw, GOLVA, masses") << 2;
+        QTest::newRow("tilted gravity, tight limits") << 3;
+    }
+    void checksMatchThePlainAlgorithmBitForBit()
+    {
+        QFETCH(int, setup);
+        ModelOptions o;
+        if (setup >= 2) {
+            o.screwing = true;
+            o.leadMm = 3;
+            o.name = "GOLVA-1";
+            o.platformMass = 2.2;
+            o.platformCoGz = 12;
+            o.actuatorMass = 0.3;
+        }
+        ST_PARAM_TABLE t = symmetricModel(o);
+        if (setup >= 2) { // GOLVA measures the platform angle along the leg
+            setField(t, 215, six(0));
+            setField(t, 216, six(M_PI));
+        }
+        if (setup == 3) {
+            setField(t, 193, six(0.13));
+            setField(t, 198, six(40));
+            setField(t, 212, six(60 * M_PI / 180));
+        }
+        load(t);
+        if (setup >= 1) {
+            setUserCoordinateSystem(5, -3, 2, 1, -2, 3);
+            setObjectCoordinateSystem(0, 2, 15, 1, 0, -2);
+            setPayloadMass(4);
+            setPayloadCentreOfGravity(3, 1, 25);
+            setMountingGravityVector(0, 0, -1);
+        }
+        if (setup == 3)
+            setMountingGravityVector(0.3f, -0.2f, -1);
+        engine()->pb_fn_UpdateLimitsInUserCS();
+
+        QRandomGenerator rng(100 + setup);
+        int valid = 0;
+        for (int trial = 0; trial < 300; ++trial) {
+            float p[6];
+            randomPose(rng, p, 30, 8);
+            double torsions[6];
+            std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+            ST_KINEMATIC_RESULT fast, plain;
+            engine()->pb_fn_ComputeAndCheckPose(fast, p[0], p[1], p[2], p[3], p[4], p[5]);
+            kinref::checkPose(*engine(), torsions, plain, p);
+            const QString d = differs(fast, plain);
+            QVERIFY2(d.isEmpty(), qPrintable(QString("trial %1: %2").arg(trial).arg(d)));
+            valid += fast.status == 0;
+
+            ST_KINEMATIC_RESULT fast2, plain2;
+            engine()->pb_fn_ComputeInverseKinematics(fast2, p[0], p[1], p[2], p[3], p[4], p[5], false, false);
+            kinref::inverseKinematics(*engine(), torsions, plain2, p, false, false);
+            QVERIFY(differs(fast2, plain2).isEmpty());
+        }
+        // Both outcomes were exercised.
+        QVERIFY2(valid > 10 && valid < 290, qPrintable(QString::number(valid)));
+    }
+
+    void searchesMatchThePlainAlgorithm()
+    {
+        ModelOptions o;
+        o.platformMass = 1;
+        o.actuatorMass = 0.1;
+        ST_PARAM_TABLE t = symmetricModel(o);
+        setField(t, 198, six(30));
+        load(t);
+        setUserCoordinateSystem(2, 1, 0, 0, 0, 15);
+        setPayloadMass(3);
+        setMountingGravityVector(0, 0, -1);
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        QRandomGenerator rng(77);
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        for (int trial = 0; trial < 6; ++trial) {
+            float p[6];
+            randomPose(rng, p, 10, 5);
+            for (int axis = 0; axis < 6; ++axis)
+                for (bool up : {false, true}) {
+                    const double fast = engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1], p[2], p[3], p[4], p[5]);
+                    const double plain = kinref::travelLimit(*engine(), torsions, axis, up, p);
+                    QVERIFY2(sameBits(fast, plain), qPrintable(QString("trial %1 axis %2 %3: %4 vs %5").arg(trial).arg(axis).arg(up).arg(fast, 0, 'g', 17).arg(plain, 0, 'g', 17)));
+                }
+        }
+    }
+
+    // ---------------------------------------------------------- demo model
+
+    void demoModel()
+    {
+        const QString path = QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + "/data/models/VEKO.vqm";
+        QVERIFY2(QFile::exists(path), qPrintable(path + " is built with the project (target hex_models)"));
+        ST_PARAM_TABLE t;
+        const int version = readVqmFile(path);
+        QCOMPARE(version, 1);
+        parseFormalism(t, getFormalismText(version));
+        readAllValues(t);
+        load(t);
+        setMountingGravityVector(0, 0, -1);
+        setPayloadMass(0);
+        engine()->pb_fn_UpdateLimitsInUserCS();
+
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        QCOMPARE(r.status, 0);
+        QString ranges;
+        for (int axis = 0; axis < 6; ++axis) {
+            const double mn = engine()->pb_fn_FindAxisTravelLimit(axis, false, 0, 0, 0, 0, 0, 0);
+            const double mx = engine()->pb_fn_FindAxisTravelLimit(axis, true, 0, 0, 0, 0, 0, 0);
+            QVERIFY2(mn < -0.1 && mx > 0.1, qPrintable(QString("axis %1: %2 .. %3").arg(axis).arg(mn).arg(mx)));
+            ranges += QString(" [%1, %2]").arg(mn, 0, 'f', 3).arg(mx, 0, 'f', 3);
+        }
+        qInfo("demo model travel from zero:%s", qPrintable(ranges));
+
+        // Its screw actuators and real geometry against the plain algorithm,
+        // with a payload and frames.
+        setUserCoordinateSystem(0, 0, 10, 0, 0, 5);
+        setObjectCoordinateSystem(2, 0, 30, 0, 3, 0);
+        setPayloadMass(2);
+        setPayloadCentreOfGravity(0, 5, 20);
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        QRandomGenerator rng(31);
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        int valid = 0;
+        for (int trial = 0; trial < 200; ++trial) {
+            float p[6];
+            randomPose(rng, p, 25, 15);
+            ST_KINEMATIC_RESULT fast, plain;
+            engine()->pb_fn_ComputeAndCheckPose(fast, p[0], p[1], p[2], p[3], p[4], p[5]);
+            kinref::checkPose(*engine(), torsions, plain, p);
+            const QString d = differs(fast, plain);
+            QVERIFY2(d.isEmpty(), qPrintable(QString("trial %1: %2").arg(trial).arg(d)));
+            valid += fast.status == 0;
+            if (trial < 3)
+                for (int axis = 0; axis < 6; ++axis)
+                    for (bool up : {false, true}) {
+                        const double a = engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1], p[2], p[3], p[4], p[5]);
+                        QVERIFY(sameBits(a, kinref::travelLimit(*engine(), torsions, axis, up, p)));
+                    }
+        }
+        QVERIFY2(valid > 5 && valid < 195, qPrintable(QString::number(valid)));
+        // A machine-pose run takes new reference torsions, as the plain one does.
+        ST_KINEMATIC_RESULT fast, plain;
+        const float q[6] = {1, -2, 3, 4, -5, 6};
+        engine()->pb_fn_ComputeInverseKinematics(fast, q[0], q[1], q[2], q[3], q[4], q[5], false, true);
+        kinref::inverseKinematics(*engine(), torsions, plain, q, false, true);
+        QVERIFY(differs(fast, plain).isEmpty());
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(sameBits(engine()->referenceTorsions[i], torsions[i]));
+        load(t);
+        resetFrames();
+        setMountingGravityVector(0, 0, -1);
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        // With a payload within its maximum the zero pose stays valid.
+        const double payloadMax = getParamValues(t, 124).value(0).toDouble();
+        setPayloadMass(payloadMax);
+        engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status)));
+        setPayloadMass(0);
+    }
+};
+
+HEX_TEST_MAIN_CORE(TestKinematics)
+#include "tst_kinematics.moc"

@@ -1,0 +1,87 @@
+// Shared set-up of the scene tests: the demo model copied into the test's own
+// data folder, a scene on a bare root entity, and waiting for a load.
+#pragma once
+
+#include "core/settingsglobals.h"
+#include "scene3d/cl_scenemodifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+#include <Qt3DCore/QEntity>
+#include <Qt3DRender/QCamera>
+
+namespace scenetest {
+
+inline QString demoModelPath()
+{
+    return QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + "/data/models/VEKO.vqm";
+}
+
+inline QString demoMeshFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("HEX_SOURCE_DIR")) + "/data/objects/VEKO";
+}
+
+inline const QStringList &meshNames()
+{
+    static const QStringList names = {"actuator_body", "actuator_rod", "fixed_platform", "mobile_platform"};
+    return names;
+}
+
+// Copies the demo model file, and the meshes listed, into the data folder.
+inline bool installDemo(const QStringList &meshes = meshNames())
+{
+    QDir().mkpath(G_DataFolder + "/models");
+    const QString model = G_DataFolder + "/models/VEKO.vqm";
+    QFile::remove(model);
+    if (!QFile::copy(demoModelPath(), model))
+        return false;
+    const QString folder = G_DataFolder + "/objects/VEKO";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (const QString &mesh : meshes) {
+        if (!QFile::copy(demoMeshFolder() + "/" + mesh + ".obj", folder + "/" + mesh + ".obj"))
+            return false;
+    }
+    return true;
+}
+
+// A scene modifier on its own root entity and camera, as the view dock makes it.
+struct Scene
+{
+    Qt3DCore::QEntity root;
+    Qt3DRender::QCamera *camera = nullptr;
+    CL_SceneModifier *modifier = nullptr;
+
+    Scene()
+    {
+        camera = new Qt3DRender::QCamera(&root);
+        camera->lens()->setPerspectiveProjection(45.0f, 16.0f / 9.0f, 0.1f, 1000.0f);
+        modifier = new CL_SceneModifier(&root, camera);
+    }
+    ~Scene()
+    {
+        delete modifier;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Requests the model and waits for the deferred load.
+    bool load(const QString &name, bool withMeshes)
+    {
+        QSignalSpy loaded(modifier, &CL_SceneModifier::pb_sg_ModelLoaded);
+        modifier->pb_fn_LoadModel(name, withMeshes);
+        if (!loaded.wait(3000))
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return loaded.count() == 1;
+    }
+};
+
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace scenetest

@@ -1,0 +1,571 @@
+// Loading the demo model into the engine and the scene, and placing the
+// machine for a pose. Expected placements are built here from the model
+// file's own numbers and a rotation written out by hand (R = Rz·Ry·Rx),
+// not from the scene's or the engine's matrices.
+#include "hextest.h"
+#include "scenetestutil.h"
+
+#include "core/cl_kinematiccalcul.h"
+#include "core/cl_kinematicfile.h"
+#include "core/vqmwriter.h"
+#include "core/cl_simulationmode.h"
+#include "core/projectrecord.h"
+#include "scene3d/cl_3darrow.h"
+#include "scene3d/cl_3dcoordsystem.h"
+#include "scene3d/cl_3ddebug.h"
+#include "scene3d/cl_3dhexapode.h"
+#include "scene3d/cl_3dobject.h"
+#include "scene3d/cl_3dsphere.h"
+#include "scene3d/cl_3dtext.h"
+#include "scene3d/cl_wiredmodel.h"
+
+#include <QRegularExpression>
+#include <QtMath>
+#include <Qt3DCore/QTransform>
+#include <Qt3DExtras/QDiffuseSpecularMaterial>
+#include <Qt3DExtras/QExtrudedTextMesh>
+#include <Qt3DRender/QMesh>
+#include <cmath>
+
+namespace {
+
+struct Pose
+{
+    double v[6];
+};
+
+// Homogeneous transform of a pose (mm, degrees), R = Rz(c)·Ry(b)·Rx(a).
+QMatrix4x4 poseMatrix(const Pose &p)
+{
+    const double a = qDegreesToRadians(p.v[3]), b = qDegreesToRadians(p.v[4]), c = qDegreesToRadians(p.v[5]);
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c), sc = std::sin(c);
+    return QMatrix4x4(float(cb * cc), float(cc * sb * sa - ca * sc), float(sc * sa + cc * sb * ca), float(p.v[0]),
+                      float(cb * sc), float(ca * cc + sb * sc * sa), float(sb * sc * ca - cc * sa), float(p.v[1]),
+                      float(-sb), float(cb * sa), float(ca * cb), float(p.v[2]),
+                      0, 0, 0, 1);
+}
+
+QMatrix4x4 lift(double h, const QMatrix4x4 &m)
+{
+    QMatrix4x4 t;
+    t.translate(0, 0, float(h));
+    return t * m;
+}
+
+bool nearV(const QVector3D &a, const QVector3D &b, float tol = 1e-3f)
+{
+    return (a - b).length() <= tol * qMax(1.0f, b.length());
+}
+
+QString text(const QVector3D &v)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(v.x()).arg(v.y()).arg(v.z());
+}
+
+// The file's own values, read apart from the scene.
+struct DemoValues
+{
+    QVector3D fixed[6];
+    QVector3D mobile[6];
+    double h = 0;
+    double d = 0;
+};
+
+DemoValues readDemoValues()
+{
+    ST_PARAM_TABLE set;
+    const int version = readVqmFile(scenetest::demoModelPath());
+    parseFormalism(set, getFormalismText(version));
+    readAllValues(set);
+    DemoValues out;
+    const QStringList f = getParamValues(set, 24);
+    const QStringList m = getParamValues(set, 25);
+    for (int i = 0; i < 6; ++i) {
+        out.fixed[i] = 1000.0f * QVector3D(f.value(i).toFloat(), f.value(i + 6).toFloat(), f.value(i + 12).toFloat());
+        out.mobile[i] = 1000.0f * QVector3D(m.value(i).toFloat(), m.value(i + 6).toFloat(), m.value(i + 12).toFloat());
+    }
+    out.h = 1000.0 * getParamValues(set, 302).value(0).toDouble();
+    out.d = 1000.0 * getParamValues(set, 303).value(0).toDouble();
+    return out;
+}
+
+QVector3D direction(const QMatrix4x4 &m, const QVector3D &local)
+{
+    return m.mapVector(local).normalized();
+}
+
+QList<Qt3DCore::QEntity *> machinesUnder(Qt3DCore::QEntity *scene)
+{
+    QList<Qt3DCore::QEntity *> found;
+    for (Qt3DCore::QNode *child : scene->childNodes()) {
+        if (qobject_cast<CL_3DHexapode *>(child) || qobject_cast<CL_WiredModel *>(child))
+            found << static_cast<Qt3DCore::QEntity *>(child);
+    }
+    return found;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Pose)
+
+class TST_SceneLoad : public QObject
+{
+    Q_OBJECT
+
+private:
+    DemoValues demo;
+
+private slots:
+    // Runs first, while the engine has never held a parameter set.
+    void nothingLoadedYet()
+    {
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        QSignalSpy loaded(sm, &CL_SceneModifier::pb_sg_ModelLoaded);
+
+        // Empty list: the request is refused at once.
+        QTest::ignoreMessage(QtWarningMsg, "Model list empty, no model could be loaded.");
+        sm->pb_fn_LoadModel("VEKO", true);
+
+        // A listed name whose file is missing, and no default model either.
+        sm->modelFiles = QStringList{"GHOST"};
+        QTest::ignoreMessage(QtWarningMsg, "Model not listed or file not found : using default !");
+        QTest::ignoreMessage(QtWarningMsg, "Critical - Failed to load default model!");
+        sm->pb_fn_LoadModel("GHOST", true);
+        QTest::qWait(300);
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(!sm->modelLoaded);
+        QVERIFY(sm->currentModel == nullptr);
+        QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+
+        // The parameter-set editor entry with an empty set builds nothing.
+        sm->pb_fn_LoadModel("--- VQM EDITOR ---", true);
+        QTest::qWait(300);
+        QCOMPARE(loaded.count(), 0);
+
+        QTest::ignoreMessage(QtWarningMsg, "Impossible movement : no model");
+        sm->pb_fn_MoveHexapod(0, 0, 0, 0, 0, 0, false);
+        QTest::ignoreMessage(QtWarningMsg, "Couldn't set actuators color : no model");
+        sm->pb_fn_SetActuatorsColor(ST_KINEMATIC_RESULT());
+    }
+
+    void loadDemoWithMeshes()
+    {
+        QVERIFY(QFile::exists(scenetest::demoModelPath()));
+        QVERIFY(scenetest::installDemo());
+        demo = readDemoValues();
+        QVERIFY(demo.h > 0);
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        QCOMPARE(sm->pb_fn_BuildModelList(), 0);
+        QCOMPARE(sm->modelFiles, QStringList{"VEKO"});
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(sm->modelLoaded);
+
+        // Engine geometry from fields 24 and 25, in mm.
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY2(nearV(engine->fixedJointPoints[i], demo.fixed[i]), qPrintable(text(engine->fixedJointPoints[i])));
+            QVERIFY(nearV(engine->mobileJointPoints[i], demo.mobile[i]));
+            QVERIFY(qAbs(engine->fixedJointVectors[i].length() - 1.0f) < 1e-5f);
+            QVERIFY(qAbs(engine->mobileOrgAngleVectors[i].length() - 1.0f) < 1e-5f);
+        }
+        // Reference torsions taken on the complete geometry: at the zero pose
+        // each leg length is the plain joint distance.
+        ST_KINEMATIC_RESULT r;
+        engine->pb_fn_ComputeInverseKinematics(r, 0, 0, 0, 0, 0, 0, false, false);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(qAbs(r.legLengths[i] - double((demo.mobile[i] - demo.fixed[i]).length())) < 1e-3);
+
+        // Mesh-built machine: four meshes, bodies and rods sharing theirs.
+        QVERIFY(!sm->wiredModel);
+        QVERIFY(sm->hexapod);
+        QCOMPARE(sm->currentModel, static_cast<Qt3DCore::QEntity *>(sm->hexapod));
+        QCOMPARE(sm->hexapod->actuators.size(), 6);
+        QVERIFY(sm->hexapod->mobilePlatform->mesh);
+        QCOMPARE(sm->hexapod->mobilePlatform->mesh->source(),
+                 QUrl::fromLocalFile(G_DataFolder + "/objects/VEKO/mobile_platform.obj"));
+        QCOMPARE(sm->hexapod->fixedPlatform->mesh->objectName(), QStringLiteral("fixed_platform_Mesh"));
+        Qt3DRender::QMesh *body0 = sm->hexapod->actuators.at(0).first->mesh;
+        QVERIFY(body0);
+        QCOMPARE(body0->source().fileName(), QStringLiteral("actuator_body.obj"));
+        for (const auto &pair : sm->hexapod->actuators) {
+            QCOMPARE(pair.first->mesh, body0);
+            QCOMPARE(pair.second->mesh->source().fileName(), QStringLiteral("actuator_rod.obj"));
+        }
+        QVERIFY(nearV(sm->hexapod->fixedPlatform->transform->translation(), QVector3D(0, 0, float(demo.h))));
+        QVERIFY(nearV(sm->machineHolder->transform->translation(), QVector3D(0, 0, float(demo.h))));
+
+        // Model scale 6 / sqrt(h² + d²); the markers divide their size by it.
+        const float scale = float(6.0 / std::sqrt(demo.h * demo.h + demo.d * demo.d));
+        QVERIFY(qAbs(sm->modelScale - scale) < 1e-6f);
+        QVERIFY(qAbs(sm->modelTransform->scale() - scale) < 1e-6f);
+        QVERIFY(qAbs(sm->machineFrame->xArrow->scaleTransform->scale() - 0.2f / (scale / 1.5f)) < 1e-3f);
+        QVERIFY(qAbs(sm->objectFrame->xArrow->scaleTransform->scale() - 0.2f / scale) < 1e-3f);
+        QVERIFY(qAbs(sm->cogMarker->scaleTransform->scale() - 0.07f / scale) < 1e-3f);
+        QVERIFY(qAbs(sm->jointAxisArrows.at(11)->scaleTransform->scale() - 0.2f / scale) < 1e-3f);
+
+        // Fixed platform coloured blue, labels named.
+        QCOMPARE(sm->hexapod->fixedPlatform->opaqueMaterial->diffuse().value<QColor>(), QColor(24, 69, 140));
+        QCOMPARE(sm->machineFrame->nameLabel->textMesh->text(), QStringLiteral("Machine"));
+        QCOMPARE(sm->gravityLabel->textMesh->text(), QStringLiteral("Gravity"));
+    }
+
+    void missingMeshGivesWireModel()
+    {
+        QVERIFY(scenetest::installDemo({"actuator_body", "fixed_platform", "mobile_platform"}));
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QTest::ignoreMessage(QtWarningMsg, "Missing one or more object model ressource ! Wired model loaded");
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(sm->wiredModel);
+        QVERIFY(sm->wiredHexapod);
+        QVERIFY(sm->hexapod == nullptr);
+        QCOMPARE(sm->currentModel, static_cast<Qt3DCore::QEntity *>(sm->wiredHexapod));
+        QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
+        QCOMPARE(sm->wiredHexapod->fixedPlatform->opaqueMaterial->diffuse().value<QColor>(), QColor(24, 69, 140));
+
+        // Asked for without meshes, the wire model is drawn even when all are there.
+        QVERIFY(scenetest::installDemo());
+        QVERIFY(scene.load("VEKO", false));
+        QVERIFY(sm->wiredModel && sm->wiredHexapod);
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(!sm->wiredModel && sm->hexapod);
+        QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
+    }
+
+    void placing_data()
+    {
+        QTest::addColumn<Pose>("command");
+        QTest::addColumn<Pose>("user");
+        QTest::addColumn<Pose>("object");
+        QTest::addColumn<bool>("wire");
+        QTest::newRow("zero pose") << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << false;
+        QTest::newRow("translated") << Pose{{10, -5, 3, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << false;
+        QTest::newRow("turned") << Pose{{0, 2, 5, 2, -3, 10}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << false;
+        QTest::newRow("user and object frames") << Pose{{1, 2, 3, 1, 1, -4}} << Pose{{5, -3, 2, 0, 0, 15}} << Pose{{0, 0, 10, 2, 0, 0}} << false;
+        QTest::newRow("wire model, turned") << Pose{{-4, 3, 2, -2, 2, 5}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << true;
+    }
+
+    void placing()
+    {
+        QFETCH(Pose, command);
+        QFETCH(Pose, user);
+        QFETCH(Pose, object);
+        QFETCH(bool, wire);
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", !wire));
+
+        setUserCoordinateSystem(float(user.v[0]), float(user.v[1]), float(user.v[2]), float(user.v[3]), float(user.v[4]), float(user.v[5]));
+        setObjectCoordinateSystem(float(object.v[0]), float(object.v[1]), float(object.v[2]), float(object.v[3]), float(object.v[4]), float(object.v[5]));
+        setPayloadCentreOfGravity(10, 20, 30);
+
+        sm->pb_fn_MoveHexapod(float(command.v[0]), float(command.v[1]), float(command.v[2]),
+                              float(command.v[3]), float(command.v[4]), float(command.v[5]), false);
+
+        const QMatrix4x4 U = poseMatrix(user), O = poseMatrix(object), C = poseMatrix(command);
+        const QMatrix4x4 M = U * C * O.inverted();
+        const QVector3D up(0, 0, float(demo.h));
+
+        auto sameMatrix = [](const QMatrix4x4 &a, const QMatrix4x4 &b) {
+            for (const QVector3D &p : {QVector3D(0, 0, 0), QVector3D(100, 0, 0), QVector3D(0, 100, 0), QVector3D(0, 0, 100)}) {
+                if (!nearV(a.map(p), b.map(p)))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(sameMatrix(sm->userHolder->transform->matrix(), lift(demo.h, U)));
+        QVERIFY(sameMatrix(sm->objectHolder->transform->matrix(), lift(demo.h, U * C)));
+        QVERIFY(sameMatrix(sm->platformHolder->transform->matrix(), lift(demo.h, M)));
+        QVERIFY(nearV(sm->cogMarker->transform->translation(), M.map(QVector3D(10, 20, 30)) + up));
+
+        CL_3DObject *mobile = wire ? sm->wiredHexapod->mobilePlatform : sm->hexapod->mobilePlatform;
+        const auto actuators = wire ? sm->wiredHexapod->actuators : sm->hexapod->actuators;
+        QVERIFY(sameMatrix(mobile->transform->matrix(), lift(demo.h, M)));
+
+        // Each body starts at its base joint and each rod at its platform
+        // joint, both with their local +Y along the leg towards the platform.
+        for (int i = 0; i < 6; ++i) {
+            const QVector3D base = demo.fixed[i];
+            const QVector3D top = M.map(demo.mobile[i]);
+            const QVector3D u = (top - base).normalized();
+            const QMatrix4x4 body = actuators.at(i).first->transform->matrix();
+            const QMatrix4x4 rod = actuators.at(i).second->transform->matrix();
+            QVERIFY2(nearV(body.map(QVector3D()), base + up), qPrintable(QString::number(i) + text(body.map(QVector3D()))));
+            QVERIFY2(nearV(rod.map(QVector3D()), top + up), qPrintable(QString::number(i) + text(rod.map(QVector3D()))));
+            QVERIFY2(nearV(direction(body, QVector3D(0, 1, 0)), u, 1e-4f), qPrintable(QString::number(i) + text(direction(body, QVector3D(0, 1, 0)))));
+            QVERIFY(nearV(direction(rod, QVector3D(0, 1, 0)), u, 1e-4f));
+            // Joint arrows sit at the joints.
+            QVERIFY(nearV(sm->jointAxisArrows.at(i)->transform->translation(), base + up));
+            QVERIFY(nearV(sm->jointRefArrows.at(i + 6)->transform->translation(), top + up));
+        }
+
+        // framesOnly moves the frames and the marker but leaves the machine.
+        const QMatrix4x4 mobileBefore = mobile->transform->matrix();
+        const QMatrix4x4 bodyBefore = actuators.at(2).first->transform->matrix();
+        const Pose other{{3, 3, 3, 0, 0, 20}};
+        sm->pb_fn_MoveHexapod(3, 3, 3, 0, 0, 20, true);
+        const QMatrix4x4 M2 = U * poseMatrix(other) * O.inverted();
+        QVERIFY(sameMatrix(sm->platformHolder->transform->matrix(), lift(demo.h, M2)));
+        QVERIFY(sameMatrix(mobile->transform->matrix(), mobileBefore));
+        QVERIFY(sameMatrix(actuators.at(2).first->transform->matrix(), bodyBefore));
+
+        setUserCoordinateSystem(0, 0, 0, 0, 0, 0);
+        setObjectCoordinateSystem(0, 0, 0, 0, 0, 0);
+        setPayloadCentreOfGravity(0, 0, 0);
+    }
+
+    void labelsFollowTheirFrames()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+        sm->pb_fn_SetZoom(2.0f);
+        sm->turntableTransform->setRotationZ(30.0f);
+        sm->pb_fn_SetGravitySide();
+        sm->pb_fn_MoveHexapod(0, 0, 0, 0, 0, 0, false);
+
+        // Root space of the machine frame: zoom · turntable · model (scale,
+        // quarter turn about Y) · holder (0, 0, h).
+        const double s = sm->modelScale;
+        const double z = demo.h * s; // the holder's point after the model scale
+        // -90 degrees about Y takes (0, 0, z) to (-z, 0, 0); 30 degrees about Z next.
+        const double c30 = std::cos(qDegreesToRadians(30.0)), s30 = std::sin(qDegreesToRadians(30.0));
+        const QVector3D expected(float(2 * (-z) * c30), float(2 * (-z) * s30), 0.0f);
+        const QVector3D got = sm->machineFrame->nameLabel->outerTransform->translation();
+        QVERIFY2(nearV(got, expected), qPrintable(text(got) + " vs " + text(expected)));
+
+        // The gravity label sits at the arrow's tip point (0, 0, -1), zoomed.
+        QVERIFY(nearV(sm->gravityLabel->outerTransform->translation(), QVector3D(0, 0, -2)));
+        QCOMPARE(sm->gravityArrow->direction, QVector3D(0, 0, -1));
+        sm->pb_fn_SetGravityDown();
+    }
+
+    void gravity()
+    {
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+
+        sm->pb_fn_SetGravitySide();
+        QCOMPARE(engine->gravityDirection, QVector3D(-1, 0, 0));
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(-1, 0, 0)), QVector3D(0, 0, -1), 1e-5f));
+
+        sm->pb_fn_SetGravityVector(1, 0, 0);
+        QCOMPARE(engine->gravityDirection, QVector3D(1, 0, 0));
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(1, 0, 0)), QVector3D(0, 0, -1), 1e-5f));
+        // The other way from the side mounting: +X down means machine Z goes to -X.
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(0, 0, 1)), QVector3D(1, 0, 0), 1e-5f));
+
+        sm->pb_fn_SetGravityVector(0, 0, -1);
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(1, 2, 3)), QVector3D(1, 2, 3), 1e-5f));
+        sm->pb_fn_SetGravityDown();
+        QCOMPARE(engine->gravityDirection, QVector3D(0, 0, -1));
+        QVERIFY(sm->modelTransform->rotation().isIdentity());
+    }
+
+    void actuatorColors()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+
+        ST_KINEMATIC_RESULT r;
+        r.platformOk = false;
+        r.legOk[1] = false;
+        r.legOk[4] = false;
+        sm->pb_fn_SetActuatorsColor(r);
+        auto diffuse = [](CL_3DObject *o) { return o->opaqueMaterial->diffuse().value<QColor>(); };
+        auto ambient = [](CL_3DObject *o) { return o->opaqueMaterial->ambient(); };
+        QCOMPARE(diffuse(sm->hexapod->mobilePlatform), QColor(255, 100, 100));
+        QCOMPARE(ambient(sm->hexapod->mobilePlatform), QColor(85, 33, 33));
+        for (int i = 0; i < 6; ++i) {
+            const bool ok = (i != 1 && i != 4);
+            const QColor want = ok ? QColor(192, 203, 217) : QColor(255, 100, 100);
+            const QColor wantAmbient = ok ? QColor(64, 67, 72) : QColor(85, 33, 33);
+            QCOMPARE(diffuse(sm->hexapod->actuators.at(i).first), want);
+            QCOMPARE(diffuse(sm->hexapod->actuators.at(i).second), want);
+            QCOMPARE(ambient(sm->hexapod->actuators.at(i).second), wantAmbient);
+            QVERIFY(sm->hexapod->actuators.at(i).first->transparentMaterial == nullptr);
+        }
+
+        // Back to valid: only the platform turns blue again.
+        sm->pb_fn_SetActuatorsColor(ST_KINEMATIC_RESULT());
+        QCOMPARE(diffuse(sm->hexapod->mobilePlatform), QColor(24, 69, 140));
+        QCOMPARE(ambient(sm->hexapod->mobilePlatform), QColor(0, 51, 153));
+        QCOMPARE(diffuse(sm->hexapod->actuators.at(4).first), QColor(192, 203, 217));
+    }
+
+    void infoTexts()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+
+        G_HexapodState.currentPose[0] = 1.23456;
+        G_HexapodState.currentPose[5] = -0.5;
+        G_Project.Payload_Mass = 0;
+        G_Project.Payload_CoG = {{1.26, -2, 30.04}};
+        G_Project.CS_Advanced = false;
+        G_Project.CS_Object = {{0, 0, 12.5, 0, 0, 90}};
+        sm->pb_fn_UpdateInfoTexts();
+
+        auto lines = [](CL_3DDebug *block) {
+            QStringList out;
+            for (CL_3DText *line : block->lines)
+                out << line->textMesh->text();
+            return out;
+        };
+        const QStringList position = lines(sm->positionBlock);
+        QCOMPARE(position, (QStringList{"Position:", "Tx = 1.235 mm", "Ty = 0.000 mm", "Tz = 0.000 mm",
+                                        "Rx = 0.000 deg", "Ry = 0.000 deg", "Rz = -0.500 deg"}));
+        const QStringList params = lines(sm->parametersBlock);
+        QCOMPARE(params.size(), 18);
+        QCOMPARE(params.at(0), QStringLiteral("Payload: 0.0 kg"));
+        QCOMPARE(params.at(1), QStringLiteral("CoG: {1.3; -2.0; 30.0}"));
+        QCOMPARE(params.at(2), QString());
+        QCOMPARE(params.at(3), QStringLiteral("User/Object frame:"));
+        QCOMPARE(params.at(11), QStringLiteral("Object frame:"));
+        QCOMPARE(params.at(14), QStringLiteral("Tz = 12.500 mm"));
+        QCOMPARE(params.at(17), QStringLiteral("Rz = 90.000 deg"));
+
+        G_Project.CS_Advanced = true;
+        sm->pb_fn_UpdateInfoTexts();
+        QCOMPARE(lines(sm->parametersBlock).at(3), QStringLiteral("User frame:"));
+
+        G_HexapodState = ST_HEXAPOD_STATE();
+        G_Project = ST_PROJECT();
+    }
+
+    // A second request before the first deferred load has run: one load,
+    // one machine, nothing touched twice.
+    void secondRequestWhilePending()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+
+        QSignalSpy loaded(sm, &CL_SceneModifier::pb_sg_ModelLoaded);
+        sm->pb_fn_LoadModel("VEKO", true);
+        scenetest::flushDeletes();
+        sm->pb_fn_LoadModel("VEKO", false);
+        QVERIFY(sm->currentModel == nullptr);
+        QVERIFY(loaded.wait(3000));
+        QTest::qWait(250);
+        scenetest::flushDeletes();
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(sm->wiredModel);
+        QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
+    }
+
+    void notInstalledFallsBackToDefault()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QTest::ignoreMessage(QtWarningMsg, "Model not listed or file not found : using default !");
+        QVERIFY(scene.load("NOPE", true));
+        QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+        QVERIFY(sm->hexapod);
+    }
+
+    // A listed file that the reader refuses is treated as missing: the
+    // default model is loaded and the engine never holds the bad file's set.
+    void refusedFileFallsBackToDefault()
+    {
+        QVERIFY(scenetest::installDemo());
+        QFile bad(G_DataFolder + "/models/BAD.vqm");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a parameter file");
+        bad.close();
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(!sm->modelFiles.contains("BAD"));
+        sm->modelFiles << "BAD";
+        QTest::ignoreMessage(QtWarningMsg, "Model not listed or file not found : using default !");
+        QVERIFY(scene.load("BAD", true));
+        QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        QVERIFY(nearV(engine->fixedJointPoints[3], demo.fixed[3]));
+        QVERIFY(sm->hexapod);
+        QFile::remove(G_DataFolder + "/models/BAD.vqm");
+    }
+
+    // The mesh folder named by the model file must be a plain folder name.
+    void meshFolderMustBePlainName_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("meshes");
+        QTest::newRow("plain") << "VEKO" << true;
+        QTest::newRow("parent") << "../VEKO" << false;
+        QTest::newRow("dot-dot alone") << ".." << false;
+        QTest::newRow("absolute") << QString(G_DataFolder + "/VEKO") << false;
+        QTest::newRow("backslash") << "..\\VEKO" << false;
+        QTest::newRow("blank") << " " << false;
+    }
+
+    void meshFolderMustBePlainName()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, meshes);
+        QVERIFY(scenetest::installDemo());
+        // A second copy of the meshes one level up, where "../VEKO" points.
+        QDir().mkpath(G_DataFolder + "/VEKO");
+        for (const QString &mesh : scenetest::meshNames())
+            QFile::copy(scenetest::demoMeshFolder() + "/" + mesh + ".obj", G_DataFolder + "/VEKO/" + mesh + ".obj");
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        QCOMPARE(setParamValue(engine->parameterFile.paramTable, 301, QVariant(QStringList{folder})), 0);
+        if (!meshes && folder != " ")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Invalid mesh folder name .* Wired model loaded"));
+        QVERIFY(scene.load("--- VQM EDITOR ---", true));
+        QCOMPARE(sm->hexapod != nullptr, meshes);
+        QCOMPARE(sm->wiredModel, !meshes);
+        QVERIFY(sm->currentModel);
+        QCOMPARE(CL_SceneModifier::pb_fn_IsPlainFolderName(folder), meshes);
+    }
+
+    void zeroHeightAndDiameter()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        setParamValue(engine->parameterFile.paramTable, 302, QVariant(QStringList{"0"}));
+        setParamValue(engine->parameterFile.paramTable, 303, QVariant(QStringList{"0"}));
+        QTest::ignoreMessage(QtWarningMsg, "Model height and diameter are 0 : model scale set to 1");
+        QVERIFY(scene.load("--- VQM EDITOR ---", true));
+        QVERIFY(std::isfinite(sm->modelScale));
+        QVERIFY(sm->modelScale > 0.0f);
+        QVERIFY(std::isfinite(sm->objectFrame->xArrow->scaleTransform->scale()));
+        sm->pb_fn_MoveHexapod(0, 0, 0, 0, 0, 0, false);
+        QVERIFY(std::isfinite(sm->machineFrame->nameLabel->outerTransform->translation().length()));
+        // Reload the file so later tests see the real model.
+        QVERIFY(scene.load("VEKO", true));
+    }
+};
+
+HEX_TEST_MAIN(TST_SceneLoad)
+#include "tst_sceneload.moc"

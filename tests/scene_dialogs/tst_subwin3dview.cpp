@@ -1,0 +1,269 @@
+// The 3D view dock on a real GL context: the demo model shown, a screenshot
+// taken, and the view tool bar driving the scene.
+#include "hextest.h"
+
+#include "core/projectrecord.h"
+#include "core/settingsglobals.h"
+#include "scene3d/cl_scenemodifier.h"
+#include "scene3d/cl_subwin3dview.h"
+#include "ui_cl_subwin3dview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+#include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QCamera>
+
+#include <cmath>
+
+class TestSubWin3DView : public QObject
+{
+    Q_OBJECT
+
+private:
+    CL_SubWin3DView *dock = nullptr;
+
+    static bool copyFile(const QString &from, const QString &to)
+    {
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    }
+
+    // The dock's window as the X server shows it (the GL content included).
+    QImage grabView() const
+    {
+        QCoreApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(dock->winId()).toImage();
+    }
+
+    // Share of pixels in the 3D area that are not the white clear colour.
+    double drawnShare(const QImage &image) const
+    {
+        const QPoint origin = dock->view3D->mapToGlobal(QPoint(0, 0)) - dock->mapToGlobal(QPoint(0, 0));
+        const QRect area(origin, dock->view3D->size());
+        qint64 drawn = 0, total = 0;
+        for (int y = area.top(); y <= area.bottom() && y < image.height(); y += 2) {
+            for (int x = area.left(); x <= area.right() && x < image.width(); x += 2) {
+                const QRgb p = image.pixel(x, y);
+                ++total;
+                if (qRed(p) < 235 || qGreen(p) < 235 || qBlue(p) < 235)
+                    ++drawn;
+            }
+        }
+        return total == 0 ? 0.0 : double(drawn) / double(total);
+    }
+
+    void saveArtifact(const QImage &image, const QString &name) const
+    {
+        const QString folder = QString::fromLocal8Bit(qgetenv("HEX_TEST_ARTIFACTS"));
+        QDir().mkpath(folder);
+        QVERIFY2(image.save(folder + QLatin1Char('/') + name), qPrintable(folder + "/" + name));
+    }
+
+    // Camera position minus view centre, and the view centre, for a preset
+    // camera position p: the centre starts at (0, 0, 1.25) and the fit scales
+    // it by the zoom while the camera keeps its offset.
+    void verifyPreset(const QVector3D &presetPosition) const
+    {
+        const QVector3D defaultCentre(0.0f, 0.0f, 1.25f);
+        const float zoom = G_Project._3D_Zoom;
+        const QVector3D offset = dock->camera->position() - dock->camera->viewCenter();
+        const QVector3D expectedOffset = presetPosition - defaultCentre;
+        QVERIFY2((offset - expectedOffset).length() < 1e-3f,
+                 qPrintable(QString("offset %1 %2 %3").arg(offset.x()).arg(offset.y()).arg(offset.z())));
+        QVERIFY((dock->camera->viewCenter() - defaultCentre * zoom).length() < 1e-3f);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Demo model and its meshes into this test's data folder.
+        const QString models = G_DataFolder + QStringLiteral("/models");
+        const QString meshes = G_DataFolder + QStringLiteral("/objects/VEKO");
+        QVERIFY(QDir().mkpath(models));
+        QVERIFY(QDir().mkpath(meshes));
+        const QString vqm = QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + QStringLiteral("/data/models/VEKO.vqm");
+        QVERIFY2(copyFile(vqm, models + QStringLiteral("/VEKO.vqm")), qPrintable(vqm));
+        const QDir source(hexSourcePath(QStringLiteral("data/objects/VEKO")));
+        const QStringList objs = source.entryList({QStringLiteral("*.obj")}, QDir::Files);
+        QVERIFY2(!objs.isEmpty(), qPrintable(source.path()));
+        for (const QString &name : objs)
+            QVERIFY(copyFile(source.filePath(name), meshes + QLatin1Char('/') + name));
+
+        dock = new CL_SubWin3DView(nullptr);
+        dock->resize(900, 700);
+        dock->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+    }
+
+    void cleanupTestCase()
+    {
+        delete dock;
+        dock = nullptr;
+    }
+
+    void builtAsDescribed()
+    {
+        QCOMPARE(dock->objectName(), QStringLiteral("View3D"));
+        QVERIFY(dock->sceneModifier != nullptr);
+        // Z up from the start, before any preset has been applied.
+        QCOMPARE(dock->camera->upVector(), QVector3D(0.0f, 0.0f, 1.0f));
+        QCOMPARE(dock->ui->widget_3dOptions->property("white").toBool(), true);
+
+        QToolBar *bar = dock->findChild<QToolBar *>();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->orientation(), Qt::Vertical);
+        const QList<QToolButton *> expected = {dock->ui->tbtn_CubeMiddle, dock->ui->tbtn_ObjLeft,
+                                               dock->ui->tbtn_ObjRight, dock->ui->tbtn_ObjUp,
+                                               dock->ui->tbtn_ViewMode, dock->ui->tbtn_RotateHexa};
+        QList<QToolButton *> shown;
+        for (QAction *action : bar->actions())
+            if (QToolButton *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+                shown << button;
+        QCOMPARE(shown, expected);
+        for (QToolButton *button : expected)
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+        QVERIFY(dock->ui->tbtn_ViewMode->isChecked());
+        QVERIFY(!dock->ui->tbtn_RotateHexa->isChecked());
+    }
+
+    void showsTheDemoModel()
+    {
+        CL_SceneModifier *scene = dock->sceneModifier;
+        QVERIFY(scene->pb_fn_BuildModelList() >= 0);
+        QVERIFY2(scene->modelFiles.contains(QStringLiteral("VEKO")), qPrintable(scene->modelFiles.join(',')));
+        QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);
+        scene->pb_fn_LoadModel(QStringLiteral("VEKO"), true);
+        QVERIFY(loaded.wait(5000));
+        QVERIFY(scene->modelLoaded);
+        QVERIFY(!scene->wiredModel);
+
+        dock->ui->tbtn_CubeMiddle->click();
+        // Meshes load on the render side; give them a few frames.
+        QImage image;
+        QTRY_VERIFY_WITH_TIMEOUT((image = grabView(), drawnShare(image) > 0.01), 15000);
+        saveArtifact(image, QStringLiteral("subwin3dview_default.png"));
+    }
+
+    void toolBarSwitchesViews_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QVector3D>("preset");
+        const float d = 15.454813f;
+        QTest::newRow("top") << "tbtn_ObjUp" << QVector3D(0.1f, 0.0f, 15.4548f);
+        QTest::newRow("side") << "tbtn_ObjLeft" << QVector3D(d, 0.0f, 1.3f);
+        QTest::newRow("front") << "tbtn_ObjRight" << QVector3D(0.0f, d, 1.3f);
+        // sqrt(d * d / 3) = 8.92284 for the isometric view.
+        QTest::newRow("default") << "tbtn_CubeMiddle" << QVector3D(8.92284f, 8.92284f, 8.92284f);
+    }
+
+    void toolBarSwitchesViews()
+    {
+        QFETCH(QString, button);
+        QFETCH(QVector3D, preset);
+        QToolButton *tb = dock->findChild<QToolButton *>(button);
+        QVERIFY(tb != nullptr);
+        const QImage before = grabView();
+        QTest::mouseClick(tb, Qt::LeftButton);
+        verifyPreset(preset);
+        if (button != QLatin1String("tbtn_CubeMiddle")) {
+            // The picture follows the camera.
+            QImage after;
+            QTRY_VERIFY_WITH_TIMEOUT((after = grabView(), after != before), 5000);
+            saveArtifact(after, QStringLiteral("subwin3dview_%1.png").arg(QString::fromUtf8(QTest::currentDataTag())));
+        }
+    }
+
+    void viewModeButtonTogglesProjection()
+    {
+        CL_SceneModifier *scene = dock->sceneModifier;
+        QToolButton *mode = dock->ui->tbtn_ViewMode;
+        const bool wasChecked = mode->isChecked();
+        const bool wasOrtho = scene->orthographic;
+
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QCOMPARE(scene->orthographic, !wasOrtho);
+        QCOMPARE(mode->isChecked(), !wasChecked);
+        QCOMPARE(dock->camera->projectionType(), scene->orthographic ? Qt3DRender::QCameraLens::OrthographicProjection
+                                                                     : Qt3DRender::QCameraLens::PerspectiveProjection);
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QCOMPARE(scene->orthographic, wasOrtho);
+        QCOMPARE(mode->isChecked(), wasChecked);
+        QCOMPARE(dock->camera->projectionType(), Qt3DRender::QCameraLens::PerspectiveProjection);
+    }
+
+    void rotateButtonRunsTheTurntable()
+    {
+        CL_SceneModifier *scene = dock->sceneModifier;
+        QToolButton *rotate = dock->ui->tbtn_RotateHexa;
+        QTest::mouseClick(rotate, Qt::LeftButton);
+        QVERIFY(rotate->isChecked());
+        QVERIFY(scene->turntableRunning);
+        const float start = scene->turntableAngle;
+        QTRY_VERIFY_WITH_TIMEOUT(scene->turntableAngle > start + 0.5f, 3000);
+        QTest::mouseClick(rotate, Qt::LeftButton);
+        QVERIFY(!rotate->isChecked());
+        QVERIFY(!scene->turntableRunning);
+        const float stopped = scene->turntableAngle;
+        QTest::qWait(150);
+        QCOMPARE(scene->turntableAngle, stopped);
+        dock->ui->tbtn_CubeMiddle->click();
+    }
+
+    void resizeGivesTheViewAspect()
+    {
+        dock->resize(1000, 600);
+        QCoreApplication::processEvents();
+        const QSize view = dock->view3D->size();
+        QVERIFY(view.height() > 0);
+        QTRY_COMPARE(dock->sceneModifier->aspectRatio, float(view.width()) / float(view.height()));
+    }
+
+    void collapsedViewKeepsAFiniteAspect()
+    {
+        // A shown window cannot get height 0 here (the X server keeps 1), so
+        // a dock that is not shown yet stands for a collapsed one.
+        CL_SubWin3DView collapsed(nullptr);
+        collapsed.view3D->resize(300, 0);
+        QCOMPARE(collapsed.view3D->geometry().height(), 0);
+        const float before = collapsed.sceneModifier->aspectRatio;
+        QResizeEvent resize(QSize(300, 500), QSize(320, 520));
+        QCoreApplication::sendEvent(&collapsed, &resize);
+        QVERIFY(std::isfinite(collapsed.sceneModifier->aspectRatio));
+        QCOMPARE(collapsed.sceneModifier->aspectRatio, before);
+
+        // The same dock gets the ratio once the area has a height again.
+        collapsed.view3D->resize(300, 150);
+        QCoreApplication::sendEvent(&collapsed, &resize);
+        QCOMPARE(collapsed.sceneModifier->aspectRatio, 2.0f);
+    }
+
+    void languageChangeRetranslates()
+    {
+        dock->setWindowTitle(QStringLiteral("x"));
+        const QList<QToolButton *> buttons = {dock->ui->tbtn_CubeMiddle, dock->ui->tbtn_ObjLeft,
+                                              dock->ui->tbtn_ObjRight, dock->ui->tbtn_ObjUp,
+                                              dock->ui->tbtn_ViewMode, dock->ui->tbtn_RotateHexa};
+        for (QToolButton *b : buttons) {
+            b->setToolTip(QStringLiteral("x"));
+            b->setText(QStringLiteral("x"));
+        }
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(dock, &change);
+        QCOMPARE(dock->windowTitle(), QStringLiteral("3D View"));
+        const QStringList tips = {"Default view", "Side view", "Front view", "Top view", "Perspective",
+                                  "Continuous rotation"};
+        for (int i = 0; i < buttons.size(); ++i)
+            QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(buttons.at(i)->text().isEmpty());
+    }
+};
+
+HEX_TEST_MAIN(TestSubWin3DView)
+#include "tst_subwin3dview.moc"
