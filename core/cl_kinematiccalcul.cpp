@@ -270,7 +270,8 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(
     }
     const QMatrix4x4 &M = result.machineMatrix;
 
-    // Load wrench about the platform origin: forces in N, moments in N.mm.
+    // Load wrench: the support the legs must give, -10 m g, about the platform
+    // origin; forces in N, moments in N.mm.
     double wrench[6] = {0, 0, 0, 0, 0, 0};
     QVector3D origin;
     QVector3D g;
@@ -341,8 +342,9 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(
             result.jacobian[3][i] = moment.x();
             result.jacobian[4][i] = moment.y();
             result.jacobian[5][i] = moment.z();
+            // Compression positive, as f = J^-1 w: the moving mass loads its leg.
             const QVector3D w3 = static_cast<float>(-kGravity * model.actuatorMass[i]) * g;
-            axialWeight[i] = QVector3D::dotProduct(-u, w3);
+            axialWeight[i] = QVector3D::dotProduct(u, w3);
         }
     }
 

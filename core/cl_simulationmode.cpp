@@ -32,6 +32,10 @@ void CL_SimulationMode::pb_fn_MoveTo(float Tx, float Ty, float Tz, float Rx, flo
     const float rotation = std::sqrt(deltaPose[3] * deltaPose[3] + deltaPose[4] * deltaPose[4]
                                      + deltaPose[5] * deltaPose[5]);
     if (translation < 1e-8f && rotation < 1e-8f) {
+        // Already there: as for a jump, a chain left by pb_fn_Stop must not
+        // carry the machine on to its old target.
+        if (pendingTimers > 0)
+            chainCancelled = true;
         emit pb_sg_PositionUpdated();
         emit pb_sg_MovementCompleted();
         return;

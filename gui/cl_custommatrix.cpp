@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <cmath>
 
 CL_CustomMatrix::CL_CustomMatrix(QWidget *parent, QString name, bool editable)
     : QWidget(parent), ui(new Ui::CL_CustomMatrix), guiManager(CL_GuiManager::pb_fn_GetInstance()),
@@ -95,8 +96,11 @@ void CL_CustomMatrix::pv_sl_PasteValues()
         qWarning("Error : failed to parse matrix string");
         return;
     }
-    for (int i = 0; i < cells.size(); ++i)
-        guiManager->pb_fn_SetLineEditValue(cells[i], elements[i].toDouble(), -1);
+    for (int i = 0; i < cells.size(); ++i) {
+        // "nan" and "inf" are no numbers either: they become 0 like a word.
+        const double value = elements[i].toDouble();
+        guiManager->pb_fn_SetLineEditValue(cells[i], std::isfinite(value) ? value : 0.0, -1);
+    }
 
     // Announce the paste like an edit of the first cell, so the owner knows
     // the matrix was the last thing edited. The text is unchanged, so the

@@ -51,6 +51,12 @@ CL_customPositionWidget::CL_customPositionWidget(QWidget *parent, bool editable,
 
 CL_customPositionWidget::~CL_customPositionWidget()
 {
+    // The rotation dialog is the main window's and only lent to us: Qt would
+    // delete it with its last parent, so hand it back before going. Looked up
+    // among the children so that a dialog already gone is never touched.
+    const auto dialogs = findChildren<CL_QDialog_RotationMatrix *>(QString(), Qt::FindDirectChildrenOnly);
+    for (CL_QDialog_RotationMatrix *dialog : dialogs)
+        dialog->setParent(nullptr, dialog->windowFlags());
     delete ui;
 }
 

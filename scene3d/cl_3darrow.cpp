@@ -29,7 +29,7 @@ CL_3DArrow::CL_3DArrow(Qt3DCore::QNode *parent, QColor colorIn, float zoom, bool
     transform = new Qt3DCore::QTransform();
     addComponent(transform);
 
-    color = QColor(colorIn.red(), colorIn.green(), colorIn.blue());
+    color = colorIn;
     length = lengthIn;
     radius = radiusIn;
     const QColor ambient = pb_fn_ThirdOf(color);

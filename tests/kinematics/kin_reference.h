@@ -176,7 +176,7 @@ inline ST_KINEMATIC_RESULT &inverseKinematics(const CL_KinematicCalcul &e, doubl
             r.jacobian[5][i] = moment.z();
             const double m = num(getParamValues(table, 205), i);
             const QVector3D W3 = float(-10.0f * m) * g;
-            axial[i] = QVector3D::dotProduct(-u, W3);
+            axial[i] = QVector3D::dotProduct(u, W3); // adds to the leg's compression
         }
     }
     if (computeLoads) {

@@ -530,8 +530,10 @@ private slots:
         // Loads on the axis of a model with three-fold and mirror symmetry
         // share out equally over the six legs. The wrench is the support the
         // legs give, -10 m g (up for g down), so each leg carries
-        // 10 (m + mp) / (6 cos a) along its axis, cos a = H / L; a leg's own
-        // moving mass adds (-u) . (-10 ma g) = -10 ma cos a.
+        // 10 (m + mp) / (6 cos a) along its axis, cos a = H / L, compression
+        // positive. A leg's own moving mass weighs 10 ma straight down, of
+        // which 10 ma cos a runs along the leg and adds to its compression
+        // (this case used to expect it subtracted: the weight lightened the legs).
         QFETCH(double, payload);
         QFETCH(double, payloadCoGz);
         QFETCH(double, platformMass);
@@ -547,7 +549,7 @@ private slots:
         ST_KINEMATIC_RESULT r;
         engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
         const double L = std::sqrt(14000.0), cosA = kH / L;
-        const double expected = 10.0 * (payload + platformMass) / (6 * cosA) - 10.0 * actuatorMass * cosA;
+        const double expected = 10.0 * (payload + platformMass) / (6 * cosA) + 10.0 * actuatorMass * cosA;
         for (int i = 0; i < 6; ++i)
             QVERIFY2(std::fabs(r.legForces[i] - expected) < 1e-4 * (1 + std::fabs(expected)),
                      qPrintable(QString("%1 vs %2").arg(r.legForces[i], 0, 'g', 10).arg(expected, 0, 'g', 10)));
@@ -581,6 +583,48 @@ private slots:
             }
             QVERIFY2((F - W).length() < 1e-3, qPrintable(QString::number((F - W).length())));
             QVERIFY((Mo - T).length() < 0.5);
+        }
+    }
+
+    void actuatorMassLoadsItsLeg()
+    {
+        // Anywhere in the workspace, under gravity straight down: the
+        // actuators' moving masses make each leg push harder by the axial
+        // share of that mass's weight, 10 m u_z, and the legs' vertical
+        // support is the whole weight carried, platform and payload plus
+        // those shares: sum f_i u_z,i = 10 (mp + mpay) + sum 10 m u_z,i^2.
+        const double platformMass = 1.5, payload = 2, actuatorMass = 0.4;
+        ModelOptions light;
+        light.platformMass = platformMass;
+        light.platformCoGz = 10;
+        ModelOptions heavy = light;
+        heavy.actuatorMass = actuatorMass;
+        setPayloadMass(payload);
+        setPayloadCentreOfGravity(4, -3, 20);
+        setMountingGravityVector(0, 0, -1);
+        QRandomGenerator rng(23);
+        for (int trial = 0; trial < 20; ++trial) {
+            float p[6];
+            randomPose(rng, p, 15, 8);
+            ST_KINEMATIC_RESULT without, with;
+            load(symmetricModel(light));
+            engine()->pb_fn_ComputeAndCheckPose(without, p[0], p[1], p[2], p[3], p[4], p[5]);
+            load(symmetricModel(heavy));
+            engine()->pb_fn_ComputeAndCheckPose(with, p[0], p[1], p[2], p[3], p[4], p[5]);
+            double support = 0, shares = 0;
+            for (int i = 0; i < 6; ++i) {
+                const QVector3D L = with.legVectors[i];
+                const double uz = L.z() / std::sqrt(double(L.x()) * L.x() + double(L.y()) * L.y() + double(L.z()) * L.z());
+                QVERIFY(uz > 0.3); // upright legs: the share is a real extra load
+                const double extra = with.legForces[i] - without.legForces[i];
+                QVERIFY2(std::fabs(extra - 10 * actuatorMass * uz) < 1e-5,
+                         qPrintable(QString("trial %1 leg %2: %3").arg(trial).arg(i).arg(extra, 0, 'g', 10)));
+                support += with.legForces[i] * uz;
+                shares += 10 * actuatorMass * uz * uz;
+            }
+            const double expected = 10 * (platformMass + payload) + shares;
+            QVERIFY2(std::fabs(support - expected) < 1e-4,
+                     qPrintable(QString("trial %1: %2 vs %3").arg(trial).arg(support, 0, 'g', 10).arg(expected, 0, 'g', 10)));
         }
     }
 

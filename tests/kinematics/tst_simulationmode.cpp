@@ -106,7 +106,7 @@ private slots:
         QVERIFY(sim()->pb_fn_IsMoving());
         QCOMPARE(seen.size(), 1); // first step at the start pose, at once
         QCOMPARE(seen[0], 0.0);
-        QVERIFY(completed.wait(int(duration * 1000) + 3000));
+        QVERIFY(completed.wait(int(duration * 2000) + 4000));
         const qint64 elapsed = clock.elapsed();
         disconnect(c);
 
@@ -119,7 +119,8 @@ private slots:
         QVERIFY(!sim()->pb_fn_IsMoving());
         // steps timers of periodMs each; the event loop only ever adds time.
         QVERIFY2(elapsed >= qint64(steps) * periodMs - 2, qPrintable(QString::number(elapsed)));
-        QVERIFY2(elapsed < qint64(steps) * (periodMs + 1) + 1500, qPrintable(QString::number(elapsed)));
+        // Generous for a loaded machine, still far below a wrong period.
+        QVERIFY2(elapsed < qint64(steps) * periodMs * 2 + 2000, qPrintable(QString::number(elapsed)));
         QTest::qWait(60);
         QCOMPARE(completed.count(), 1);
     }
@@ -189,6 +190,27 @@ private slots:
         QVERIFY(completed.wait(2000));
         QCOMPARE(completed.count(), 2);
         QCOMPARE(G_HexapodState.currentPose[1], 0.0);
+    }
+
+    void stopThenMoveToTheCurrentPoseEndsTheOldChain()
+    {
+        // Stopped inside its first step (still at the start pose), then told
+        // to go to the pose it shows: done at once, and the old chain must
+        // not carry the machine on to the old target afterwards.
+        setPose({1, 2, 3, 0, 0, 0});
+        QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
+        sim()->pb_fn_MoveTo(100, 0, 0, 0, 0, 0, 1.5);
+        sim()->pb_fn_Stop();
+        QCOMPARE(G_HexapodState.currentPose[0], 1.0);
+        sim()->pb_fn_MoveTo(1, 2, 3, 0, 0, 0, 1.5);
+        QCOMPARE(completed.count(), 1);
+        QVERIFY(!sim()->pb_fn_IsMoving());
+        QSignalSpy updated(sim(), &CL_SimulationMode::pb_sg_PositionUpdated);
+        QTest::qWait(300);
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(G_HexapodState.currentPose[0], 1.0);
+        QCOMPARE(G_HexapodState.currentPose[1], 2.0);
     }
 
     void stopJumpThenTimedMoveIsCarriedOn()

@@ -31,7 +31,8 @@ bool isPlatformBlue(QRgb c)
 bool isActuatorGrey(QRgb c)
 {
     const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-    return b >= r && b - r < 45 && r > 90 && r < 250 && qAbs(g - (r + b) / 2) < 20;
+    // Bluer than the neutral grey floor, less than the platform's blue.
+    return b - r >= 8 && b - r < 45 && r > 90 && qAbs(g - (r + b) / 2) < 20;
 }
 
 } // namespace
@@ -136,8 +137,10 @@ private slots:
                 grey += isActuatorGrey(c);
             }
         }
-        QVERIFY2(blue > 200, qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)));
-        QVERIFY2(grey > 100, qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)));
+        // Hiding the platforms leaves no blue there, hiding the actuators about
+        // a seventh of the grey: the bounds sit well between.
+        QVERIFY2(blue > 4000, qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)));
+        QVERIFY2(grey > 5000, qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)));
     }
 };
 

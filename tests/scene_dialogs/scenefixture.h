@@ -62,6 +62,8 @@ struct SceneFixture
         setDialogSceneModifierForTest(nullptr);
         delete scene;
         delete root;
+        // Nodes scheduled for deletion (replaced grids, removed meshes).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scene = nullptr;
         root = nullptr;
     }

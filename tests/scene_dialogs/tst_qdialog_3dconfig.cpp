@@ -8,6 +8,8 @@
 #include "scene3d/cl_qdialog_3dconfig.h"
 
 #include <QCheckBox>
+#include <QHideEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QPushButton>
 
 namespace {
@@ -173,6 +175,22 @@ private slots:
         QVERIFY(floorShown());
         for (const Option &o : k_Options)
             QVERIFY2(G_AppConfig.*o.field == committed.*o.field, o.box);
+    }
+
+    void minimisingIsNoClosing()
+    {
+        // The window system hides the dialog with a minimised main window:
+        // the uncommitted boxes stay as they are.
+        box("checkBox_Floor")->click();
+        QHideEvent hidden;
+        QSpontaneKeyEvent::setSpontaneous(&hidden);
+        // sendEvent would clear the flag; hand it to the filter as the
+        // window system's delivery does.
+        QObject *asObject = dialog;
+        QVERIFY(!asObject->eventFilter(dialog, &hidden));
+        QVERIFY(!box("checkBox_Floor")->isChecked());
+        QVERIFY(!floorShown());
+        QCOMPARE(G_AppConfig._3D_Floor, true);
     }
 
     void defaultThenOkCommitsTheDefaults()

@@ -2,8 +2,10 @@
 // taken, and the view tool bar driving the scene.
 #include "hextest.h"
 
+#include "core/cl_kinematiccalcul.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
+#include "scene3d/cl_cameracontroller.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
 #include "ui_cl_subwin3dview.h"
@@ -15,7 +17,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWindow>
+#include <Qt3DCore/QEntity>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QCamera>
 
@@ -142,12 +144,22 @@ private slots:
         QVERIFY(loaded.wait(5000));
         QVERIFY(scene->modelLoaded);
         QVERIFY(!scene->wiredModel);
+        // As the main window does once the model is ready: the zero pose.
+        scene->pb_fn_MoveHexapod(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false);
+        scene->pb_fn_SetActuatorsColor(ST_KINEMATIC_RESULT()); // a valid check
+        scene->pb_fn_ApplyDisplayConfig(G_AppConfig);
 
         dock->ui->tbtn_CubeMiddle->click();
         // Meshes load on the render side; give them a few frames.
         QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT((image = grabView(), drawnShare(image) > 0.01), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((image = grabView(), drawnShare(image) > 0.05), 15000);
         saveArtifact(image, QStringLiteral("subwin3dview_default.png"));
+
+        // The machine itself makes the picture, not just the overlay texts.
+        scene->currentModel->setEnabled(false);
+        QImage without;
+        QTRY_VERIFY_WITH_TIMEOUT((without = grabView(), drawnShare(image) - drawnShare(without) > 0.05), 5000);
+        scene->currentModel->setEnabled(true);
     }
 
     void toolBarSwitchesViews_data()
@@ -212,6 +224,17 @@ private slots:
         const float stopped = scene->turntableAngle;
         QTest::qWait(150);
         QCOMPARE(scene->turntableAngle, stopped);
+        dock->ui->tbtn_CubeMiddle->click();
+    }
+
+    void controllerZoomReachesTheScene()
+    {
+        // A zoom step of strength 2 scales the scene by 1 + 2 x 0.05.
+        const float before = G_Project._3D_Zoom;
+        emit dock->cameraController->pb_sg_ZoomChanged(true, 2.0f);
+        QVERIFY(qAbs(G_Project._3D_Zoom - before * 1.1f) < 1e-5f * before);
+        emit dock->cameraController->pb_sg_ZoomChanged(false, 2.0f);
+        QVERIFY(qAbs(G_Project._3D_Zoom - before * 1.1f * 0.9f) < 1e-5f * before);
         dock->ui->tbtn_CubeMiddle->click();
     }
 

@@ -127,6 +127,9 @@ private slots:
                                      << QColor(6, 97, 69) << QColor(2, 32, 23);
         QTest::newRow("gravity yellow") << QColor(240, 195, 0) << QColor(80, 65, 0)
                                         << QColor(167, 136, 0) << QColor(55, 45, 0);
+        // The normal colour is used as given; only the derived colours are opaque.
+        QTest::newRow("translucent") << QColor(255, 0, 0, 128) << QColor(85, 0, 0)
+                                     << QColor(178, 0, 0) << QColor(59, 0, 0);
     }
 
     void arrowColours()

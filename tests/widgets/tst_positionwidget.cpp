@@ -390,6 +390,43 @@ private slots:
         QVERIFY(qAbs(got[3] - 90) < 1e-9 && qAbs(got[4]) < 1e-9 && qAbs(got[5] - 30) < 1e-9);
         QCOMPARE(editor->pb_fn_GetLineEdits()[5]->text(), QString("30.000"));
     }
+
+    void rotationDialogOutlivesTheEditorThatOpenedItLast()
+    {
+        // Opened once from each editor: the shared dialog is a child of the
+        // last one, and destroying that editor must not destroy the dialog.
+        QPointer<CL_QDialog_RotationMatrix> dialog = m_window->rotationMatrixDialog;
+        QVERIFY(dialog);
+        auto openAndCancel = [](CL_customPositionWidget *editor) {
+            bool seen = false;
+            QTimer::singleShot(0, [&seen]() {
+                auto *shown = qobject_cast<CL_QDialog_RotationMatrix *>(QApplication::activeModalWidget());
+                if (shown == nullptr)
+                    return;
+                seen = true;
+                shown->findChild<QPushButton *>("pushButton_Cancel")->click();
+            });
+            QMetaObject::invokeMethod(editor, "pv_sl_OpenRotationMatrix");
+            return seen;
+        };
+
+        auto *first = new CL_customPositionWidget(m_window, true, false, true, false);
+        first->pb_fn_Init("OwnerLender");
+        QVERIFY(openAndCancel(first));
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(first));
+        delete first;
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(nullptr));
+        QVERIFY(dialog->isWindow());
+
+        // and the next editor borrows it as before
+        CL_customPositionWidget second(m_window, true, false, true, false);
+        second.pb_fn_Init("OwnerBorrower");
+        manager()->pb_fn_SetLineEditValue(second.pb_fn_GetLineEdits()[4], 15, -1);
+        QVERIFY(openAndCancel(&second));
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&second));
+        QCOMPARE(manager()->pb_fn_GetLineEditInfo(dialog->findChild<QLineEdit *>("lineEdit_Ry")).value, 15.0);
+    }
 };
 
 HEX_TEST_MAIN(TST_PositionWidget)

@@ -405,6 +405,8 @@ private slots:
         QTest::newRow("decimal commas") << "0,5\t-1,25\t0\n0\t1\t0\n0\t0\t2,75"
                                         << QList<double>({0.5, -1.25, 0, 0, 1, 0, 0, 0, 2.75});
         QTest::newRow("word becomes 0") << "1 x 3\n4 5 6\n7 8 9" << QList<double>({1, 0, 3, 4, 5, 6, 7, 8, 9});
+        QTest::newRow("nan and inf become 0") << "nan 2 3\n4 inf 6\n7 8 -inf"
+                                              << QList<double>({0, 2, 3, 4, 0, 6, 7, 8, 0});
         QTest::newRow("ten elements") << "1\t2\t3\n4\t5\t6\t0\n7\t8\t9" << QList<double>();
         QTest::newRow("nine on one line") << "1 2 3 4 5 6 7 8 9" << QList<double>();
         QTest::newRow("one per line") << "1\n2\n3\n4\n5\n6\n7\n8\n9" << QList<double>();
