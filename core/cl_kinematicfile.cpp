@@ -1,5 +1,6 @@
 #include "core/cl_kinematicfile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QVector>
 #include <QtEndian>
@@ -154,7 +155,8 @@ int readVqmFile(const QString &path)
     const int code = openAndIndexFile(path.toLocal8Bit());
     if (code != 0) {
         releaseLoadedFile();
-        qWarning("%s", qPrintable(QStringLiteral("Error %1 : Failed to read vqm file !").arg(code)));
+        // Run-time text goes to the log as a string value (quoted in the log line).
+        qWarning() << QStringLiteral("Error %1 : Failed to read vqm file !").arg(code);
         return -1;
     }
     // The version record must hold a whole 32-bit integer.

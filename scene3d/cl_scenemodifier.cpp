@@ -124,8 +124,8 @@ CL_SceneModifier::CL_SceneModifier(Qt3DCore::QEntity *root, Qt3DRender::QCamera 
     userHolder = new CL_3DObject(sceneEntity);
     objectHolder = new CL_3DObject(sceneEntity);
     machineFrame = new CL_3DCoordSystem(machineHolder->entity, rootEntity, 1.0f, 1.25f, false);
-    userFrame = new CL_3DCoordSystem(userHolder->entity, rootEntity, 1.0f, 2.5f, false);
     platformFrame = new CL_3DCoordSystem(platformHolder->entity, rootEntity, 1.0f, 3.75f, false);
+    userFrame = new CL_3DCoordSystem(userHolder->entity, rootEntity, 1.0f, 2.5f, false);
     objectFrame = new CL_3DCoordSystem(objectHolder->entity, rootEntity, 1.0f, 5.0f, false);
 
     // 9. Centre-of-gravity marker.
@@ -286,8 +286,8 @@ int CL_SceneModifier::pb_fn_BuildModelList()
 
 bool CL_SceneModifier::pb_fn_IsPlainFolderName(const QString &name)
 {
-    if (name.trimmed().isEmpty() || name == QLatin1String("."))
-        return false;
+    // An empty or blank name stays inside "/objects/" and simply finds no
+    // meshes; only a name that could leave the folder is refused.
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
         return false;
     return !name.contains(QLatin1String(".."));

@@ -156,7 +156,7 @@ public:
                                  QStringList &names, QStringList &files);
     // Ordering name of a model: product name (or stem), cut at blank then "_".
     static QString pb_fn_OrderingName(const QString &productName, const QString &fileStem);
-    // Accepts a plain mesh-folder name (no separator, no "..", not blank).
+    // Accepts a mesh-folder name that stays below "/objects/" (no separator, no "..").
     static bool pb_fn_IsPlainFolderName(const QString &name);
 
 private:

@@ -10,6 +10,15 @@
 #include <QSignalSpy>
 #include <QtMath>
 #include <Qt3DCore/QEntity>
+#include <Qt3DInput/QAction>
+#include <Qt3DInput/QActionInput>
+#include <Qt3DInput/QAnalogAxisInput>
+#include <Qt3DInput/QAxis>
+#include <Qt3DInput/QButtonAxisInput>
+#include <Qt3DInput/QKeyboardDevice>
+#include <Qt3DInput/QLogicalDevice>
+#include <Qt3DInput/QMouseDevice>
+#include <Qt3DLogic/QFrameAction>
 #include <Qt3DRender/QCamera>
 
 Q_DECLARE_METATYPE(CL_CameraController::ST_FRAME_INPUT)
@@ -210,6 +219,70 @@ private slots:
         QSignalSpy wheel(&controller, &CL_CameraController::pb_sg_WheelSpeedChanged);
         controller.pb_fn_SetWheelSpeed(30.0f);
         QCOMPARE(wheel.count(), 1);
+    }
+
+    // The frame step is tested on its input record; this checks that the
+    // record is fed by the buttons, keys and mouse axes it names.
+    void inputWiring()
+    {
+        CL_CameraController controller;
+        const auto devices = controller.componentsOfType<Qt3DInput::QLogicalDevice>();
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(controller.componentsOfType<Qt3DLogic::QFrameAction>().size(), 1);
+        Qt3DInput::QLogicalDevice *logical = devices.first();
+
+        const auto mouse = qobject_cast<Qt3DInput::QMouseDevice *>(
+            qobject_cast<Qt3DInput::QActionInput *>(logical->actions().value(0)->inputs().value(0))->sourceDevice());
+        QVERIFY(mouse);
+        auto *keyboard = controller.findChild<Qt3DInput::QKeyboardDevice *>();
+        QVERIFY(keyboard);
+
+        // Actions in order: left button, right button, Alt, Shift.
+        const QVector<QPair<int, Qt3DInput::QAbstractPhysicalDevice *>> actions = {
+            {Qt::LeftButton, mouse}, {Qt::RightButton, mouse}, {Qt::Key_Alt, keyboard}, {Qt::Key_Shift, keyboard}};
+        QCOMPARE(logical->actions().size(), actions.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            const auto inputs = logical->actions().at(i)->inputs();
+            QCOMPARE(inputs.size(), 1);
+            auto *in = qobject_cast<Qt3DInput::QActionInput *>(inputs.first());
+            QVERIFY(in);
+            QCOMPARE(in->buttons(), QVector<int>{actions.at(i).first});
+            QCOMPARE(in->sourceDevice(), actions.at(i).second);
+        }
+
+        // Axes in order rx, ry, tx, ty, tz: mouse axes, then keys with their signs.
+        struct Expected { int mouseAxis; QVector<QPair<int, float>> keys; };
+        const QVector<Expected> axes = {
+            {Qt3DInput::QMouseDevice::X, {}},
+            {Qt3DInput::QMouseDevice::Y, {}},
+            {-1, {{Qt::Key_Right, 1.0f}, {Qt::Key_Left, -1.0f}}},
+            {-1, {{Qt::Key_Up, 1.0f}, {Qt::Key_Down, -1.0f}}},
+            {Qt3DInput::QMouseDevice::WheelY, {{Qt::Key_PageUp, 1.0f}, {Qt::Key_PageDown, -1.0f}}},
+        };
+        QCOMPARE(logical->axes().size(), axes.size());
+        for (int a = 0; a < axes.size(); ++a) {
+            int analog = 0;
+            QVector<QPair<int, float>> keys;
+            for (Qt3DInput::QAbstractAxisInput *input : logical->axes().at(a)->inputs()) {
+                if (auto *m = qobject_cast<Qt3DInput::QAnalogAxisInput *>(input)) {
+                    ++analog;
+                    QCOMPARE(m->axis(), axes.at(a).mouseAxis);
+                    QCOMPARE(m->sourceDevice(), static_cast<Qt3DInput::QAbstractPhysicalDevice *>(mouse));
+                } else if (auto *b = qobject_cast<Qt3DInput::QButtonAxisInput *>(input)) {
+                    QCOMPARE(b->buttons().size(), 1);
+                    QCOMPARE(b->sourceDevice(), static_cast<Qt3DInput::QAbstractPhysicalDevice *>(keyboard));
+                    keys << qMakePair(b->buttons().first(), b->scale());
+                }
+            }
+            QCOMPARE(analog, axes.at(a).mouseAxis < 0 ? 0 : 1);
+            QCOMPARE(keys, axes.at(a).keys);
+        }
+
+        // Disabling the controller disables its input.
+        controller.setEnabled(false);
+        QVERIFY(!logical->isEnabled());
+        controller.setEnabled(true);
+        QVERIFY(logical->isEnabled());
     }
 
     void cameraOwnership()

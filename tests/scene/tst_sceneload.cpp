@@ -173,10 +173,26 @@ private slots:
         }
         // Reference torsions taken on the complete geometry: at the zero pose
         // each leg length is the plain joint distance.
+        // The demo's screw actuators twist at the zero pose, so the check
+        // fails if the torsions were not taken.
+        bool twisted = false;
+        for (int i = 0; i < 6; ++i)
+            twisted = twisted || qAbs(engine->referenceTorsions[i]) > 1e-3;
+        QVERIFY(twisted);
         ST_KINEMATIC_RESULT r;
         engine->pb_fn_ComputeInverseKinematics(r, 0, 0, 0, 0, 0, 0, false, false);
         for (int i = 0; i < 6; ++i)
             QVERIFY(qAbs(r.legLengths[i] - double((demo.mobile[i] - demo.fixed[i]).length())) < 1e-3);
+
+        // Alignment rotations: Rz(-90)·Rx(90) takes X to -Y, Y to Z, Z to -X;
+        // Ry(90) takes X to -Z and Z to X.
+        auto column = [](const QMatrix3x3 &m, int c) { return QVector3D(m(0, c), m(1, c), m(2, c)); };
+        QVERIFY(nearV(column(engine->alignmentRotation1, 0), QVector3D(0, -1, 0), 1e-5f));
+        QVERIFY(nearV(column(engine->alignmentRotation1, 1), QVector3D(0, 0, 1), 1e-5f));
+        QVERIFY(nearV(column(engine->alignmentRotation1, 2), QVector3D(-1, 0, 0), 1e-5f));
+        QVERIFY(nearV(column(engine->alignmentRotation2, 0), QVector3D(0, 0, -1), 1e-5f));
+        QVERIFY(nearV(column(engine->alignmentRotation2, 1), QVector3D(0, 1, 0), 1e-5f));
+        QVERIFY(nearV(column(engine->alignmentRotation2, 2), QVector3D(1, 0, 0), 1e-5f));
 
         // Mesh-built machine: four meshes, bodies and rods sharing theirs.
         QVERIFY(!sm->wiredModel);
@@ -511,18 +527,22 @@ private slots:
     void meshFolderMustBePlainName_data()
     {
         QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("meshes");
-        QTest::newRow("plain") << "VEKO" << true;
-        QTest::newRow("parent") << "../VEKO" << false;
-        QTest::newRow("dot-dot alone") << ".." << false;
-        QTest::newRow("absolute") << QString(G_DataFolder + "/VEKO") << false;
-        QTest::newRow("backslash") << "..\\VEKO" << false;
-        QTest::newRow("blank") << " " << false;
+        QTest::newRow("plain") << "VEKO" << true << true;
+        QTest::newRow("parent") << "../VEKO" << false << false;
+        QTest::newRow("dot-dot alone") << ".." << false << false;
+        QTest::newRow("absolute") << QString(G_DataFolder + "/VEKO") << false << false;
+        QTest::newRow("backslash") << "..\\VEKO" << false << false;
+        QTest::newRow("drive") << "C:VEKO" << false << false;
+        // Stays below "/objects/"; the parameter-set entry draws a blank name as wires.
+        QTest::newRow("blank") << " " << true << false;
     }
 
     void meshFolderMustBePlainName()
     {
         QFETCH(QString, folder);
+        QFETCH(bool, accepted);
         QFETCH(bool, meshes);
         QVERIFY(scenetest::installDemo());
         // A second copy of the meshes one level up, where "../VEKO" points.
@@ -536,13 +556,120 @@ private slots:
         QVERIFY(scene.load("VEKO", true));
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
         QCOMPARE(setParamValue(engine->parameterFile.paramTable, 301, QVariant(QStringList{folder})), 0);
-        if (!meshes && folder != " ")
+        if (!accepted)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Invalid mesh folder name .* Wired model loaded"));
         QVERIFY(scene.load("--- VQM EDITOR ---", true));
         QCOMPARE(sm->hexapod != nullptr, meshes);
         QCOMPARE(sm->wiredModel, !meshes);
         QVERIFY(sm->currentModel);
-        QCOMPARE(CL_SceneModifier::pb_fn_IsPlainFolderName(folder), meshes);
+        QCOMPARE(CL_SceneModifier::pb_fn_IsPlainFolderName(folder), accepted);
+    }
+
+    // A model file without a mesh folder name finds no meshes below
+    // "/objects/" and draws the wire model, like any missing mesh.
+    void emptyMeshFolderName()
+    {
+        QVERIFY(scenetest::installDemo());
+        ST_PARAM_TABLE set;
+        QCOMPARE(readVqmFile(scenetest::demoModelPath()), 1);
+        parseFormalism(set, getFormalismText(1));
+        readAllValues(set);
+        QCOMPARE(setParamValue(set, 301, QVariant(QStringList{QString()})), 0);
+        QVERIFY(writeVqmFile(set, G_DataFolder + "/models/VEKO.vqm"));
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QTest::ignoreMessage(QtWarningMsg, "Missing one or more object model ressource ! Wired model loaded");
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(sm->wiredModel && sm->wiredHexapod);
+        QVERIFY(sm->hexapod == nullptr);
+    }
+
+    // Mesh files are matched by the part of the name before the first ".":
+    // a stem whose plain ".obj" is missing is reported, other stems are not
+    // used, and a second file of a stem replaces the first.
+    void meshFileStems()
+    {
+        QVERIFY(scenetest::installDemo());
+        const QString folder = G_DataFolder + "/objects/VEKO";
+        QVERIFY(QFile::copy(folder + "/actuator_rod.obj", folder + "/spare.v2.obj"));
+        QVERIFY(QFile::copy(folder + "/actuator_rod.obj", folder + "/notes.obj"));
+        QVERIFY(QFile::copy(folder + "/mobile_platform.obj", folder + "/mobile_platform.old.obj"));
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("\"Failed to load .obj : missing ressource '" + folder + "/spare.obj'\""));
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(sm->hexapod);
+        QCOMPARE(sm->hexapod->mobilePlatform->mesh->source(), QUrl::fromLocalFile(folder + "/mobile_platform.obj"));
+        QStringList meshNames;
+        for (Qt3DRender::QMesh *mesh : sm->sceneEntity->findChildren<Qt3DRender::QMesh *>())
+            meshNames << mesh->objectName();
+        meshNames.sort();
+        QCOMPARE(meshNames, (QStringList{"actuator_body_Mesh", "actuator_rod_Mesh", "fixed_platform_Mesh",
+                                         "mobile_platform_Mesh"}));
+    }
+
+    // The default model's file turns unreadable after it was listed: the
+    // engine keeps the set it holds and the scene is rebuilt from it.
+    void refusedDefaultKeepsEngineSet_data()
+    {
+        QTest::addColumn<int>("keepBytes");
+        QTest::newRow("empty file") << 0;
+        QTest::newRow("truncated") << 200;
+        QTest::newRow("junk") << -1;
+    }
+
+    void refusedDefaultKeepsEngineSet()
+    {
+        QFETCH(int, keepBytes);
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+
+        QFile file(G_DataFolder + "/models/VEKO.vqm");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(keepBytes < 0 ? QByteArray("not a parameter file") : bytes.left(keepBytes));
+        file.close();
+
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("\"Failed to read model file : " + file.fileName() + "\""));
+        QTest::ignoreMessage(QtWarningMsg, "Critical - Failed to load default model!");
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(sm->modelLoaded);
+        QVERIFY(sm->hexapod);
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        const QStringList fixed = getParamValues(engine->parameterFile.paramTable, 24);
+        QCOMPARE(fixed.size(), 18);
+        QVERIFY(qAbs(1000.0 * fixed.at(3).toDouble() - double(demo.fixed[3].x())) < 1e-3);
+        QVERIFY(nearV(engine->fixedJointPoints[3], demo.fixed[3]));
+        QVERIFY(nearV(engine->mobileJointPoints[5], demo.mobile[5]));
+    }
+
+    // 6 / sqrt(300² + 400²) = 6 / 500.
+    void modelScaleOfKnownMachine()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        setParamValue(engine->parameterFile.paramTable, 302, QVariant(QStringList{"0.3"}));
+        setParamValue(engine->parameterFile.paramTable, 303, QVariant(QStringList{"0.4"}));
+        QVERIFY(scene.load("--- VQM EDITOR ---", true));
+        QVERIFY(qAbs(sm->modelScale - 0.012f) < 1e-7f);
+        QVERIFY(qAbs(sm->modelTransform->scale() - 0.012f) < 1e-7f);
+        QVERIFY(nearV(sm->machineHolder->transform->translation(), QVector3D(0, 0, 300)));
+        QVERIFY(nearV(sm->hexapod->fixedPlatform->transform->translation(), QVector3D(0, 0, 300)));
+        QVERIFY(scene.load("VEKO", true));
     }
 
     void zeroHeightAndDiameter()

@@ -1,10 +1,14 @@
 // Camera record, preset views, zoom and its bounds, projection, aspect ratio,
-// turntable, display switches, grid and the two user objects.
+// overlay, turntable, display switches, grid, the two user objects, and the
+// parts of the machine's placement that follow the model's twists and joints.
 #include "hextest.h"
 #include "scenetestutil.h"
 
 #include "core/appconfig.h"
+#include "core/cl_kinematiccalcul.h"
+#include "core/cl_kinematicfile.h"
 #include "core/projectrecord.h"
+#include "core/vqmwriter.h"
 #include "gui/cl_popupmanager.h"
 #include "scene3d/cl_3darrow.h"
 #include "scene3d/cl_3dcoordsystem.h"
@@ -25,6 +29,7 @@
 #include <Qt3DRender/QCameraLens>
 #include <Qt3DRender/QMesh>
 #include <Qt3DRender/QTexture>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +51,44 @@ ST_APP_CONFIG allOn()
     c._3D_GravityVct = c._3D_Description = c._3D_ProjectParameters = c._3D_Position = true;
     c._3D_Advanced = true;
     return c;
+}
+
+// v turned by angle (radians) about the unit axis k, written out by hand.
+QVector3D turned(const QVector3D &v, const QVector3D &k, double angle)
+{
+    const float c = float(std::cos(angle)), s = float(std::sin(angle));
+    return v * c + QVector3D::crossProduct(k, v) * s + k * QVector3D::dotProduct(k, v) * (1.0f - c);
+}
+
+// v turned by the shortest arc that takes the unit vector a onto the unit vector b.
+QVector3D shortestArc(const QVector3D &v, const QVector3D &a, const QVector3D &b)
+{
+    const QVector3D axis = QVector3D::crossProduct(a, b);
+    if (axis.length() < 1e-6f)
+        return v;
+    return turned(v, axis.normalized(), std::atan2(double(axis.length()), double(QVector3D::dotProduct(a, b))));
+}
+
+// Homogeneous transform of a pose (mm, degrees), R = Rz(c)·Ry(b)·Rx(a).
+QMatrix4x4 poseMatrix(const double p[6])
+{
+    const double a = qDegreesToRadians(p[3]), b = qDegreesToRadians(p[4]), c = qDegreesToRadians(p[5]);
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c), sc = std::sin(c);
+    return QMatrix4x4(float(cb * cc), float(cc * sb * sa - ca * sc), float(sc * sa + cc * sb * ca), float(p[0]),
+                      float(cb * sc), float(ca * cc + sb * sc * sa), float(sb * sc * ca - cc * sa), float(p[1]),
+                      float(-sb), float(cb * sa), float(ca * cb), float(p[2]),
+                      0, 0, 0, 1);
+}
+
+// Leg i of a 3 x 6 field stored row by row, as the model file holds it.
+QVector3D leg(const QStringList &values, int i, float factor = 1.0f)
+{
+    return factor * QVector3D(values.value(i).toFloat(), values.value(i + 6).toFloat(), values.value(i + 12).toFloat());
+}
+
+QVector3D axisOf(const QMatrix4x4 &m, const QVector3D &local)
+{
+    return m.mapVector(local);
 }
 
 void writeCube(const QString &path)
@@ -164,10 +207,12 @@ private slots:
         QVERIFY(qAbs(G_Project._3D_Zoom - expected) < 1e-6f);
         QVERIFY(qAbs(sm->zoomTransform->scale() - expected) < 1e-6f);
         QVERIFY(G_Project._3D_Zoom > 0.0f);
-        // Labels outside the scaled scene keep their size: scale 0.15 · zoom.
-        QVERIFY(qAbs(sm->machineFrame->nameLabel->outerTransform->scale() - 0.15f * expected / G_DisplayScale) < 1e-6f);
-        QVERIFY(qAbs(sm->gravityLabel->outerTransform->scale() - 0.15f * expected / G_DisplayScale) < 1e-6f);
-        QVERIFY(qAbs(sm->cogMarker->label->outerTransform->scale() - 0.15f * expected / G_DisplayScale) < 1e-6f);
+        // The six labels outside the scaled scene keep their size: scale 0.15 · zoom.
+        const QList<CL_3DText *> labels = {sm->machineFrame->nameLabel, sm->userFrame->nameLabel,
+                                           sm->platformFrame->nameLabel, sm->objectFrame->nameLabel,
+                                           sm->cogMarker->label, sm->gravityLabel};
+        for (CL_3DText *label : labels)
+            QVERIFY(qAbs(label->outerTransform->scale() - 0.15f * expected / G_DisplayScale) < 1e-6f);
     }
 
     void zoomBoundsAndCamera()
@@ -549,6 +594,162 @@ private slots:
         // The other object is left alone.
         CL_3DObject *other = isPayload ? sm->environmentObject : sm->payloadObject;
         QCOMPARE(other->entity->parentEntity(), sm->sceneEntity);
+    }
+
+    // Body and rod twists (fields 304, 305) and the joint arrows. The whole
+    // orientation of each part is worked out here from the model file's own
+    // vectors with a Rodrigues turn written by hand.
+    void placingTwistsAndJointArrows()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        setUserCoordinateSystem(0, 0, 0, 0, 0, 0);
+        setObjectCoordinateSystem(0, 0, 0, 0, 0, 0);
+
+        ST_PARAM_TABLE file;
+        parseFormalism(file, getFormalismText(readVqmFile(scenetest::demoModelPath())));
+        QVERIFY(readAllValues(file));
+        const float h = 1000.0f * getParamValues(file, 302).value(0).toFloat();
+        const QStringList fixedCoord = getParamValues(file, 24), mobileCoord = getParamValues(file, 25);
+        const QStringList fixedAxis = getParamValues(file, 27), mobileAxis = getParamValues(file, 28);
+        const QStringList fixedRef = getParamValues(file, 29), mobileRef = getParamValues(file, 30);
+
+        // Twists as a model file holds them, in radians; one leg left untwisted.
+        double bodyDeg[6], rodDeg[6];
+        QStringList bodyRad, rodRad;
+        for (int i = 0; i < 6; ++i) {
+            bodyDeg[i] = 10.0 * (i + 1);
+            rodDeg[i] = -25.0 + 5.0 * i;
+            bodyRad << QString::number(qDegreesToRadians(bodyDeg[i]), 'f', 9);
+            rodRad << QString::number(qDegreesToRadians(rodDeg[i]), 'f', 9);
+        }
+        bodyDeg[3] = 0.0;
+        bodyRad[3] = QStringLiteral("0");
+        QCOMPARE(setParamValue(engine->parameterFile.paramTable, 304, QVariant(bodyRad)), 0);
+        QCOMPARE(setParamValue(engine->parameterFile.paramTable, 305, QVariant(rodRad)), 0);
+
+        const double pose[6] = {2, -3, 4, 3, -2, 10};
+        sm->pb_fn_MoveHexapod(2, -3, 4, 3, -2, 10, false);
+        const QMatrix4x4 M = poseMatrix(pose);
+        const QVector3D up(0, 0, h), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+
+        for (int i = 0; i < 6; ++i) {
+            const QString leg_ = QStringLiteral(" leg %1").arg(i);
+            const QVector3D base = leg(fixedCoord, i, 1000.0f);
+            const QVector3D top = M.map(leg(mobileCoord, i, 1000.0f));
+            const QVector3D u = (top - base).normalized();
+
+            // The meshes run along their local +Y; the alignment (Rz(-90)·Rx(90))
+            // puts their local X on -Y, the twist turns it about the leg, and the
+            // shortest arc from +Z to the leg carries both onto the leg.
+            const QVector3D untwistedX = shortestArc(-Y, Z, u);
+            const QMatrix4x4 body = sm->hexapod->actuators.at(i).first->transform->matrix();
+            const QMatrix4x4 rod = sm->hexapod->actuators.at(i).second->transform->matrix();
+            QVERIFY2(nearV(axisOf(body, Y), u), qPrintable("body" + leg_));
+            QVERIFY2(nearV(axisOf(body, X), turned(untwistedX, u, qDegreesToRadians(bodyDeg[i]))),
+                     qPrintable("body twist" + leg_ + text(axisOf(body, X))));
+            QVERIFY2(nearV(axisOf(rod, Y), u), qPrintable("rod" + leg_));
+            QVERIFY2(nearV(axisOf(rod, X), turned(untwistedX, u, qDegreesToRadians(rodDeg[i]))),
+                     qPrintable("rod twist" + leg_ + text(axisOf(rod, X))));
+            QVERIFY(nearV(body.map(QVector3D()), base + up, 1e-3f));
+            QVERIFY(nearV(rod.map(QVector3D()), top + up, 1e-3f));
+
+            // Joint arrows along their local +Y, local X first put on -Z by the
+            // alignment Ry(90), then the shortest arc from +Y onto the joint's vector.
+            struct Expect { CL_3DArrow *arrow; QVector3D along; QVector3D at; const char *name; };
+            const Expect arrows[] = {
+                {sm->jointAxisArrows.at(i), leg(fixedAxis, i).normalized(), base, "fixed axis"},
+                {sm->jointRefArrows.at(i), leg(fixedRef, i).normalized(), base, "fixed reference"},
+                {sm->jointAxisArrows.at(i + 6), M.mapVector(leg(mobileAxis, i).normalized()), top, "mobile axis"},
+                {sm->jointRefArrows.at(i + 6), M.mapVector(leg(mobileRef, i).normalized()), top, "mobile reference"}};
+            for (const Expect &e : arrows) {
+                const QMatrix4x4 m = e.arrow->transform->matrix();
+                QVERIFY2(nearV(axisOf(m, Y), e.along), qPrintable(e.name + leg_ + text(axisOf(m, Y))));
+                QVERIFY2(nearV(axisOf(m, X), shortestArc(-Z, Y, e.along)), qPrintable(e.name + leg_ + text(axisOf(m, X))));
+                QVERIFY2(nearV(m.map(QVector3D()), e.at + up, 1e-3f), qPrintable(e.name + leg_));
+            }
+        }
+
+        // Frames only: the joint arrows stay where they were.
+        const QMatrix4x4 arrowBefore = sm->jointAxisArrows.at(8)->transform->matrix();
+        sm->pb_fn_MoveHexapod(0, 0, 0, 0, 0, 0, true);
+        QCOMPARE(sm->jointAxisArrows.at(8)->transform->matrix(), arrowBefore);
+
+        // The machine turns for its mounting; the gravity arrow does not.
+        sm->pb_fn_SetGravityVector(1, 0, 0);
+        sm->pb_fn_MoveHexapod(2, -3, 4, 3, -2, 10, false);
+        QCOMPARE(sm->gravityArrow->parentEntity(), sm->turntableEntity);
+        QVERIFY(nearV(axisOf(sm->gravityArrow->transform->matrix(), Y), QVector3D(0, 0, -1)));
+        sm->pb_fn_SetGravityDown();
+    }
+
+    // The view indicator, its letters and the two information blocks, placed
+    // in the camera's space and turned like the machine or like the camera.
+    void overlay_data()
+    {
+        QTest::addColumn<bool>("orthographic");
+        QTest::newRow("perspective") << false;
+        QTest::newRow("orthographic") << true;
+    }
+
+    void overlay()
+    {
+        QFETCH(bool, orthographic);
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+
+        sm->pb_fn_SetAspectRatio(1000, 500);
+        if (orthographic)
+            sm->pb_sl_SetViewMode();
+        sm->pb_fn_SetCameraInfos(QStringList{"10", "0", "0", "0", "0", "0"});
+        sm->turntableTransform->setRotationZ(30.0f);
+        sm->pb_fn_SetGravitySide();
+        sm->pb_fn_UpdateViewIndicator();
+
+        // Camera on +X looking at the origin with Z up: camera-space x, y, z
+        // lie along world Y, Z and X, so the point (x, y, z) is (10 + z, x, y).
+        auto world = [](const QVector3D &c) { return QVector3D(10.0f + c.z(), c.x(), c.y()); };
+        const float A = 2.0f, D = 5.694019f, k = orthographic ? 70.0f : 1.0f;
+        const QVector3D indicator = world(0.01f * k * QVector3D(1.4f - A * D, 1.25f - D, -22.0f));
+        const QVector3D at = sm->viewIndicator->transform->translation();
+        QVERIFY2(nearV(at, indicator), qPrintable(text(at) + " vs " + text(indicator)));
+
+        // The machine's axes as the view shows them: -90 degrees about Y for
+        // the side mounting, then the turntable's 30 degrees about Z.
+        const float c30 = std::sqrt(3.0f) / 2.0f;
+        const QVector3D axes[3] = {QVector3D(0, 0, 1), QVector3D(-0.5f, c30, 0), QVector3D(-c30, -0.5f, 0)};
+        const QQuaternion turn = sm->viewIndicator->transform->rotation();
+        QVERIFY(nearV(turn.rotatedVector(QVector3D(1, 0, 0)), axes[0]));
+        QVERIFY(nearV(turn.rotatedVector(QVector3D(0, 1, 0)), axes[1]));
+        QVERIFY(nearV(turn.rotatedVector(QVector3D(0, 0, 1)), axes[2]));
+        const float e = orthographic ? 1.0f : 0.015f;
+        QVERIFY(nearV(sm->viewIndicator->xLabel->outerTransform->translation(), indicator + e * axes[0]));
+        QVERIFY(nearV(sm->viewIndicator->yLabel->outerTransform->translation(), indicator + e * axes[1]));
+        QVERIFY(nearV(sm->viewIndicator->zLabel->outerTransform->translation(), indicator + e * axes[2]));
+
+        QVERIFY(nearV(sm->parametersBlock->transform->translation(),
+                      world(0.01f * k * QVector3D(0.1f - A * D, D - 0.45f, -22.0f))));
+        QVERIFY(nearV(sm->positionBlock->transform->translation(),
+                      world(0.01f * k * QVector3D(A * D - 2.4f, 2.0f - D, -22.0f))));
+
+        // Blocks and labels face the camera: their +Z back towards it, +Y up.
+        const QList<QQuaternion> facing = {sm->parametersBlock->transform->rotation(),
+                                           sm->positionBlock->transform->rotation(),
+                                           sm->viewIndicator->xLabel->outerTransform->rotation(),
+                                           sm->objectFrame->nameLabel->outerTransform->rotation(),
+                                           sm->gravityLabel->outerTransform->rotation()};
+        for (const QQuaternion &q : facing) {
+            QVERIFY(nearV(q.rotatedVector(QVector3D(0, 0, 1)), QVector3D(1, 0, 0)));
+            QVERIFY(nearV(q.rotatedVector(QVector3D(0, 1, 0)), QVector3D(0, 0, 1)));
+        }
+        sm->pb_fn_SetGravityDown();
     }
 };
 

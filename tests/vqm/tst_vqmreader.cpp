@@ -110,7 +110,7 @@ private slots:
         // The identifier is checked in the first record whatever its id.
         QCOMPARE(readVqmFile(fixture(record(99, QByteArray("VQM", 4)) + versionRecord())), 1);
         // Only the first record may carry the identifier.
-        QTest::ignoreMessage(QtWarningMsg, "Error -5 : Failed to read vqm file !");
+        QTest::ignoreMessage(QtWarningMsg, readFailureMessage(-5).constData());
         QCOMPARE(readVqmFile(fixture(versionRecord(5) + formatRecord())), -1);
     }
 
@@ -158,7 +158,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, code);
         const QString path = fixture(bytes);
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Error %1 : Failed to read vqm file !").arg(code)));
+        QTest::ignoreMessage(QtWarningMsg, readFailureMessage(code).constData());
         QCOMPARE(readVqmFile(path), -1);
         QVERIFY(!isVqmFileLoaded());
         QCOMPARE(openAndIndexFile(path.toLocal8Bit()), code);
@@ -184,7 +184,7 @@ private slots:
     void unreadableFile()
     {
         const QString missing = m_dir.filePath(QStringLiteral("absent.vqm"));
-        QTest::ignoreMessage(QtWarningMsg, "Error -1 : Failed to read vqm file !");
+        QTest::ignoreMessage(QtWarningMsg, readFailureMessage(-1).constData());
         QCOMPARE(readVqmFile(missing), -1);
         QCOMPARE(openAndIndexFile(missing.toLocal8Bit()), -1);
         QCOMPARE(openAndIndexFile(m_dir.path().toLocal8Bit()), -1); // a folder

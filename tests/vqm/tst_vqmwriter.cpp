@@ -168,11 +168,45 @@ private slots:
         QCOMPARE(find(13), QByteArray(256, '\0'));
     }
 
+    // A hand-made file read into a fresh set and written again: every field in
+    // dictionary order, the file's values, zeros where the file had nothing.
+    void readThenWriteKeepsTheFilesValues()
+    {
+        QByteArray bytes = record(126, f64s({1, 2, 3, 4, 5}));          // out of order, 5 of 6
+        bytes = formatRecord() + record(306, i32s({7, -5})) + bytes;     // 2 of 6
+        bytes += versionRecord() + record(9, QByteArray("Hexa", 5)) + record(26, i32s({1}));
+        const QString in = path(QStringLiteral("handmade.vqm"));
+        QVERIFY(writeBytes(in, bytes));
+        QCOMPARE(readVqmFile(in), 1);
+        ST_PARAM_TABLE set = m_dict;
+        QVERIFY(readAllValues(set));
+
+        const QString out = path(QStringLiteral("rewritten.vqm"));
+        QVERIFY(writeVqmFile(set, out));
+        bool ok = false;
+        const QList<Record> records = splitRecords(readBytes(out), &ok);
+        QVERIFY(ok);
+        QCOMPARE(records.size(), 251);
+        QCOMPARE(records.at(0).id, 2u);
+        QCOMPARE(records.at(1).id, 3u);
+        QMap<quint32, QByteArray> byId;
+        for (const Record &r : records) byId.insert(r.id, r.data);
+        QCOMPARE(byId.value(2), QByteArray("VQM", 3) + QByteArray(13, '\0'));
+        QCOMPARE(byId.value(3), i32s({1}));
+        QCOMPARE(byId.value(9), QByteArray("Hexa") + QByteArray(252, '\0'));
+        QCOMPARE(byId.value(26), i32s({1}));
+        QCOMPARE(byId.value(306), i32s({7, -5, 0, 0, 0, 0}));
+        QCOMPARE(byId.value(126), f64s({1, 2, 3, 4, 5, 0}));
+        QCOMPARE(byId.value(25), QByteArray(144, '\0'));
+        QCOMPARE(byId.value(13), QByteArray(256, '\0'));
+        QCOMPARE(byId.value(5), QByteArray(4, '\0'));
+    }
+
     void parsedOnlySetIsRefusedByTheReader()
     {
         const QString file = path(QStringLiteral("bare.vqm"));
         QVERIFY(writeVqmFile(m_dict, file));
-        QTest::ignoreMessage(QtWarningMsg, "Error -5 : Failed to read vqm file !");
+        QTest::ignoreMessage(QtWarningMsg, readFailureMessage(-5).constData());
         QCOMPARE(readVqmFile(file), -1);
     }
 

@@ -72,6 +72,13 @@ inline QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The reader's warning for a refused file: it carries the code as run-time
+// text, so the log line holds it between double quotes.
+inline QByteArray readFailureMessage(int code)
+{
+    return QStringLiteral("\"Error %1 : Failed to read vqm file !\"").arg(code).toUtf8();
+}
+
 // Records every warning logged while it lives.
 class WarningRecorder
 {
