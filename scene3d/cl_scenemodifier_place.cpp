@@ -108,7 +108,7 @@ void CL_SceneModifier::pb_fn_MoveHexapod(float tx, float ty, float tz, float rx,
                 rod->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(r.mobileJointsInMachine[i], rodRotation)));
         }
 
-        const QMatrix3x3 axisFixed = rotationTo(a1, engine->fixedJointVectors[i]);
+        const QMatrix3x3 axisFixed = rotationTo(a1, engine->fixedJointVectors[i]) * engine->alignmentRotation2;
         const QMatrix3x3 refFixed = rotationTo(a1, engine->fixedOrgAngleVectors[i]) * engine->alignmentRotation2;
         jointAxisArrows.at(i)->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(engine->fixedJointPoints[i], axisFixed)));
         jointRefArrows.at(i)->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(engine->fixedJointPoints[i], refFixed)));

@@ -112,12 +112,15 @@ void CL_SubWin3DView::pv_sl_SetViewMode()
 
 void CL_SubWin3DView::resizeEvent(QResizeEvent *event)
 {
-    // A collapsed dock gives a window of height 0: keep the ratio finite.
-    const QRect area = view3D->geometry();
-    const int width = area.right() - area.left() + 1;
-    const int height = area.bottom() - area.top() + 1;
-    if (sceneModifier != nullptr && width > 0 && height > 0)
-        sceneModifier->pb_fn_SetAspectRatio(width, height);
+    // The scene modifier exists only once construction is complete; a
+    // collapsed dock gives a window of height 0: keep the ratio finite.
+    if (sceneModifier != nullptr) {
+        const QRect area = view3D->geometry();
+        const int width = area.right() - area.left() + 1;
+        const int height = area.bottom() - area.top() + 1;
+        if (width > 0 && height > 0)
+            sceneModifier->pb_fn_SetAspectRatio(width, height);
+    }
     QDockWidget::resizeEvent(event);
 }
 

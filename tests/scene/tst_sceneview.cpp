@@ -718,8 +718,11 @@ private slots:
         auto world = [](const QVector3D &c) { return QVector3D(10.0f + c.z(), c.x(), c.y()); };
         const float A = 2.0f, D = 5.694019f, k = orthographic ? 70.0f : 1.0f;
         const QVector3D indicator = world(0.01f * k * QVector3D(1.4f - A * D, 1.25f - D, -22.0f));
+        // The perspective overlay sits 0.2 in front of a camera 10 away: compare
+        // to a few float steps, not to a share of the distance.
+        const float fine = 2e-6f;
         const QVector3D at = sm->viewIndicator->transform->translation();
-        QVERIFY2(nearV(at, indicator), qPrintable(text(at) + " vs " + text(indicator)));
+        QVERIFY2(nearV(at, indicator, fine), qPrintable(text(at) + " vs " + text(indicator)));
 
         // The machine's axes as the view shows them: -90 degrees about Y for
         // the side mounting, then the turntable's 30 degrees about Z.
@@ -730,14 +733,14 @@ private slots:
         QVERIFY(nearV(turn.rotatedVector(QVector3D(0, 1, 0)), axes[1]));
         QVERIFY(nearV(turn.rotatedVector(QVector3D(0, 0, 1)), axes[2]));
         const float e = orthographic ? 1.0f : 0.015f;
-        QVERIFY(nearV(sm->viewIndicator->xLabel->outerTransform->translation(), indicator + e * axes[0]));
-        QVERIFY(nearV(sm->viewIndicator->yLabel->outerTransform->translation(), indicator + e * axes[1]));
-        QVERIFY(nearV(sm->viewIndicator->zLabel->outerTransform->translation(), indicator + e * axes[2]));
+        QVERIFY(nearV(sm->viewIndicator->xLabel->outerTransform->translation(), indicator + e * axes[0], fine));
+        QVERIFY(nearV(sm->viewIndicator->yLabel->outerTransform->translation(), indicator + e * axes[1], fine));
+        QVERIFY(nearV(sm->viewIndicator->zLabel->outerTransform->translation(), indicator + e * axes[2], fine));
 
         QVERIFY(nearV(sm->parametersBlock->transform->translation(),
-                      world(0.01f * k * QVector3D(0.1f - A * D, D - 0.45f, -22.0f))));
+                      world(0.01f * k * QVector3D(0.1f - A * D, D - 0.45f, -22.0f)), fine));
         QVERIFY(nearV(sm->positionBlock->transform->translation(),
-                      world(0.01f * k * QVector3D(A * D - 2.4f, 2.0f - D, -22.0f))));
+                      world(0.01f * k * QVector3D(A * D - 2.4f, 2.0f - D, -22.0f)), fine));
 
         // Blocks and labels face the camera: their +Z back towards it, +Y up.
         const QList<QQuaternion> facing = {sm->parametersBlock->transform->rotation(),
