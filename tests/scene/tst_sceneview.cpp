@@ -1,6 +1,7 @@
 // Camera record, preset views, zoom and its bounds, projection, aspect ratio,
 // overlay, turntable, display switches, grid, the two user objects, and the
-// parts of the machine's placement that follow the model's twists and joints.
+// parts of the machine's placement that follow the model's twists, joints and
+// height above the floor.
 #include "hextest.h"
 #include "scenetestutil.h"
 
@@ -30,6 +31,7 @@
 #include <Qt3DRender/QMesh>
 #include <Qt3DRender/QTexture>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -753,6 +755,34 @@ private slots:
             QVERIFY(nearV(q.rotatedVector(QVector3D(0, 1, 0)), QVector3D(0, 0, 1)));
         }
         sm->pb_fn_SetGravityDown();
+    }
+
+    // The fixed platform stands on the floor: the machine frame is lifted by
+    // the model's height at zero pose, so the underside of the base mesh lands
+    // on the floor plane, just above the grid, which must not cross the plate.
+    void basePlateRestsOnTheFloor()
+    {
+        QVERIFY(scenetest::installDemo());
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(scene.load("VEKO", true));
+
+        QFile obj(scenetest::demoMeshFolder() + "/fixed_platform.obj");
+        QVERIFY(obj.open(QIODevice::ReadOnly | QIODevice::Text));
+        float lowest = std::numeric_limits<float>::max();
+        while (!obj.atEnd()) {
+            const QList<QByteArray> items = obj.readLine().simplified().split(' ');
+            if (items.size() >= 4 && items.at(0) == "v")
+                lowest = qMin(lowest, items.at(3).toFloat());
+        }
+        QVERIFY(lowest < 0.0f);
+
+        const QMatrix4x4 placed = sm->modelTransform->matrix() * sm->hexapod->fixedPlatform->transform->matrix();
+        const float underside = placed.map(QVector3D(0, 0, lowest)).z();
+        const float grid = sm->gridTransform->translation().z();
+        QVERIFY2(qAbs(underside) < 1e-3f, qPrintable(QString::number(underside)));
+        QVERIFY2(underside > grid, qPrintable(QString::number(underside) + " grid " + QString::number(grid)));
     }
 };
 

@@ -116,7 +116,8 @@ private slots:
             QVERIFY(std::fabs(radiusXY(value(24, leg), value(24, leg + 6)) - 0.150) < 0.005);
             QVERIFY(std::fabs(radiusXY(value(25, leg), value(25, leg + 6)) - 0.100) < 0.005);
             QVERIFY(std::fabs(value(25, leg + 12) - value(24, leg + 12) - 0.200) < 0.005);
-            QVERIFY(std::fabs(value(302) - (value(25, leg + 12) - value(24, leg + 12))) < 1e-9);
+            // The machine stands on its base plate, which reaches 22 mm below the base joints.
+            QVERIFY(std::fabs(value(302) - (value(25, leg + 12) - value(24, leg + 12) + 0.022)) < 1e-9);
             QVERIFY(2 * radiusXY(value(24, leg), value(24, leg + 6)) < value(303));
         }
     }
