@@ -62,7 +62,7 @@ void CL_FileManager::pb_fn_CreateFolder(const QString &folder)
     if (dir.exists())
         return;
     if (!dir.mkpath(QStringLiteral(".")))
-        qWarning() << QStringLiteral("Creation of %1 folder failed !").arg(folder);
+        qWarning().noquote() << QStringLiteral("Creation of %1 folder failed !").arg(folder);
 }
 
 void CL_FileManager::pb_fn_OpenCsvFile(ST_LOG_FILE &handle, const QString &folder, const QString &name)
@@ -79,8 +79,9 @@ void CL_FileManager::pb_fn_OpenCsvFile(ST_LOG_FILE &handle, const QString &folde
         handle.stream = new QTextStream(file);
         handle.open = true;
     } else {
-        qWarning() << QStringLiteral("Cannot open file at %1").arg(handle.path) + QStringLiteral(":\n")
-                          + file->errorString();
+        // Plain text: the reason goes on a line of its own.
+        qWarning().noquote() << QStringLiteral("Cannot open file at %1").arg(handle.path) + QStringLiteral(":\n")
+                                    + file->errorString();
         delete file;
         handle.file = nullptr;
         handle.stream = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 QMap<int, QString> G_GenericTexts;
 QMap<int, QString> G_WindowTexts;
@@ -29,9 +30,10 @@ protected:
 
 void watchLanguageChanges()
 {
-    static QObject *watcher = nullptr;
+    // Guarded: the watcher goes with its application object.
+    static QPointer<QObject> watcher;
     QCoreApplication *app = QCoreApplication::instance();
-    if (app == nullptr || (watcher != nullptr && watcher->parent() == app))
+    if (app == nullptr || (watcher && watcher->parent() == app))
         return;
     // Parented to the application, so a later application object in the
     // same process (tests) gets a watcher of its own.

@@ -301,6 +301,14 @@ void TestFileManager::logFileFailures()
     QVERIFY(!log.open);
     QCOMPARE(capture.count(QStringLiteral("Creation of %1 folder failed !").arg(blocker + "/sub")), 1);
     QCOMPARE(capture.count(QStringLiteral("Cannot open file at %1").arg(log.path)), 1);
+    // Logged as plain text, the reason on its own line after "path:".
+    QVERIFY(capture.messages.contains(QStringLiteral("warning|Creation of %1 folder failed !").arg(blocker + "/sub")));
+    bool reasonOnOwnLine = false;
+    for (const QString &message : capture.messages) {
+        const QString head = QStringLiteral("warning|Cannot open file at %1:\n").arg(log.path);
+        reasonOnOwnLine = reasonOnOwnLine || (message.startsWith(head) && message.size() > head.size());
+    }
+    QVERIFY2(reasonOnOwnLine, qPrintable(capture.messages.join(QLatin1Char('|'))));
     CL_FileManager::pb_fn_WriteLine(log, QStringLiteral("dropped"));
     QCOMPARE(capture.count(QStringLiteral("Error : Trying to write in a file not opened !")), 1);
 
