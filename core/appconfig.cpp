@@ -4,10 +4,13 @@
 #include "core/settingsreader.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -76,59 +79,58 @@ void initConfig()
     loadConfig();
 }
 
-void loadConfig()
-{
-    if (!QFileInfo::exists(G_ConfigPath)) {
-        saveConfig();
-        return;
-    }
+namespace {
 
+// Reads every key into G_AppConfig; with writeBack on, repairs go back into
+// settings (with the readers' warnings), else they are made in memory only.
+void readConfig(QSettings &settings, bool writeBack)
+{
     const ST_APP_CONFIG defaults;
     ST_APP_CONFIG &config = G_AppConfig;
-    QSettings settings(G_ConfigPath, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    // Without write-back a missing key reads as invalid: take the default.
+    const auto readValue = [&](const QString &key, const QVariant &defaultValue) {
+        const QVariant value = readSettingValue(settings, key, defaultValue, writeBack);
+        return value.isValid() ? value : defaultValue;
+    };
 
-    const QString version = readSettingValue(settings, QStringLiteral("Version"), configVersion(), true).toString();
+    const QString version = readValue(QStringLiteral("Version"), configVersion()).toString();
     if (version != configVersion()) {
         qWarning() << QStringLiteral("Wrong version of '%1' file. Current : %2 / Expected : %3")
                           .arg(kConfigFileName, version, configVersion());
     }
 
     settings.beginGroup(QStringLiteral("HMI"));
-    config.Language = findLanguage(readSettingValue(settings, QStringLiteral("Language"), defaults.Language, true).toString()).code;
-    const QString unitTrans = readSettingValue(settings, QStringLiteral("Unit_trans"), defaults.Unit_trans, true).toString();
+    config.Language = findLanguage(readValue(QStringLiteral("Language"), defaults.Language).toString()).code;
+    const QString unitTrans = readValue(QStringLiteral("Unit_trans"), defaults.Unit_trans).toString();
     if (G_LengthUnits.contains(unitTrans, Qt::CaseSensitive))
         config.Unit_trans = unitTrans;
-    const QString unitRot = readSettingValue(settings, QStringLiteral("Unit_rot"), defaults.Unit_rot, true).toString();
+    const QString unitRot = readValue(QStringLiteral("Unit_rot"), defaults.Unit_rot).toString();
     if (G_AngleUnits.contains(unitRot, Qt::CaseSensitive))
         config.Unit_rot = unitRot;
-    config.Digit_trans = readSettingInt(settings, QStringLiteral("Digit_trans"), defaults.Digit_trans, 0, 20, true);
-    config.Digit_rot = readSettingInt(settings, QStringLiteral("Digit_rot"), defaults.Digit_rot, 0, 20, true);
+    config.Digit_trans = readSettingInt(settings, QStringLiteral("Digit_trans"), defaults.Digit_trans, 0, 20, writeBack);
+    config.Digit_rot = readSettingInt(settings, QStringLiteral("Digit_rot"), defaults.Digit_rot, 0, 20, writeBack);
     settings.endGroup();
 
     settings.beginGroup(QStringLiteral("3D"));
     for (const SwitchField &entry : kReadOrder3D) {
         config.*entry.field =
-            readSettingValue(settings, QString::fromLatin1(entry.key), defaults.*entry.field, true).toBool();
+            readValue(QString::fromLatin1(entry.key), defaults.*entry.field).toBool();
     }
     settings.endGroup();
 
     settings.beginGroup(QStringLiteral("Misc"));
-    config.Debug = readSettingValue(settings, QStringLiteral("Debug"), defaults.Debug, true).toBool();
+    config.Debug = readValue(QStringLiteral("Debug"), defaults.Debug).toBool();
     config.mainWindowGeometry =
-        readSettingValue(settings, QStringLiteral("mainWindowGeometry"), config.mainWindowGeometry, true).toByteArray();
+        readValue(QStringLiteral("mainWindowGeometry"), config.mainWindowGeometry).toByteArray();
     config.mainWindowState =
-        readSettingValue(settings, QStringLiteral("mainWindowState"), config.mainWindowState, true).toByteArray();
-    config.WindowSize = readSettingValue(settings, QStringLiteral("WindowSize"), config.WindowSize, true).toSize();
+        readValue(QStringLiteral("mainWindowState"), config.mainWindowState).toByteArray();
+    config.WindowSize = readValue(QStringLiteral("WindowSize"), config.WindowSize).toSize();
     settings.endGroup();
 }
 
-void saveConfig()
+// Fills settings with the whole configuration.
+void writeConfig(QSettings &settings, const ST_APP_CONFIG &config)
 {
-    const ST_APP_CONFIG &config = G_AppConfig;
-    QSettings settings(G_ConfigPath, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    settings.clear();
     settings.setValue(QStringLiteral("Version"), configVersion());
 
     settings.beginGroup(QStringLiteral("HMI"));
@@ -150,10 +152,113 @@ void saveConfig()
     settings.setValue(QStringLiteral("mainWindowState"), config.mainWindowState);
     settings.setValue(QStringLiteral("WindowSize"), config.WindowSize);
     settings.endGroup();
+}
 
-    // The settings library writes through a temporary file; report a failure
-    // instead of losing the configuration silently.
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+// The keys of a complete "config.ini", without their groups.
+QStringList allConfigKeys()
+{
+    QStringList keys {QStringLiteral("Version"), QStringLiteral("Language"), QStringLiteral("Unit_trans"),
+                      QStringLiteral("Unit_rot"), QStringLiteral("Digit_trans"), QStringLiteral("Digit_rot")};
+    for (const SwitchField &entry : kWriteOrder3D)
+        keys << QString::fromLatin1(entry.key);
+    keys << QStringLiteral("Debug") << QStringLiteral("mainWindowGeometry") << QStringLiteral("mainWindowState")
+         << QStringLiteral("WindowSize");
+    return keys;
+}
+
+// The settings library does not notice a short write (a full disk): it
+// reports success for a file cut off in the middle. Each key sits at the
+// start of its own line and every line ends with a line feed, so a cut text
+// lacks a key or its last line end.
+bool isWholeIniText(const QByteArray &text, const QStringList &keys)
+{
+    if (!text.endsWith('\n'))
+        return false;
+    const QByteArray lines = '\n' + text;
+    for (const QString &key : keys) {
+        if (!lines.contains('\n' + key.toUtf8() + '='))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void loadConfig()
+{
+    if (!QFileInfo::exists(G_ConfigPath)) {
+        saveConfig();
+        return;
+    }
+
+    // Repairs are made in a staging copy and put in place only when it was
+    // written whole, so a failed write-back leaves the file as it was.
+    QByteArray before;
+    QFile original(G_ConfigPath);
+    if (original.open(QIODevice::ReadOnly))
+        before = original.readAll();
+    original.close();
+
+    QTemporaryFile staging(G_ConfigPath + QStringLiteral(".XXXXXX"));
+    if (!staging.open() || staging.write(before) != before.size() || !staging.flush()) {
+        // No room beside the file: repair in memory only and leave the file
+        // untouched rather than risk writing half of it.
+        QSettings settings(G_ConfigPath, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        readConfig(settings, false);
+        return;
+    }
+    const QString stagingPath = staging.fileName();
+    staging.close();
+    {
+        QSettings settings(stagingPath, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        readConfig(settings, true);
+    }
+    QFile stagedFile(stagingPath);
+    if (!stagedFile.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray after = stagedFile.readAll();
+    if (after != before && isWholeIniText(after, allConfigKeys())) {
+        QSaveFile out(G_ConfigPath);
+        if (out.open(QIODevice::WriteOnly) && out.write(after) == after.size())
+            out.commit();
+    }
+}
+
+void saveConfig()
+{
+    // The configuration is written to a staging file beside "config.ini",
+    // checked, then put in place through a temporary file and a rename: a
+    // failed write leaves the old file whole.
+    bool written = false;
+    QDir().mkpath(QFileInfo(G_ConfigPath).absolutePath()); // as the settings library would
+    {
+        QTemporaryFile staging(G_ConfigPath + QStringLiteral(".XXXXXX"));
+        if (staging.open()) {
+            const QString stagingPath = staging.fileName();
+            staging.close();
+            QSettings::Status status = QSettings::AccessError;
+            {
+                QSettings settings(stagingPath, QSettings::IniFormat);
+                settings.setIniCodec("UTF-8");
+                settings.clear();
+                writeConfig(settings, G_AppConfig);
+                settings.sync();
+                status = settings.status();
+            }
+            QByteArray text;
+            QFile stagedFile(stagingPath);
+            if (status == QSettings::NoError && stagedFile.open(QIODevice::ReadOnly))
+                text = stagedFile.readAll();
+            if (isWholeIniText(text, allConfigKeys())) {
+                QSaveFile out(G_ConfigPath);
+                written = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+            }
+        }
+    }
+    // Report a failure instead of losing the configuration silently; the
+    // values stay in memory for the run.
+    if (!written)
         qWarning() << QStringLiteral("Failed to write configuration file '%1'").arg(G_ConfigPath);
 }

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -79,6 +81,32 @@ QString fieldText(const ST_APP_CONFIG &c, const QString &key)
     if (key == QLatin1String("Misc/Debug")) return c.Debug ? "true" : "false";
     if (key == QLatin1String("Misc/WindowSize")) return QStringLiteral("%1x%2").arg(c.WindowSize.width()).arg(c.WindowSize.height());
     return QStringLiteral("<unknown key>");
+}
+
+// Runs action with every write past limit bytes failing (a full disk; the
+// limit holds for root too). False when the limit cannot be set.
+template <typename Action>
+bool withFileSizeLimit(rlim_t limit, Action action)
+{
+    struct rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return false;
+    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = limit;
+    const bool set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    if (set) {
+        action();
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    std::signal(SIGXFSZ, previousHandler);
+    return set;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -331,6 +359,73 @@ private slots:
         capture.clear();
         loadConfig(); // missing file, cannot be created: the defaults stay, one warning
         QCOMPARE(capture.warnings().size(), 1);
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        freshConfigPath();
+        G_AppConfig.Language = QStringLiteral("fr");
+        saveConfig();
+        const QByteArray oldContent = fileBytes(G_ConfigPath);
+        QVERIFY(oldContent.size() > 400);
+
+        G_AppConfig.Language = QStringLiteral("en");
+        G_AppConfig.mainWindowState = QByteArray(2000, 'x');
+        QStringList warnings;
+        QVERIFY(withFileSizeLimit(200, [&] {
+            LogCapture capture;
+            saveConfig();
+            warnings = capture.warnings();
+        }));
+
+        QCOMPARE(warnings,
+                 QStringList {QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
+        QCOMPARE(fileBytes(G_ConfigPath), oldContent);
+        // No temporary file is left beside it.
+        const QStringList left = QDir(QFileInfo(G_ConfigPath).absolutePath()).entryList(QDir::Files);
+        QCOMPARE(left, QStringList {QStringLiteral("config.ini")});
+    }
+
+    void failedRepairKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("readerWarnings");
+        // The file (about 230 bytes) lacks the 13 keys of group 3D; repaired
+        // it is about 480 bytes.
+        QTest::newRow("copy fits, repaired text does not") << 300 << true;
+        QTest::newRow("not even a copy fits") << 100 << false;
+    }
+
+    void failedRepairKeepsTheOldFile()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, readerWarnings);
+        freshConfigPath();
+        writeRaw("[General]\nVersion=1.1\n[HMI]\nLanguage=fr\nUnit_trans=m\nUnit_rot=deg\nDigit_trans=3\nDigit_rot=25\n"
+                 "[Misc]\nDebug=true\nmainWindowGeometry=@ByteArray()\nmainWindowState=@ByteArray()\n"
+                 "WindowSize=@Size(-1 -1)\n");
+        const QByteArray oldContent = fileBytes(G_ConfigPath);
+        QVERIFY(oldContent.size() < 300 && oldContent.size() > 100);
+
+        QStringList warnings;
+        QVERIFY(withFileSizeLimit(rlim_t(limit), [&] {
+            LogCapture capture;
+            loadConfig();
+            warnings = capture.warnings();
+        }));
+
+        // The values are repaired for the run all the same.
+        QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
+        QCOMPARE(G_AppConfig.Unit_trans, QStringLiteral("m"));
+        QCOMPARE(G_AppConfig.Digit_rot, 20);
+        QCOMPARE(G_AppConfig.Debug, true);
+        QCOMPARE(G_AppConfig._3D_UserCS, true);
+        QCOMPARE(G_AppConfig._3D_Floor, false);
+        QCOMPARE(warnings.contains(QStringLiteral("\"Value of 'Digit_rot' is invalid and has been set to default\"")),
+                 readerWarnings);
+        QCOMPARE(fileBytes(G_ConfigPath), oldContent);
+        const QStringList left = QDir(QFileInfo(G_ConfigPath).absolutePath()).entryList(QDir::Files);
+        QCOMPARE(left, QStringList {QStringLiteral("config.ini")});
     }
 };
 

@@ -306,6 +306,15 @@ private slots:
         const QStringList list = platformGenericDataLocations();
         QCOMPARE(list, (QStringList {xdg, xdg, QCoreApplication::applicationDirPath()}));
 
+        // Without XDG_DATA_HOME the base is ~/.local/share.
+        const QString home = m_dir.filePath(QStringLiteral("home"));
+        env.set("HOME", home.toLocal8Bit());
+        env.set("XDG_DATA_HOME", QByteArray());
+        QCOMPARE(platformUserDataLocation(), home + QStringLiteral("/.local/share"));
+        ST_APP_CONFIG config;
+        QCOMPARE(resolveProgramDataFolder(platformGenericDataLocations(), QString(), config),
+                 home + QStringLiteral("/.local/share") + kSuffix);
+
         env.set("TALORYN_DATA_DIR", QByteArray());
         QCOMPARE(platformDataFolderOverride(), QString());
         env.set("TALORYN_DATA_DIR", QByteArray(""));
