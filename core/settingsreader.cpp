@@ -41,15 +41,21 @@ QVariant readSettingValue(QSettings &settings, const QString &key, const QVarian
     return defaultValue;
 }
 
-double readSettingDouble(QSettings &settings, const QString &key, double defaultValue, double minimum,
-                         double maximum, bool writeBack)
+namespace {
+
+// Shared by the double and integer readers: a missing, empty or non-finite
+// value takes the default, a number outside the range the nearest bound.
+template <typename T, typename Convert>
+T readBoundedNumber(QSettings &settings, const QString &key, T defaultValue, T minimum, T maximum,
+                    bool writeBack, Convert convert)
 {
     const QVariant stored = settings.value(key);
     bool converted = false;
-    double value = stored.toDouble(&converted);
+    T value = convert(stored, &converted);
     bool changed = false;
 
-    if (!stored.isValid() || stored.isNull() || stored.toString().isEmpty() || !std::isfinite(value)) {
+    if (!stored.isValid() || stored.isNull() || stored.toString().isEmpty()
+        || !std::isfinite(static_cast<double>(value))) {
         value = defaultValue;
         converted = true;
         changed = true;
@@ -71,34 +77,20 @@ double readSettingDouble(QSettings &settings, const QString &key, double default
     return value;
 }
 
+} // namespace
+
+double readSettingDouble(QSettings &settings, const QString &key, double defaultValue, double minimum,
+                         double maximum, bool writeBack)
+{
+    return readBoundedNumber<double>(settings, key, defaultValue, minimum, maximum, writeBack,
+                                     [](const QVariant &v, bool *ok) { return v.toDouble(ok); });
+}
+
 int readSettingInt(QSettings &settings, const QString &key, int defaultValue, int minimum, int maximum,
                    bool writeBack)
 {
-    const QVariant stored = settings.value(key);
-    bool converted = false;
-    int value = stored.toInt(&converted);
-    bool changed = false;
-
-    if (!stored.isValid() || stored.isNull() || stored.toString().isEmpty()) {
-        value = defaultValue;
-        converted = true;
-        changed = true;
-    }
-
-    bool clamped = false;
-    if (value < minimum) {
-        value = minimum;
-        clamped = true;
-    } else if (value > maximum) {
-        value = maximum;
-        clamped = true;
-    }
-
-    if (writeBack && (clamped || changed || !converted)) {
-        settings.setValue(key, value);
-        logInvalid(key);
-    }
-    return value;
+    return readBoundedNumber<int>(settings, key, defaultValue, minimum, maximum, writeBack,
+                                  [](const QVariant &v, bool *ok) { return v.toInt(ok); });
 }
 
 QStringList readSettingNumberList(QSettings &settings, const QString &key, const QStringList &defaultList,

@@ -315,14 +315,12 @@ void ctkRangeSlider::pv_fn_FillHandleOption(QStyleOptionSlider &option, E_HANDLE
     }
 }
 
-int ctkRangeSlider::pv_fn_PixelPosToRangeValue(int pos) const
+// Pixel span over which a handle's top-left corner moves.
+void ctkRangeSlider::pv_fn_HandleSpan(QStyleOptionSlider &option, int &start, int &end) const
 {
-    QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    int start;
-    int end;
     if (orientation() == Qt::Horizontal) {
         start = groove.x();
         end = groove.right() - handle.width() + 1;
@@ -330,6 +328,14 @@ int ctkRangeSlider::pv_fn_PixelPosToRangeValue(int pos) const
         start = groove.y();
         end = groove.bottom() - handle.height() + 1;
     }
+}
+
+int ctkRangeSlider::pv_fn_PixelPosToRangeValue(int pos) const
+{
+    QStyleOptionSlider option;
+    int start;
+    int end;
+    pv_fn_HandleSpan(option, start, end);
     return QStyle::sliderValueFromPosition(minimum(), maximum(), pos - start, end - start,
                                            option.upsideDown);
 }
@@ -337,18 +343,9 @@ int ctkRangeSlider::pv_fn_PixelPosToRangeValue(int pos) const
 int ctkRangeSlider::pv_fn_PixelPosFromRangeValue(double value) const
 {
     QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     int start;
     int end;
-    if (orientation() == Qt::Horizontal) {
-        start = groove.x();
-        end = groove.right() - handle.width() + 1;
-    } else {
-        start = groove.y();
-        end = groove.bottom() - handle.height() + 1;
-    }
+    pv_fn_HandleSpan(option, start, end);
     return start + QStyle::sliderPositionFromValue(minimum(), maximum(), toInt(value), end - start,
                                                    option.upsideDown);
 }

@@ -114,6 +114,7 @@ private:
 
     void pv_fn_Init();
     E_HANDLE pv_fn_HandleAtPos(const QPoint &pos, QRect &handleRect) const;
+    void pv_fn_HandleSpan(QStyleOptionSlider &option, int &start, int &end) const;
     int pv_fn_PixelPosToRangeValue(int pos) const;
     int pv_fn_PixelPosFromRangeValue(double value) const;
     void pv_fn_FillHandleOption(QStyleOptionSlider &option, E_HANDLE handle) const;
