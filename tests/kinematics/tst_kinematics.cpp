@@ -3,6 +3,7 @@
 // geometry and statics, against a plain implementation of the algorithm
 // (kin_reference.h) bit for bit, and on the demo model.
 #include "hextest.h"
+#include "hexdemo.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -1139,7 +1140,7 @@ private slots:
 
     void demoModel()
     {
-        const QString path = QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + "/data/models/VEKO.vqm";
+        const QString path = hexDemoModelPath();
         QVERIFY2(QFile::exists(path), qPrintable(path + " is built with the project (target hex_models)"));
         ST_PARAM_TABLE t;
         const int version = readVqmFile(path);

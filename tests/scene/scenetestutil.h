@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/settingsglobals.h"
+#include "hexdemo.h"
 #include "scene3d/cl_scenemodifier.h"
 
 #include <QDir>
@@ -14,39 +15,10 @@
 
 namespace scenetest {
 
-inline QString demoModelPath()
-{
-    return QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + "/data/models/VEKO.vqm";
-}
-
-inline QString demoMeshFolder()
-{
-    return QString::fromLocal8Bit(qgetenv("HEX_SOURCE_DIR")) + "/data/objects/VEKO";
-}
-
-inline const QStringList &meshNames()
-{
-    static const QStringList names = {"actuator_body", "actuator_rod", "fixed_platform", "mobile_platform"};
-    return names;
-}
-
-// Copies the demo model file, and the meshes listed, into the data folder.
-inline bool installDemo(const QStringList &meshes = meshNames())
-{
-    QDir().mkpath(G_DataFolder + "/models");
-    const QString model = G_DataFolder + "/models/VEKO.vqm";
-    QFile::remove(model);
-    if (!QFile::copy(demoModelPath(), model))
-        return false;
-    const QString folder = G_DataFolder + "/objects/VEKO";
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    for (const QString &mesh : meshes) {
-        if (!QFile::copy(demoMeshFolder() + "/" + mesh + ".obj", folder + "/" + mesh + ".obj"))
-            return false;
-    }
-    return true;
-}
+inline QString demoModelPath() { return hexDemoModelPath(); }
+inline QString demoMeshFolder() { return hexDemoMeshFolder(); }
+inline const QStringList &meshNames() { return hexDemoMeshNames(); }
+inline bool installDemo(const QStringList &meshes = meshNames()) { return hexInstallDemo(meshes); }
 
 // A scene modifier on its own root entity and camera, as the view dock makes it.
 struct Scene

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/settingsglobals.h"
+#include "hexdemo.h"
 #include "scene3d/cl_qdialog_3dconfig.h"
 #include "scene3d/cl_scenemodifier.h"
 
@@ -19,12 +20,6 @@ struct SceneFixture
     Qt3DRender::QCamera *camera = nullptr;
     CL_SceneModifier *scene = nullptr;
 
-    static bool copyFile(const QString &from, const QString &to)
-    {
-        QFile::remove(to);
-        return QFile::copy(from, to);
-    }
-
     // Builds the scene; with loadModel, copies the demo model into the data
     // folder and loads it. Returns an empty text or what went wrong.
     QString setUp(bool loadModel)
@@ -37,17 +32,8 @@ struct SceneFixture
         if (!loadModel)
             return QString();
 
-        const QString models = G_DataFolder + QStringLiteral("/models");
-        const QString meshes = G_DataFolder + QStringLiteral("/objects/VEKO");
-        QDir().mkpath(models);
-        QDir().mkpath(meshes);
-        const QString vqm = QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR"))
-            + QStringLiteral("/data/models/VEKO.vqm");
-        if (!copyFile(vqm, models + QStringLiteral("/VEKO.vqm")))
-            return QStringLiteral("cannot copy ") + vqm;
-        const QDir source(QString::fromLocal8Bit(qgetenv("HEX_SOURCE_DIR")) + QStringLiteral("/data/objects/VEKO"));
-        for (const QString &name : source.entryList({QStringLiteral("*.obj")}, QDir::Files))
-            copyFile(source.filePath(name), meshes + QLatin1Char('/') + name);
+        if (!hexInstallDemo())
+            return QStringLiteral("cannot install the demo model from ") + hexDemoModelPath();
         if (scene->pb_fn_BuildModelList() < 0)
             return QStringLiteral("no model list");
         QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);

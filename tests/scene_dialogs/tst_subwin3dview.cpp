@@ -1,6 +1,7 @@
 // The 3D view dock on a real GL context: the demo model shown, a screenshot
 // taken, and the view tool bar driving the scene.
 #include "hextest.h"
+#include "hexdemo.h"
 
 #include "core/cl_kinematiccalcul.h"
 #include "core/projectrecord.h"
@@ -29,12 +30,6 @@ class TestSubWin3DView : public QObject
 
 private:
     CL_SubWin3DView *dock = nullptr;
-
-    static bool copyFile(const QString &from, const QString &to)
-    {
-        QFile::remove(to);
-        return QFile::copy(from, to);
-    }
 
     // The dock's window as the X server shows it (the GL content included).
     QImage grabView() const
@@ -85,17 +80,7 @@ private slots:
     void initTestCase()
     {
         // Demo model and its meshes into this test's data folder.
-        const QString models = G_DataFolder + QStringLiteral("/models");
-        const QString meshes = G_DataFolder + QStringLiteral("/objects/VEKO");
-        QVERIFY(QDir().mkpath(models));
-        QVERIFY(QDir().mkpath(meshes));
-        const QString vqm = QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + QStringLiteral("/data/models/VEKO.vqm");
-        QVERIFY2(copyFile(vqm, models + QStringLiteral("/VEKO.vqm")), qPrintable(vqm));
-        const QDir source(hexSourcePath(QStringLiteral("data/objects/VEKO")));
-        const QStringList objs = source.entryList({QStringLiteral("*.obj")}, QDir::Files);
-        QVERIFY2(!objs.isEmpty(), qPrintable(source.path()));
-        for (const QString &name : objs)
-            QVERIFY(copyFile(source.filePath(name), meshes + QLatin1Char('/') + name));
+        QVERIFY2(hexInstallDemo(), qPrintable(hexDemoModelPath()));
 
         dock = new CL_SubWin3DView(nullptr);
         dock->resize(900, 700);
