@@ -1,6 +1,4 @@
-#ifndef CL_3DARROW_H
-#define CL_3DARROW_H
-
+#pragma once
 #include <QColor>
 #include <QVector3D>
 #include <Qt3DCore/QEntity>
@@ -49,4 +47,3 @@ public:
     float radius = 0.0f;
 };
 
-#endif // CL_3DARROW_H

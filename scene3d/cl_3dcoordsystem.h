@@ -1,6 +1,4 @@
-#ifndef CL_3DCOORDSYSTEM_H
-#define CL_3DCOORDSYSTEM_H
-
+#pragma once
 #include <QPointer>
 #include <Qt3DCore/QEntity>
 
@@ -44,4 +42,3 @@ public:
     CL_3DArrow *zArrow = nullptr;
 };
 
-#endif // CL_3DCOORDSYSTEM_H

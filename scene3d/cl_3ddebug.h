@@ -1,6 +1,4 @@
-#ifndef CL_3DDEBUG_H
-#define CL_3DDEBUG_H
-
+#pragma once
 #include <QList>
 #include <QStringList>
 #include <Qt3DCore/QEntity>
@@ -29,4 +27,3 @@ public:
     float nextLineHeight = 0.0f;
 };
 
-#endif // CL_3DDEBUG_H

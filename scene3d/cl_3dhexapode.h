@@ -1,6 +1,4 @@
-#ifndef CL_3DHEXAPODE_H
-#define CL_3DHEXAPODE_H
-
+#pragma once
 #include <QList>
 #include <QPair>
 #include <Qt3DCore/QEntity>
@@ -28,4 +26,3 @@ public:
     QList<QPair<CL_3DObject *, CL_3DObject *>> actuators;
 };
 
-#endif // CL_3DHEXAPODE_H

@@ -1,6 +1,4 @@
-#ifndef CL_3DOBJECT_H
-#define CL_3DOBJECT_H
-
+#pragma once
 #include <QColor>
 #include <QString>
 #include <Qt3DCore/QEntity>
@@ -34,4 +32,3 @@ public:
     Qt3DCore::QEntity *meshEntity = nullptr;
 };
 
-#endif // CL_3DOBJECT_H

@@ -1,6 +1,4 @@
-#ifndef CL_3DPLANE_H
-#define CL_3DPLANE_H
-
+#pragma once
 #include <QString>
 #include <Qt3DCore/QEntity>
 
@@ -19,4 +17,3 @@ public:
     float scale = 1.0f;
 };
 
-#endif // CL_3DPLANE_H

@@ -1,6 +1,4 @@
-#ifndef CL_3DSPHERE_H
-#define CL_3DSPHERE_H
-
+#pragma once
 #include <QColor>
 #include <QPointer>
 #include <Qt3DCore/QEntity>
@@ -28,4 +26,3 @@ public:
     Qt3DCore::QTransform *scaleTransform = nullptr;
 };
 
-#endif // CL_3DSPHERE_H

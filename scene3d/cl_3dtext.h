@@ -1,6 +1,4 @@
-#ifndef CL_3DTEXT_H
-#define CL_3DTEXT_H
-
+#pragma once
 #include <QColor>
 #include <QString>
 #include <QVector3D>
@@ -31,4 +29,3 @@ public:
     Qt3DExtras::QExtrudedTextMesh *textMesh = nullptr;
 };
 
-#endif // CL_3DTEXT_H

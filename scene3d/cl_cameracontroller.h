@@ -1,6 +1,4 @@
-#ifndef CL_CAMERACONTROLLER_H
-#define CL_CAMERACONTROLLER_H
-
+#pragma once
 #include <QElapsedTimer>
 #include <QVector3D>
 #include <Qt3DCore/QEntity>
@@ -114,4 +112,3 @@ private:
     QElapsedTimer zoomTimer;
 };
 
-#endif // CL_CAMERACONTROLLER_H

@@ -1,6 +1,4 @@
-#ifndef CL_SCENEMODIFIER_H
-#define CL_SCENEMODIFIER_H
-
+#pragma once
 #include <QColor>
 #include <QList>
 #include <QMatrix4x4>
@@ -180,4 +178,3 @@ private:
 
 };
 
-#endif // CL_SCENEMODIFIER_H

@@ -1,6 +1,4 @@
-#ifndef CL_WIREDMODEL_H
-#define CL_WIREDMODEL_H
-
+#pragma once
 #include <QList>
 #include <QPair>
 #include <QVector3D>
@@ -37,4 +35,3 @@ public:
     bool hexaglide = false;
 };
 
-#endif // CL_WIREDMODEL_H
