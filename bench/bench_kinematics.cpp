@@ -4,15 +4,15 @@
 //   TALORYN_DATA_DIR=$(mktemp -d) build/bench/hex_bench [--benchmark_filter=...]
 //
 // HEX_BENCH_MODEL in the environment picks another model file.
-#include <benchmark/benchmark.h>
+#include "core/cl_kinematiccalcul.h"
+#include "kin_reference.h"
 
 #include <QCoreApplication>
 #include <QFile>
+
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-
-#include "core/cl_kinematiccalcul.h"
-#include "kin_reference.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ void BM_CheckPose(benchmark::State &state)
 {
     ST_KINEMATIC_RESULT r;
     for (auto _ : state) {
-        engine()->pb_fn_ComputeAndCheckPose(r, kPose[0], kPose[1], kPose[2], kPose[3], kPose[4], kPose[5]);
+        engine()->pb_fn_ComputeAndCheckPose(r, kPose[0], kPose[1], kPose[2], kPose[3], kPose[4],
+                                            kPose[5]);
         benchmark::DoNotOptimize(r.status);
     }
 }
@@ -157,8 +158,8 @@ void BM_SearchNothingValidByLeg(benchmark::State &state)
 {
     UnreachableLeg leg;
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine()->pb_fn_FindAxisTravelLimit(0, true, kPose[0], kPose[1], kPose[2],
-                                                                     kPose[3], kPose[4], kPose[5]));
+        benchmark::DoNotOptimize(engine()->pb_fn_FindAxisTravelLimit(
+            0, true, kPose[0], kPose[1], kPose[2], kPose[3], kPose[4], kPose[5]));
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -74,7 +74,8 @@ void initConfig()
                           : nullptr;
     if (screen != nullptr) {
         const QRect desktop = screen->virtualGeometry();
-        G_DesktopSize = QSize(desktop.right() - desktop.left() + 1, desktop.bottom() - desktop.top() + 1);
+        G_DesktopSize =
+            QSize(desktop.right() - desktop.left() + 1, desktop.bottom() - desktop.top() + 1);
     }
     loadConfig();
 }
@@ -100,15 +101,19 @@ void readConfig(QSettings &settings, bool writeBack)
     }
 
     settings.beginGroup(QStringLiteral("HMI"));
-    config.Language = findLanguage(readValue(QStringLiteral("Language"), defaults.Language).toString()).code;
-    const QString unitTrans = readValue(QStringLiteral("Unit_trans"), defaults.Unit_trans).toString();
+    config.Language =
+        findLanguage(readValue(QStringLiteral("Language"), defaults.Language).toString()).code;
+    const QString unitTrans =
+        readValue(QStringLiteral("Unit_trans"), defaults.Unit_trans).toString();
     if (G_LengthUnits.contains(unitTrans, Qt::CaseSensitive))
         config.Unit_trans = unitTrans;
     const QString unitRot = readValue(QStringLiteral("Unit_rot"), defaults.Unit_rot).toString();
     if (G_AngleUnits.contains(unitRot, Qt::CaseSensitive))
         config.Unit_rot = unitRot;
-    config.Digit_trans = readSettingInt(settings, QStringLiteral("Digit_trans"), defaults.Digit_trans, 0, 20, writeBack);
-    config.Digit_rot = readSettingInt(settings, QStringLiteral("Digit_rot"), defaults.Digit_rot, 0, 20, writeBack);
+    config.Digit_trans = readSettingInt(settings, QStringLiteral("Digit_trans"),
+                                        defaults.Digit_trans, 0, 20, writeBack);
+    config.Digit_rot =
+        readSettingInt(settings, QStringLiteral("Digit_rot"), defaults.Digit_rot, 0, 20, writeBack);
     settings.endGroup();
 
     settings.beginGroup(QStringLiteral("3D"));
@@ -157,12 +162,13 @@ void writeConfig(QSettings &settings, const ST_APP_CONFIG &config)
 // The keys of a complete "config.ini", without their groups.
 QStringList allConfigKeys()
 {
-    QStringList keys {QStringLiteral("Version"), QStringLiteral("Language"), QStringLiteral("Unit_trans"),
-                      QStringLiteral("Unit_rot"), QStringLiteral("Digit_trans"), QStringLiteral("Digit_rot")};
+    QStringList keys{QStringLiteral("Version"),     QStringLiteral("Language"),
+                     QStringLiteral("Unit_trans"),  QStringLiteral("Unit_rot"),
+                     QStringLiteral("Digit_trans"), QStringLiteral("Digit_rot")};
     for (const SwitchField &entry : kWriteOrder3D)
         keys << QString::fromLatin1(entry.key);
-    keys << QStringLiteral("Debug") << QStringLiteral("mainWindowGeometry") << QStringLiteral("mainWindowState")
-         << QStringLiteral("WindowSize");
+    keys << QStringLiteral("Debug") << QStringLiteral("mainWindowGeometry")
+         << QStringLiteral("mainWindowState") << QStringLiteral("WindowSize");
     return keys;
 }
 
@@ -253,7 +259,8 @@ void saveConfig()
                 text = stagedFile.readAll();
             if (isWholeIniText(text, allConfigKeys())) {
                 QSaveFile out(G_ConfigPath);
-                written = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+                written = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() &&
+                          out.commit();
             }
         }
     }

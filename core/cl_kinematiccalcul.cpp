@@ -1,14 +1,15 @@
 #include "core/cl_kinematiccalcul.h"
 
-#include <Qt3DCore/QTransform>
-#include <QQuaternion>
-#include <QtDebug>
-#include <cmath>
-#include <cstring>
-
 #include "core/cl_math3d.h"
 #include "core/projectrecord.h"
 #include "gui/cl_guimanager.h"
+
+#include <QQuaternion>
+#include <Qt3DCore/QTransform>
+#include <QtDebug>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -56,7 +57,8 @@ ST_KINEMATIC_POSE CL_KinematicCalcul::pb_fn_MatrixToPose(const QMatrix4x4 &matri
     QQuaternion q;
     if (!(matrix == QMatrix4x4())) {
         const QMatrix4x4 last = transform->matrix();
-        if (matrix == last && std::memcmp(matrix.constData(), last.constData(), 16 * sizeof(float)) != 0) {
+        if (matrix == last &&
+            std::memcmp(matrix.constData(), last.constData(), 16 * sizeof(float)) != 0) {
             delete transform; // equal but for the sign of a zero
             transform = new Qt3DCore::QTransform();
         }
@@ -99,8 +101,7 @@ ST_KINEMATIC_POSE CL_KinematicCalcul::pb_fn_MachinePoseToCommandPose(float Tx, f
     return pb_fn_MatrixToPose(userFrameMatrix.inverted() * M * objectFrameMatrix);
 }
 
-ST_KINEMATIC_POSE CL_KinematicCalcul::pb_fn_ConvertPoseBetweenCS(const float c[6],
-                                                                 const float u[6],
+ST_KINEMATIC_POSE CL_KinematicCalcul::pb_fn_ConvertPoseBetweenCS(const float c[6], const float u[6],
                                                                  const float o[6]) const
 {
     const QMatrix4x4 C = poseMatrix(c[0], c[1], c[2], c[3], c[4], c[5]);
@@ -181,8 +182,8 @@ void setMountingGravityVector(float x, float y, float z)
 const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues()
 {
     const ST_PARAM_TABLE &table = parameterFile.paramTable;
-    if (modelValues.valid && modelValues.table.defs.isSharedWith(table.defs)
-        && modelValues.table.ids.isSharedWith(table.ids))
+    if (modelValues.valid && modelValues.table.defs.isSharedWith(table.defs) &&
+        modelValues.table.ids.isSharedWith(table.ids))
         return modelValues;
 
     ST_MODEL_VALUES m;
@@ -192,7 +193,8 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
 
     m.screwing = values(26).value(0).toInt() == 1;
     const QString name = values(301).value(0);
-    m.positiveLegSign = name.contains(QLatin1String("GOLVA")) || name.contains(QLatin1String("TRAVINE"));
+    m.positiveLegSign =
+        name.contains(QLatin1String("GOLVA")) || name.contains(QLatin1String("TRAVINE"));
     m.platformMass = numberAt(values(34), 0);
     const QStringList cog = values(35);
     m.platformCoG = QVector3D(static_cast<float>(toMm(numberAt(cog, 0))),
@@ -233,9 +235,10 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
 
 // ---------------------------------------------------------------- inverse kinematics
 
-ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(
-    ST_KINEMATIC_RESULT &result, float Tx, float Ty, float Tz, float Rx, float Ry, float Rz,
-    bool computeLoads, bool isMachinePose)
+ST_KINEMATIC_RESULT &
+CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, float Tx, float Ty,
+                                                   float Tz, float Rx, float Ry, float Rz,
+                                                   bool computeLoads, bool isMachinePose)
 {
     for (int k = 0; k < 6; ++k) {
         result.commandPose[k] = 0.0f;
@@ -283,8 +286,8 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(
         const QVector3D w1 = static_cast<float>(-kGravity * payloadMass) * g;
         const QVector3D w2 = static_cast<float>(-kGravity * model.platformMass) * g;
         const QVector3D force = w1 + w2;
-        const QVector3D torque = QVector3D::crossProduct(p1 - origin, w1)
-                                 + QVector3D::crossProduct(p2 - origin, w2);
+        const QVector3D torque =
+            QVector3D::crossProduct(p1 - origin, w1) + QVector3D::crossProduct(p2 - origin, w2);
         wrench[0] = force.x();
         wrench[1] = force.y();
         wrench[2] = force.z();
@@ -311,30 +314,30 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(
             const double s = (QVector3D::dotProduct(c3, u) < 0.0f) ? 1.0 : -1.0;
             if (isMachinePose)
                 referenceTorsions[i] = 0.0;
-            result.legTorsions[i] = std::atan2(s * static_cast<double>(c3.length()),
-                                               static_cast<double>(d))
-                                    * kRadToDeg * model.lead[i] / 360.0;
+            result.legTorsions[i] =
+                std::atan2(s * static_cast<double>(c3.length()), static_cast<double>(d)) *
+                kRadToDeg * model.lead[i] / 360.0;
         } else {
             result.legTorsions[i] = 0.0;
             referenceTorsions[i] = 0.0;
         }
         if (isMachinePose)
             referenceTorsions[i] = result.legTorsions[i];
-        result.legLengths[i] = static_cast<double>(L.length()) - result.legTorsions[i]
-                               + referenceTorsions[i];
+        result.legLengths[i] =
+            static_cast<double>(L.length()) - result.legTorsions[i] + referenceTorsions[i];
 
         if (computeLoads) {
             const QVector3D &f = fixedOrgAngleVectors[i];
             result.fixedJointAngles[i] =
                 std::atan2(static_cast<double>(QVector3D::crossProduct(u, f).length()),
-                           static_cast<double>(QVector3D::dotProduct(u, f)))
-                * kRadToDeg;
+                           static_cast<double>(QVector3D::dotProduct(u, f))) *
+                kRadToDeg;
             const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
             const QVector3D su = sigma * u;
             result.mobileJointAngles[i] =
                 std::atan2(static_cast<double>(QVector3D::crossProduct(su, b).length()),
-                           static_cast<double>(QVector3D::dotProduct(su, b)))
-                * kRadToDeg;
+                           static_cast<double>(QVector3D::dotProduct(su, b))) *
+                kRadToDeg;
             const QVector3D moment = QVector3D::crossProduct(u, origin - p);
             result.jacobian[0][i] = u.x();
             result.jacobian[1][i] = u.y();
@@ -381,8 +384,8 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeAndCheckPose(ST_KINEMATIC_
     for (int k = 0; k < 3; ++k) {
         const double t = result.machinePose[k];
         const double r = result.machinePose[k + 3];
-        if (model.workspaceLow[k] > t || t > model.workspaceHigh[k]
-            || model.workspaceLow[k + 3] > r || r > model.workspaceHigh[k + 3]) {
+        if (model.workspaceLow[k] > t || t > model.workspaceHigh[k] ||
+            model.workspaceLow[k + 3] > r || r > model.workspaceHigh[k + 3]) {
             result.status |= E_KINEMATIC_FACTORY_WORKSPACE;
             result.platformOk = false;
         }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/cl_kinematicfile.h"
+
 #include <QMatrix3x3>
 #include <QMatrix4x4>
 #include <QObject>
 #include <QString>
 #include <QVector3D>
-
-#include "core/cl_kinematicfile.h"
 
 // Violated limitations of a pose, one bit each; 0 = valid. Bit i is named by
 // text id 140 + i. The engine sets only 1, 8, 16, 64 and 128.
@@ -27,20 +27,20 @@ enum E_KINEMATIC_STATUS
 // fields a run does not reach read as zero (matrices as identity).
 struct ST_KINEMATIC_RESULT
 {
-    float commandPose[6] = {};           // mm, deg
-    float machinePose[6] = {};           // mm, deg
-    QVector3D mobileJointsInMachine[6];  // mm
-    QVector3D legVectors[6];             // base joint -> platform joint, mm
-    double legLengths[6] = {};           // mm
-    double legForces[6] = {};            // N
-    double legTorsions[6] = {};          // mm
-    double fixedJointAngles[6] = {};     // deg
-    double mobileJointAngles[6] = {};    // deg
+    float commandPose[6] = {};          // mm, deg
+    float machinePose[6] = {};          // mm, deg
+    QVector3D mobileJointsInMachine[6]; // mm
+    QVector3D legVectors[6];            // base joint -> platform joint, mm
+    double legLengths[6] = {};          // mm
+    double legForces[6] = {};           // N
+    double legTorsions[6] = {};         // mm
+    double fixedJointAngles[6] = {};    // deg
+    double mobileJointAngles[6] = {};   // deg
     QMatrix4x4 commandMatrix;
     QMatrix4x4 machineMatrix;
-    double jacobian[6][6] = {};          // row: Fx..Mz, column: leg
-    double jacobianInverse[6][6] = {};   // row: leg
-    int status = 0;                      // E_KINEMATIC_STATUS mask
+    double jacobian[6][6] = {};        // row: Fx..Mz, column: leg
+    double jacobianInverse[6][6] = {}; // row: leg
+    int status = 0;                    // E_KINEMATIC_STATUS mask
     bool legOk[6] = {true, true, true, true, true, true};
     bool platformOk = true;
     double summary[37] = {};
@@ -72,15 +72,14 @@ public:
                                                         bool isMachinePose);
     // Inverse kinematics with loads of a command pose, judged against the
     // model's limits: fills status, legOk, platformOk and summary.
-    ST_KINEMATIC_RESULT &pb_fn_ComputeAndCheckPose(ST_KINEMATIC_RESULT &result, float Tx,
-                                                   float Ty, float Tz, float Rx, float Ry,
-                                                   float Rz);
+    ST_KINEMATIC_RESULT &pb_fn_ComputeAndCheckPose(ST_KINEMATIC_RESULT &result, float Tx, float Ty,
+                                                   float Tz, float Rx, float Ry, float Rz);
     // Reachable minimum or maximum of one command axis (0..5) from a pose.
     double pb_fn_FindAxisTravelLimit(int axis, bool searchMaximum, float Tx, float Ty, float Tz,
                                      float Rx, float Ry, float Rz);
 
-    ST_KINEMATIC_POSE pv_fn_UserPoseToMachinePose(float Tx, float Ty, float Tz, float Rx,
-                                                  float Ry, float Rz) const;
+    ST_KINEMATIC_POSE pv_fn_UserPoseToMachinePose(float Tx, float Ty, float Tz, float Rx, float Ry,
+                                                  float Rz) const;
     ST_KINEMATIC_POSE pb_fn_MachinePoseToCommandPose(float Tx, float Ty, float Tz, float Rx,
                                                      float Ry, float Rz) const;
     ST_KINEMATIC_POSE pb_fn_ConvertPoseBetweenCS(const float commandPose[6],
@@ -139,8 +138,8 @@ private:
         double lengthHigh[6] = {};    // DeltaLimit + Max
         double forceMin[6] = {};
         double forceMax[6] = {};
-        double fixedLow[6] = {};      // FixedMin - DeltaUJ
-        double fixedHigh[6] = {};     // FixedMax + DeltaUJ
+        double fixedLow[6] = {};  // FixedMin - DeltaUJ
+        double fixedHigh[6] = {}; // FixedMax + DeltaUJ
         double mobileLow[6] = {};
         double mobileHigh[6] = {};
     };

@@ -14,7 +14,8 @@ CL_KinematicFile::~CL_KinematicFile() = default;
 namespace {
 
 // The one loaded parameter file of the process.
-struct LoadedFile {
+struct LoadedFile
+{
     bool loaded = false;
     QByteArray bytes;
     QVector<ST_RECORD_INDEX_ENTRY> index;
@@ -51,9 +52,12 @@ void copyFromLoaded(quint32 offset, quint32 byteCount, char *destination)
     const quint64 begin = offset;
     const quint64 end = begin + byteCount;
     quint64 available = 0;
-    if (begin < size) available = qMin(end, size) - begin;
-    if (available > 0) std::memcpy(destination, bytes.constData() + begin, size_t(available));
-    if (available < byteCount) std::memset(destination + available, 0, size_t(byteCount - available));
+    if (begin < size)
+        available = qMin(end, size) - begin;
+    if (available > 0)
+        std::memcpy(destination, bytes.constData() + begin, size_t(available));
+    if (available < byteCount)
+        std::memset(destination + available, 0, size_t(byteCount - available));
 }
 
 } // namespace
@@ -89,22 +93,29 @@ int openAndIndexFile(const QByteArray &localPath)
 {
     releaseLoadedFile();
     QFile file(QString::fromLocal8Bit(localPath));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
 
     // The first record must carry the format identifier.
     const QByteArray head = file.read(8);
-    if (head.size() < 8) return -5;
+    if (head.size() < 8)
+        return -5;
     const quint32 firstSize = wordAt(head, 4);
-    if (firstSize < 4) return -5;
+    if (firstSize < 4)
+        return -5;
     const QByteArray tag = file.read(4);
-    if (tag.size() < 4 || std::memcmp(tag.constData(), "VQM\0", 4) != 0) return -5;
+    if (tag.size() < 4 || std::memcmp(tag.constData(), "VQM\0", 4) != 0)
+        return -5;
 
     const qint64 fileSize = file.size();
-    if (fileSize < 8 + qint64(firstSize) || fileSize > MAX_FILE_SIZE) return -5;
+    if (fileSize < 8 + qint64(firstSize) || fileSize > MAX_FILE_SIZE)
+        return -5;
 
-    if (!file.seek(0)) return -1;
+    if (!file.seek(0))
+        return -1;
     QByteArray bytes = file.readAll();
-    if (bytes.size() < fileSize) return -1;
+    if (bytes.size() < fileSize)
+        return -1;
     file.close();
 
     // A file of outside origin: every header and every data block must lie
@@ -113,13 +124,17 @@ int openAndIndexFile(const QByteArray &localPath)
     const quint64 size = quint64(bytes.size());
     quint64 offset = 0;
     while (offset < size) {
-        if (index.size() >= VQM_MAX_RECORDS) return -5;
-        if (offset + 8 > size) return -5;
+        if (index.size() >= VQM_MAX_RECORDS)
+            return -5;
+        if (offset + 8 > size)
+            return -5;
         ST_RECORD_INDEX_ENTRY entry;
         entry.id = wordAt(bytes, offset);
         entry.size = wordAt(bytes, offset + 4);
-        if (entry.size > MAX_RECORD_DATA) return -5;
-        if (offset + 8 + entry.size > size) return -5;
+        if (entry.size > MAX_RECORD_DATA)
+            return -5;
+        if (offset + 8 + entry.size > size)
+            return -5;
         entry.offset = quint32(offset + 8);
         index.append(entry);
         offset += 8 + quint64(entry.size);
@@ -135,10 +150,13 @@ int openAndIndexFile(const QByteArray &localPath)
 bool readRecord(int id, char *destination, quint32 capacity)
 {
     const LoadedFile &f = loadedFile();
-    if (!f.loaded) return false;
+    if (!f.loaded)
+        return false;
     for (const ST_RECORD_INDEX_ENTRY &entry : f.index) {
-        if (entry.id != quint32(id)) continue;
-        if (quint64(entry.size) + 1 > capacity) return false;
+        if (entry.id != quint32(id))
+            continue;
+        if (quint64(entry.size) + 1 > capacity)
+            return false;
         readBytesAt(entry.offset, entry.size, destination);
         return true;
     }
@@ -161,8 +179,10 @@ int readVqmFile(const QString &path)
     }
     // The version record must hold a whole 32-bit integer.
     for (const ST_RECORD_INDEX_ENTRY &entry : qAsConst(loadedFile().index)) {
-        if (entry.id != 3) continue;
-        if (entry.size < 4) break;
+        if (entry.id != 3)
+            continue;
+        if (entry.size < 4)
+            break;
         quint32 word = 0;
         readWordsAt(entry.offset, 4, &word);
         return qint32(word);
@@ -176,9 +196,11 @@ bool readAllValues(ST_PARAM_TABLE &set)
     static char area[VQM_RECORD_AREA_SIZE];
     for (const int id : qAsConst(set.ids)) {
         auto it = set.defs.find(id);
-        if (it == set.defs.end()) continue;
+        if (it == set.defs.end())
+            continue;
         ST_PARAM_DEF &def = it.value();
-        if (def.type == E_PARAM_TYPE_NONE) continue;
+        if (def.type == E_PARAM_TYPE_NONE)
+            continue;
 
         std::memset(area, 0, sizeof area);
         const bool exists = readRecord(def.id, area, sizeof area);
@@ -190,15 +212,18 @@ bool readAllValues(ST_PARAM_TABLE &set)
                 def.textValues = QStringList{text};
                 texts.append(text);
             } else if (def.type == E_PARAM_TYPE_INT) {
-                if (def.intData.size() != count) def.intData.resize(count);
+                if (def.intData.size() != count)
+                    def.intData.resize(count);
                 for (int i = 0; i < count; ++i) {
                     qint32 v = 0;
-                    if (quint64(i) * 4 + 4 <= sizeof area) v = qFromLittleEndian<qint32>(area + 4 * i);
+                    if (quint64(i) * 4 + 4 <= sizeof area)
+                        v = qFromLittleEndian<qint32>(area + 4 * i);
                     def.intData[i] = v;
                     texts.append(QString::number(v));
                 }
             } else {
-                if (def.dblData.size() != count) def.dblData.resize(count);
+                if (def.dblData.size() != count)
+                    def.dblData.resize(count);
                 for (int i = 0; i < count; ++i) {
                     double v = 0.0;
                     if (quint64(i) * 8 + 8 <= sizeof area) {

@@ -2,11 +2,11 @@
 // copies the values of every dictionary field into a parameter set.
 #pragma once
 
+#include "core/paramtable.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-
-#include "core/paramtable.h"
 
 class CL_KinematicFile : public QObject
 {
@@ -18,7 +18,8 @@ public:
     ST_PARAM_TABLE paramTable;
 };
 
-struct ST_RECORD_INDEX_ENTRY {
+struct ST_RECORD_INDEX_ENTRY
+{
     quint32 id = 0;
     quint32 size = 0;
     quint32 offset = 0; // file offset of the record's data

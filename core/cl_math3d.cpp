@@ -70,10 +70,8 @@ QMatrix4x4 CL_Math3D::pb_fn_PoseToMatrix(float Tx, float Ty, float Tz, float Rx,
 
 QMatrix4x4 CL_Math3D::pb_fn_RotationTranslationToMatrix(const QVector3D &T, const QMatrix3x3 &R)
 {
-    return QMatrix4x4(R(0, 0), R(0, 1), R(0, 2), T.x(),
-                      R(1, 0), R(1, 1), R(1, 2), T.y(),
-                      R(2, 0), R(2, 1), R(2, 2), T.z(),
-                      0.0f, 0.0f, 0.0f, 1.0f);
+    return QMatrix4x4(R(0, 0), R(0, 1), R(0, 2), T.x(), R(1, 0), R(1, 1), R(1, 2), T.y(), R(2, 0),
+                      R(2, 1), R(2, 2), T.z(), 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 QMatrix4x4 CL_Math3D::pb_fn_OffsetTranslation(const QMatrix4x4 &M, const QVector3D &V)
@@ -181,7 +179,7 @@ struct MinorTables
     int fullSetIndex[6] = {}; // order 5: the set without row i
     int colMasks[7][20] = {}; // order k: every mask of k columns, ascending
     int colMaskCount[7] = {};
-    int colList[64][6] = {};  // columns of a mask, ascending
+    int colList[64][6] = {}; // columns of a mask, ascending
     int colCount[64] = {};
 
     MinorTables()
@@ -363,8 +361,8 @@ void CL_Math3D::pb_fn_MatrixToPoseDouble(double pose[6], const double matrix[16]
     pose[2] = matrix[11];
 }
 
-bool CL_Math3D::pb_fn_MultiplyMatrices(double out[], const double a[], const double b[],
-                                       int rows, int inner, int columns)
+bool CL_Math3D::pb_fn_MultiplyMatrices(double out[], const double a[], const double b[], int rows,
+                                       int inner, int columns)
 {
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j)

@@ -19,7 +19,8 @@ public:
     static QMatrix3x3 pb_fn_EulerToRotationMatrix(float Rx, float Ry, float Rz);
     static QVector3D pb_fn_RotationMatrixToEuler(const QMatrix3x3 &matrix);
     static QMatrix3x3 pb_fn_QuaternionToRotationMatrix(float q1, float q2, float q3, float q4);
-    static QMatrix4x4 pb_fn_PoseToMatrix(float Tx, float Ty, float Tz, float Rx, float Ry, float Rz);
+    static QMatrix4x4 pb_fn_PoseToMatrix(float Tx, float Ty, float Tz, float Rx, float Ry,
+                                         float Rz);
     static QMatrix4x4 pb_fn_RotationTranslationToMatrix(const QVector3D &T, const QMatrix3x3 &R);
     static QMatrix4x4 pb_fn_OffsetTranslation(const QMatrix4x4 &M, const QVector3D &V);
     static QVector3D pb_fn_MmToMeter(float x, float y, float z);
@@ -32,8 +33,8 @@ public:
     static bool pb_fn_EqualAt1e9(double a, double b);
     static void pb_fn_PoseToMatrixDouble(double matrix[16], const double pose[6]);
     static void pb_fn_MatrixToPoseDouble(double pose[6], const double matrix[16]);
-    static bool pb_fn_MultiplyMatrices(double out[], const double a[], const double b[],
-                                       int rows, int inner, int columns);
+    static bool pb_fn_MultiplyMatrices(double out[], const double a[], const double b[], int rows,
+                                       int inner, int columns);
 
     // Plain recursive cofactor forms. The inverse evaluates the same
     // expansion with every minor computed once; these stay as the reference.

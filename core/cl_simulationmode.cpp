@@ -1,6 +1,7 @@
 #include "core/cl_simulationmode.h"
 
 #include <QTimer>
+
 #include <cmath>
 
 ST_HEXAPOD_STATE G_HexapodState;
@@ -27,10 +28,10 @@ void CL_SimulationMode::pb_fn_MoveTo(float Tx, float Ty, float Tz, float Rx, flo
         deltaPose[k] = target[k] - startPose[k];
     }
 
-    const float translation = std::sqrt(deltaPose[0] * deltaPose[0] + deltaPose[1] * deltaPose[1]
-                                        + deltaPose[2] * deltaPose[2]);
-    const float rotation = std::sqrt(deltaPose[3] * deltaPose[3] + deltaPose[4] * deltaPose[4]
-                                     + deltaPose[5] * deltaPose[5]);
+    const float translation = std::sqrt(deltaPose[0] * deltaPose[0] + deltaPose[1] * deltaPose[1] +
+                                        deltaPose[2] * deltaPose[2]);
+    const float rotation = std::sqrt(deltaPose[3] * deltaPose[3] + deltaPose[4] * deltaPose[4] +
+                                     deltaPose[5] * deltaPose[5]);
     if (translation < 1e-8f && rotation < 1e-8f) {
         // Already there: as for a jump, a chain left by pb_fn_Stop must not
         // carry the machine on to its old target.

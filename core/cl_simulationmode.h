@@ -7,7 +7,7 @@
 struct ST_HEXAPOD_STATE
 {
     double currentPose[6] = {0, 0, 0, 0, 0, 0}; // command pose, mm and deg
-    int limitationMask = 0;                      // E_KINEMATIC_STATUS of the last shown check
+    int limitationMask = 0;                     // E_KINEMATIC_STATUS of the last shown check
 };
 
 extern ST_HEXAPOD_STATE G_HexapodState;

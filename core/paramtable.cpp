@@ -20,14 +20,17 @@ int countFromArraySize(const QString &text)
         const int lastX = text.lastIndexOf(QLatin1Char('x'));
         bool ok = false;
         quint64 rows = text.left(firstX).toUInt(&ok, 10);
-        if (!ok) rows = 0;
+        if (!ok)
+            rows = 0;
         quint64 cols = text.mid(lastX + 1).toUInt(&ok, 10);
-        if (!ok) cols = 0;
+        if (!ok)
+            cols = 0;
         return int(qMin(rows * cols, MAX_COUNT));
     }
     bool ok = false;
     const quint64 n = text.toUInt(&ok, 10);
-    if (!ok || n < 1) return 1;
+    if (!ok || n < 1)
+        return 1;
     return int(qMin(n, MAX_COUNT));
 }
 
@@ -35,13 +38,15 @@ ST_PARAM_DEF parseLine(const QString &line)
 {
     const QString inner = line.mid(1, line.size() - 2);
     QStringList cols = inner.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-    while (cols.size() < COLUMN_COUNT_READ) cols.append(QString());
+    while (cols.size() < COLUMN_COUNT_READ)
+        cols.append(QString());
 
     ST_PARAM_DEF def;
     def.name = cols.at(0);
     bool ok = false;
     def.id = cols.at(1).toInt(&ok, 10);
-    if (!ok) def.id = 0;
+    if (!ok)
+        def.id = 0;
     def.typeText = cols.at(3);
     def.arraySizeText = cols.at(4);
     def.defaultText = cols.at(5);
@@ -96,7 +101,8 @@ QString getFormalismText(int version)
     }
     QByteArray bytes = file.readAll();
     const int zero = bytes.indexOf('\0');
-    if (zero >= 0) bytes.truncate(zero);
+    if (zero >= 0)
+        bytes.truncate(zero);
     return QString::fromUtf8(bytes);
 }
 
@@ -110,10 +116,12 @@ void parseFormalism(ST_PARAM_TABLE &set, const QString &text)
     set.defs.clear();
 
     QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (!lines.isEmpty()) lines.removeFirst(); // column titles
+    if (!lines.isEmpty())
+        lines.removeFirst(); // column titles
     for (const QString &line : qAsConst(lines)) {
         // Lines too short to hold the read columns are not field rows.
-        if (line.count(QLatin1Char('\t')) < COLUMN_COUNT_READ - 1) continue;
+        if (line.count(QLatin1Char('\t')) < COLUMN_COUNT_READ - 1)
+            continue;
         ST_PARAM_DEF def = parseLine(line);
         set.ids.append(def.id);
         set.defs.insert(def.id, def);
@@ -123,19 +131,23 @@ void parseFormalism(ST_PARAM_TABLE &set, const QString &text)
 ST_PARAM_DEF getParamDef(const ST_PARAM_TABLE &set, int id)
 {
     const auto it = set.defs.constFind(id);
-    if (it == set.defs.constEnd()) return ST_PARAM_DEF();
+    if (it == set.defs.constEnd())
+        return ST_PARAM_DEF();
     return it.value();
 }
 
 QStringList getParamValues(const ST_PARAM_TABLE &set, int id)
 {
     const auto it = set.defs.constFind(id);
-    if (it == set.defs.constEnd()) return QStringList();
+    if (it == set.defs.constEnd())
+        return QStringList();
     const int count = it->count;
     QStringList values = it->value.toStringList();
-    if (values.size() == count) return values;
+    if (values.size() == count)
+        return values;
     QStringList zeros;
     zeros.reserve(count);
-    for (int i = 0; i < count; ++i) zeros.append(QStringLiteral("0"));
+    for (int i = 0; i < count; ++i)
+        zeros.append(QStringLiteral("0"));
     return zeros;
 }

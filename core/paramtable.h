@@ -8,7 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
-enum E_PARAM_TYPE {
+enum E_PARAM_TYPE
+{
     E_PARAM_TYPE_INT = 0,    // "int32", "bool"
     E_PARAM_TYPE_DOUBLE = 1, // "dbl", "aMvt"
     E_PARAM_TYPE_TEXT = 2,   // "str16", "str256"
@@ -17,7 +18,8 @@ enum E_PARAM_TYPE {
 
 // One field definition with its values. Qt containers keep copies cheap
 // (shared until written) and independent of the definition they came from.
-struct ST_PARAM_DEF {
+struct ST_PARAM_DEF
+{
     QString name;
     int id = -1;
     QString typeText;
@@ -33,7 +35,8 @@ struct ST_PARAM_DEF {
 };
 
 // A parameter set: every dictionary row, group rows included, in dictionary order.
-struct ST_PARAM_TABLE {
+struct ST_PARAM_TABLE
+{
     QList<int> ids;
     QMap<int, ST_PARAM_DEF> defs;
 };

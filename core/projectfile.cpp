@@ -23,8 +23,8 @@ const QString kVersion = QString::fromLatin1(PROJECT_VERSION);
 QString editorText()
 {
     return QStringLiteral("%1_%2.%3")
-        .arg(QString::fromLatin1(PROJECT_PRODUCT_NAME), QString::fromLatin1(PROJECT_PROGRAM_VERSION),
-             QString::fromLatin1(PROJECT_BUILD_ID));
+        .arg(QString::fromLatin1(PROJECT_PRODUCT_NAME),
+             QString::fromLatin1(PROJECT_PROGRAM_VERSION), QString::fromLatin1(PROJECT_BUILD_ID));
 }
 
 template <std::size_t N>
@@ -173,39 +173,56 @@ bool loadProjectFile(const QString &path)
     p.Note = readText(settings, QStringLiteral("Note"), QString());
 
     // Files written by another program share only the sequence settings.
-    const bool ownFile = p.Editor.contains(QString::fromLatin1(PROJECT_PRODUCT_NAME), Qt::CaseSensitive);
+    const bool ownFile =
+        p.Editor.contains(QString::fromLatin1(PROJECT_PRODUCT_NAME), Qt::CaseSensitive);
 
     if (ownFile) {
         settings.beginGroup(QStringLiteral("Configuration"));
         p.Model = readText(settings, QStringLiteral("Model"), defaults.Model);
-        p.Payload_Mass = readSettingDouble(settings, QStringLiteral("Payload_Mass"), defaults.Payload_Mass, 0, 1e9, true);
-        const QStringList cog = readSettingNumberList(settings, QStringLiteral("Payload_CoG"), zeros3, true, true);
-        p.Mounting_Mode = readSettingInt(settings, QStringLiteral("Mounting_Mode"), defaults.Mounting_Mode, 0, 2, true);
-        const QStringList gravity =
-            readSettingNumberList(settings, QStringLiteral("Mounting_GravityVct"), zeros3, true, true);
-        p.Speed_Trans = readSettingDouble(settings, QStringLiteral("Speed_Trans"), defaults.Speed_Trans, 0, 100, true);
-        p.Speed_Rot = readSettingDouble(settings, QStringLiteral("Speed_Rot"), defaults.Speed_Rot, 0, 100, true);
+        p.Payload_Mass = readSettingDouble(settings, QStringLiteral("Payload_Mass"),
+                                           defaults.Payload_Mass, 0, 1e9, true);
+        const QStringList cog =
+            readSettingNumberList(settings, QStringLiteral("Payload_CoG"), zeros3, true, true);
+        p.Mounting_Mode = readSettingInt(settings, QStringLiteral("Mounting_Mode"),
+                                         defaults.Mounting_Mode, 0, 2, true);
+        const QStringList gravity = readSettingNumberList(
+            settings, QStringLiteral("Mounting_GravityVct"), zeros3, true, true);
+        p.Speed_Trans = readSettingDouble(settings, QStringLiteral("Speed_Trans"),
+                                          defaults.Speed_Trans, 0, 100, true);
+        p.Speed_Rot = readSettingDouble(settings, QStringLiteral("Speed_Rot"), defaults.Speed_Rot,
+                                        0, 100, true);
         p.TA = readSettingDouble(settings, QStringLiteral("TA"), defaults.TA, 0, 100, true);
         p.CS_Advanced = readBool(settings, QStringLiteral("CS_Advanced"), defaults.CS_Advanced);
-        const QStringList pivot = readSettingNumberList(settings, QStringLiteral("CS_PivotPoint"), zeros3, true, true);
-        const QStringList user = readSettingNumberList(settings, QStringLiteral("CS_User"), zeros6, true, true);
-        const QStringList object = readSettingNumberList(settings, QStringLiteral("CS_Object"), zeros6, true, true);
-        const QStringList machineMin =
-            readSettingNumberList(settings, QStringLiteral("Limit_Machine_Min"), zeros6, true, true);
-        const QStringList machineMax =
-            readSettingNumberList(settings, QStringLiteral("Limit_Machine_Max"), zeros6, true, true);
-        const QStringList userMin = readSettingNumberList(settings, QStringLiteral("Limit_User_Min"), zeros6, true, true);
-        const QStringList userMax = readSettingNumberList(settings, QStringLiteral("Limit_User_Max"), zeros6, true, true);
-        p.LimitEnable_Machine = readBool(settings, QStringLiteral("LimitEnable_Machine"), defaults.LimitEnable_Machine);
-        p.LimitEnable_User = readBool(settings, QStringLiteral("LimitEnable_User"), defaults.LimitEnable_User);
-        p.Control_Automated_On = readBool(settings, QStringLiteral("Control_Automated_On"), defaults.Control_Automated_On);
-        p.Control_Automated_Off =
-            readBool(settings, QStringLiteral("Control_Automated_Off"), defaults.Control_Automated_Off);
-        p.Control_Delay = readSettingDouble(settings, QStringLiteral("Control_Delay"), defaults.Control_Delay, 0, 1e9, true);
-        p.StallCurrent = readSettingInt(settings, QStringLiteral("StallCurrent"), defaults.StallCurrent, 0, 100, true);
-        p.Backlash_Axis = readSettingInt(settings, QStringLiteral("Backlash_Axis"), defaults.Backlash_Axis, 0, 5, true);
-        p.Backlash_Value =
-            readSettingDouble(settings, QStringLiteral("Backlash_Value"), defaults.Backlash_Value, -1e9, 1e9, true);
+        const QStringList pivot =
+            readSettingNumberList(settings, QStringLiteral("CS_PivotPoint"), zeros3, true, true);
+        const QStringList user =
+            readSettingNumberList(settings, QStringLiteral("CS_User"), zeros6, true, true);
+        const QStringList object =
+            readSettingNumberList(settings, QStringLiteral("CS_Object"), zeros6, true, true);
+        const QStringList machineMin = readSettingNumberList(
+            settings, QStringLiteral("Limit_Machine_Min"), zeros6, true, true);
+        const QStringList machineMax = readSettingNumberList(
+            settings, QStringLiteral("Limit_Machine_Max"), zeros6, true, true);
+        const QStringList userMin =
+            readSettingNumberList(settings, QStringLiteral("Limit_User_Min"), zeros6, true, true);
+        const QStringList userMax =
+            readSettingNumberList(settings, QStringLiteral("Limit_User_Max"), zeros6, true, true);
+        p.LimitEnable_Machine =
+            readBool(settings, QStringLiteral("LimitEnable_Machine"), defaults.LimitEnable_Machine);
+        p.LimitEnable_User =
+            readBool(settings, QStringLiteral("LimitEnable_User"), defaults.LimitEnable_User);
+        p.Control_Automated_On = readBool(settings, QStringLiteral("Control_Automated_On"),
+                                          defaults.Control_Automated_On);
+        p.Control_Automated_Off = readBool(settings, QStringLiteral("Control_Automated_Off"),
+                                           defaults.Control_Automated_Off);
+        p.Control_Delay = readSettingDouble(settings, QStringLiteral("Control_Delay"),
+                                            defaults.Control_Delay, 0, 1e9, true);
+        p.StallCurrent = readSettingInt(settings, QStringLiteral("StallCurrent"),
+                                        defaults.StallCurrent, 0, 100, true);
+        p.Backlash_Axis = readSettingInt(settings, QStringLiteral("Backlash_Axis"),
+                                         defaults.Backlash_Axis, 0, 5, true);
+        p.Backlash_Value = readSettingDouble(settings, QStringLiteral("Backlash_Value"),
+                                             defaults.Backlash_Value, -1e9, 1e9, true);
         fromNumberList(cog, p.Payload_CoG);
         fromNumberList(gravity, p.Mounting_GravityVct);
         fromNumberList(pivot, p.CS_PivotPoint);
@@ -220,40 +237,45 @@ bool loadProjectFile(const QString &path)
 
     settings.beginGroup(QStringLiteral("Control"));
     if (ownFile) {
-        p.Manual_SpecificPos =
-            readSettingInt(settings, QStringLiteral("Manual_SpecificPos"), defaults.Manual_SpecificPos, 1, 2, true);
-        p.Manual_CommandMode =
-            readSettingInt(settings, QStringLiteral("Manual_CommandMode"), defaults.Manual_CommandMode, 0, 2, true);
-        fromNumberList(readSettingNumberList(settings, QStringLiteral("Manual_Command_uTo"), zeros6, true, true),
+        p.Manual_SpecificPos = readSettingInt(settings, QStringLiteral("Manual_SpecificPos"),
+                                              defaults.Manual_SpecificPos, 1, 2, true);
+        p.Manual_CommandMode = readSettingInt(settings, QStringLiteral("Manual_CommandMode"),
+                                              defaults.Manual_CommandMode, 0, 2, true);
+        fromNumberList(readSettingNumberList(settings, QStringLiteral("Manual_Command_uTo"), zeros6,
+                                             true, true),
                        p.Manual_Command_uTo);
     }
     p.Sequence_PauseDuration = readSettingDouble(settings, QStringLiteral("Sequence_PauseDuration"),
                                                  defaults.Sequence_PauseDuration, 0, 1e9, true);
-    p.Sequence_NumberOfTrigger = readSettingInt(settings, QStringLiteral("Sequence_NumberOfTrigger"),
-                                                defaults.Sequence_NumberOfTrigger, 0, 1000000000, true);
+    p.Sequence_NumberOfTrigger =
+        readSettingInt(settings, QStringLiteral("Sequence_NumberOfTrigger"),
+                       defaults.Sequence_NumberOfTrigger, 0, 1000000000, true);
     p.Sequence_TriggerPeriod = readSettingDouble(settings, QStringLiteral("Sequence_TriggerPeriod"),
                                                  defaults.Sequence_TriggerPeriod, 0, 1e9, true);
     p.Sequence_NumberOfCycle = readSettingInt(settings, QStringLiteral("Sequence_NumberOfCycle"),
                                               defaults.Sequence_NumberOfCycle, 1, 1000000000, true);
     p.Sequence_Data = readText(settings, QStringLiteral("Sequence_Data"), QString());
     if (ownFile)
-        p.Jog_Increment = readSettingDouble(settings, QStringLiteral("Jog_Increment"), defaults.Jog_Increment, 0, 1e6, true);
+        p.Jog_Increment = readSettingDouble(settings, QStringLiteral("Jog_Increment"),
+                                            defaults.Jog_Increment, 0, 1e6, true);
     settings.endGroup();
 
     if (ownFile) {
         settings.beginGroup(QStringLiteral("3D"));
-        p._3D_View = readSettingNumberList(settings, QStringLiteral("3D_View"), defaults._3D_View, true, true);
+        p._3D_View = readSettingNumberList(settings, QStringLiteral("3D_View"), defaults._3D_View,
+                                           true, true);
         for (QString &item : p._3D_View)
             item = QString::number(item.toDouble(), 'f', 9);
-        p._3D_Zoom = float(readSettingDouble(settings, QStringLiteral("3D_Zoom"), double(defaults._3D_Zoom), 1e-05,
-                                             100000, true));
-        p._3D_OrthogonalView = readBool(settings, QStringLiteral("3D_OrthogonalView"), defaults._3D_OrthogonalView);
-        p._3D_ContinuousRotation =
-            readBool(settings, QStringLiteral("3D_ContinuousRotation"), defaults._3D_ContinuousRotation);
-        p.Environment_Params =
-            readSettingNumberList(settings, QStringLiteral("Environment_Params"), defaults.Environment_Params, false, true);
-        p.Payload_Params =
-            readSettingNumberList(settings, QStringLiteral("Payload_Params"), defaults.Payload_Params, false, true);
+        p._3D_Zoom = float(readSettingDouble(settings, QStringLiteral("3D_Zoom"),
+                                             double(defaults._3D_Zoom), 1e-05, 100000, true));
+        p._3D_OrthogonalView =
+            readBool(settings, QStringLiteral("3D_OrthogonalView"), defaults._3D_OrthogonalView);
+        p._3D_ContinuousRotation = readBool(settings, QStringLiteral("3D_ContinuousRotation"),
+                                            defaults._3D_ContinuousRotation);
+        p.Environment_Params = readSettingNumberList(settings, QStringLiteral("Environment_Params"),
+                                                     defaults.Environment_Params, false, true);
+        p.Payload_Params = readSettingNumberList(settings, QStringLiteral("Payload_Params"),
+                                                 defaults.Payload_Params, false, true);
         settings.endGroup();
     }
 

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <array>
 
 enum E_MOUNTING_MODE
@@ -32,9 +33,9 @@ struct ST_PROJECT
     QString Note;
     QString Model;
     double Payload_Mass = 0;
-    std::array<double, 3> Payload_CoG {};
+    std::array<double, 3> Payload_CoG{};
     int Mounting_Mode = E_MOUNTING_VERTICAL;
-    std::array<double, 3> Mounting_GravityVct {{0, 0, -1}};
+    std::array<double, 3> Mounting_GravityVct{{0, 0, -1}};
     double Speed_Trans = 0;
     double Speed_Rot = 0;
     double TA = 0;
@@ -45,13 +46,13 @@ struct ST_PROJECT
     double TA_Min = 0;
     double TA_Max = 0;
     bool CS_Advanced = false;
-    std::array<double, 3> CS_PivotPoint {};
-    std::array<double, 6> CS_User {};
-    std::array<double, 6> CS_Object {};
-    std::array<double, 6> Limit_Machine_Min {};
-    std::array<double, 6> Limit_Machine_Max {};
-    std::array<double, 6> Limit_User_Min {};
-    std::array<double, 6> Limit_User_Max {};
+    std::array<double, 3> CS_PivotPoint{};
+    std::array<double, 6> CS_User{};
+    std::array<double, 6> CS_Object{};
+    std::array<double, 6> Limit_Machine_Min{};
+    std::array<double, 6> Limit_Machine_Max{};
+    std::array<double, 6> Limit_User_Min{};
+    std::array<double, 6> Limit_User_Max{};
     bool LimitEnable_Machine = false;
     bool LimitEnable_User = false;
     bool Control_Automated_On = false;
@@ -62,7 +63,7 @@ struct ST_PROJECT
     double Backlash_Value = 0;
     int Manual_SpecificPos = 1;
     int Manual_CommandMode = 0;
-    std::array<double, 6> Manual_Command_uTo {};
+    std::array<double, 6> Manual_Command_uTo{};
     double Sequence_PauseDuration = 1.0;
     int Sequence_NumberOfTrigger = 0;
     double Sequence_TriggerPeriod = 0;
@@ -82,5 +83,5 @@ QStringList defaultSceneObjectParams();
 // The default camera: position (11, 11, 11), view centre (0, 0, 1.25).
 QStringList defaultCameraInfos();
 
-extern ST_PROJECT G_Project;     // defined with the other settings globals
-extern QString G_AutosavePath;   // G_DataFolder + "/project_autosave.taloryn"
+extern ST_PROJECT G_Project;   // defined with the other settings globals
+extern QString G_AutosavePath; // G_DataFolder + "/project_autosave.taloryn"

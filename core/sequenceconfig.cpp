@@ -50,8 +50,8 @@ void loadSequenceConfig(const ST_SEQUENCE_CONFIG &config)
     setPayloadMass(config.at(6).toDouble());
     setPayloadCentreOfGravity(item(config, 7), item(config, 8), item(config, 9));
     setMountingGravityVector(item(config, 10), item(config, 11), item(config, 12));
-    setUserCoordinateSystem(item(config, 13), item(config, 14), item(config, 15), item(config, 16), item(config, 17),
-                            item(config, 18));
-    setObjectCoordinateSystem(item(config, 19), item(config, 20), item(config, 21), item(config, 22), item(config, 23),
-                              item(config, 24));
+    setUserCoordinateSystem(item(config, 13), item(config, 14), item(config, 15), item(config, 16),
+                            item(config, 17), item(config, 18));
+    setObjectCoordinateSystem(item(config, 19), item(config, 20), item(config, 21),
+                              item(config, 22), item(config, 23), item(config, 24));
 }

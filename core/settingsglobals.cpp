@@ -39,9 +39,18 @@ struct SettingsGlobalsInitialiser
 
 SettingsGlobalsInitialiser s_settingsGlobalsInitialiser HEX_EARLY_INIT;
 
-QString company() { return QStringLiteral("Corvane"); }
-QString product() { return QStringLiteral("Taloryn"); }
-QString programVersion() { return QStringLiteral("1.1"); }
+QString company()
+{
+    return QStringLiteral("Corvane");
+}
+QString product()
+{
+    return QStringLiteral("Taloryn");
+}
+QString programVersion()
+{
+    return QStringLiteral("1.1");
+}
 
 } // namespace
 
@@ -55,8 +64,8 @@ ST_LANGUAGE findLanguage(const QString &key)
     return G_Languages.isEmpty() ? ST_LANGUAGE() : G_Languages.first();
 }
 
-QString resolveProgramDataFolder(const QStringList &dataLocations, const QString &dataFolderOverride,
-                                 ST_APP_CONFIG &config)
+QString resolveProgramDataFolder(const QStringList &dataLocations,
+                                 const QString &dataFolderOverride, ST_APP_CONFIG &config)
 {
     // Other platforms may offer fewer locations than expected; fall back to
     // the per-user location rather than index past the end.
@@ -67,7 +76,8 @@ QString resolveProgramDataFolder(const QStringList &dataLocations, const QString
         base = platformUserDataLocation();
     const QString programFolder = dataLocations.value(2);
 
-    QString folder = base + QStringLiteral("/") + company() + QStringLiteral("/") + product() + QStringLiteral("/") + programVersion();
+    QString folder = base + QStringLiteral("/") + company() + QStringLiteral("/") + product() +
+                     QStringLiteral("/") + programVersion();
 
     if (programFolder.isEmpty()) {
         qWarning("Program folder unknown: standalone settings not read");
@@ -80,7 +90,9 @@ QString resolveProgramDataFolder(const QStringList &dataLocations, const QString
                 folder = programFolder + QStringLiteral("/_ProgramData");
             config.user = readSettingInt(ini, QStringLiteral("user"), 0, 0, 2, false);
             config.ip = readSettingValue(ini, QStringLiteral("ip"), QString(), false).toString();
-            config.color = readSettingValue(ini, QStringLiteral("color"), QStringLiteral("#FFFFFF"), false).toString();
+            config.color =
+                readSettingValue(ini, QStringLiteral("color"), QStringLiteral("#FFFFFF"), false)
+                    .toString();
         }
     }
 
@@ -100,7 +112,8 @@ QString resolveProgramDataFolder(const QStringList &dataLocations, const QString
 
 QString getProgramDataFolder()
 {
-    return resolveProgramDataFolder(platformGenericDataLocations(), platformDataFolderOverride(), G_AppConfig);
+    return resolveProgramDataFolder(platformGenericDataLocations(), platformDataFolderOverride(),
+                                    G_AppConfig);
 }
 
 void initSettingsGlobals()
@@ -115,11 +128,13 @@ void initSettingsGlobals()
         {QStringLiteral("en"), QStringLiteral("1033"), QStringLiteral("English")},
         {QStringLiteral("fr"), QStringLiteral("1036"), QStringLiteral("Français")},
     };
-    G_LengthUnits = QStringList {QStringLiteral("m"), QStringLiteral("mm"), QStringLiteral("µm")};
-    G_AngleUnits = QStringList {QStringLiteral("rad"), QStringLiteral("mrad"), QStringLiteral("µrad"),
-                                QStringLiteral("deg"), QStringLiteral("mdeg"), QStringLiteral("sec")};
+    G_LengthUnits = QStringList{QStringLiteral("m"), QStringLiteral("mm"), QStringLiteral("µm")};
+    G_AngleUnits =
+        QStringList{QStringLiteral("rad"), QStringLiteral("mrad"), QStringLiteral("µrad"),
+                    QStringLiteral("deg"), QStringLiteral("mdeg"), QStringLiteral("sec")};
     G_DataFolder = getProgramDataFolder();
     G_ConfigPath = G_DataFolder + QStringLiteral("/config.ini");
     G_Project = ST_PROJECT();
-    G_AutosavePath = G_DataFolder + QStringLiteral("/") + QStringLiteral("project_autosave") + QStringLiteral(".taloryn");
+    G_AutosavePath = G_DataFolder + QStringLiteral("/") + QStringLiteral("project_autosave") +
+                     QStringLiteral(".taloryn");
 }

@@ -5,13 +5,13 @@
 // translation units, which may therefore be built from them.
 #pragma once
 
+#include "core/appconfig.h"
+#include "core/projectrecord.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
-#include "core/appconfig.h"
-#include "core/projectrecord.h"
 
 struct ST_LANGUAGE
 {
@@ -40,8 +40,8 @@ QString getProgramDataFolder();
 // passed in: dataLocations as platformGenericDataLocations() gives them,
 // dataFolderOverride as platformDataFolderOverride(); user, ip and color of
 // the standalone INI go into config.
-QString resolveProgramDataFolder(const QStringList &dataLocations, const QString &dataFolderOverride,
-                                 ST_APP_CONFIG &config);
+QString resolveProgramDataFolder(const QStringList &dataLocations,
+                                 const QString &dataFolderOverride, ST_APP_CONFIG &config);
 
 // Builds the globals above in their order. Runs once, during static
 // initialisation.

@@ -1,6 +1,7 @@
 #include "core/settingsreader.h"
 
 #include <QDebug>
+
 #include <cmath>
 
 namespace {
@@ -21,7 +22,8 @@ bool isFiniteNumberText(const QString &text)
 
 } // namespace
 
-QVariant readSettingValue(QSettings &settings, const QString &key, const QVariant &defaultValue, bool writeBack)
+QVariant readSettingValue(QSettings &settings, const QString &key, const QVariant &defaultValue,
+                          bool writeBack)
 {
     const QVariant stored = settings.value(key);
     if (stored == defaultValue)
@@ -37,7 +39,8 @@ QVariant readSettingValue(QSettings &settings, const QString &key, const QVarian
         return stored;
 
     settings.setValue(key, defaultValue);
-    qWarning() << QStringLiteral("Value of '%1' is '%2' and has been set to default").arg(key, reason);
+    qWarning()
+        << QStringLiteral("Value of '%1' is '%2' and has been set to default").arg(key, reason);
     return defaultValue;
 }
 
@@ -54,8 +57,8 @@ T readBoundedNumber(QSettings &settings, const QString &key, T defaultValue, T m
     T value = convert(stored, &converted);
     bool changed = false;
 
-    if (!stored.isValid() || stored.isNull() || stored.toString().isEmpty()
-        || !std::isfinite(static_cast<double>(value))) {
+    if (!stored.isValid() || stored.isNull() || stored.toString().isEmpty() ||
+        !std::isfinite(static_cast<double>(value))) {
         value = defaultValue;
         converted = true;
         changed = true;
@@ -79,22 +82,22 @@ T readBoundedNumber(QSettings &settings, const QString &key, T defaultValue, T m
 
 } // namespace
 
-double readSettingDouble(QSettings &settings, const QString &key, double defaultValue, double minimum,
-                         double maximum, bool writeBack)
+double readSettingDouble(QSettings &settings, const QString &key, double defaultValue,
+                         double minimum, double maximum, bool writeBack)
 {
     return readBoundedNumber<double>(settings, key, defaultValue, minimum, maximum, writeBack,
                                      [](const QVariant &v, bool *ok) { return v.toDouble(ok); });
 }
 
-int readSettingInt(QSettings &settings, const QString &key, int defaultValue, int minimum, int maximum,
-                   bool writeBack)
+int readSettingInt(QSettings &settings, const QString &key, int defaultValue, int minimum,
+                   int maximum, bool writeBack)
 {
     return readBoundedNumber<int>(settings, key, defaultValue, minimum, maximum, writeBack,
                                   [](const QVariant &v, bool *ok) { return v.toInt(ok); });
 }
 
-QStringList readSettingNumberList(QSettings &settings, const QString &key, const QStringList &defaultList,
-                                  bool checkNumbers, bool writeBack)
+QStringList readSettingNumberList(QSettings &settings, const QString &key,
+                                  const QStringList &defaultList, bool checkNumbers, bool writeBack)
 {
     const QVariant stored = settings.value(key);
     const QStringList list = stored.toStringList();

@@ -10,12 +10,13 @@
 
 QVariant readSettingValue(QSettings &settings, const QString &key, const QVariant &defaultValue,
                           bool writeBack);
-double readSettingDouble(QSettings &settings, const QString &key, double defaultValue, double minimum,
-                         double maximum, bool writeBack);
-int readSettingInt(QSettings &settings, const QString &key, int defaultValue, int minimum, int maximum,
-                   bool writeBack);
-QStringList readSettingNumberList(QSettings &settings, const QString &key, const QStringList &defaultList,
-                                  bool checkNumbers, bool writeBack);
+double readSettingDouble(QSettings &settings, const QString &key, double defaultValue,
+                         double minimum, double maximum, bool writeBack);
+int readSettingInt(QSettings &settings, const QString &key, int defaultValue, int minimum,
+                   int maximum, bool writeBack);
+QStringList readSettingNumberList(QSettings &settings, const QString &key,
+                                  const QStringList &defaultList, bool checkNumbers,
+                                  bool writeBack);
 
 // minimum <= value <= maximum; false for NaN.
 bool isInRange(double value, double minimum, double maximum);

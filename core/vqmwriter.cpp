@@ -32,7 +32,7 @@ bool writePadding(QIODevice &file, quint32 bytes)
     return writeAll(file, zeros, bytes);
 }
 
-template<typename T>
+template <typename T>
 QVector<T> paddedCopy(const QVector<T> &data, int n)
 {
     QVector<T> out(qMax(n, 0), T(0));
@@ -45,7 +45,8 @@ std::array<quint32, 256> makeCrcTable()
     std::array<quint32, 256> table{};
     for (quint32 n = 0; n < 256; ++n) {
         quint32 c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1u) ? (c >> 1) ^ 0xEDB88320u : (c >> 1);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) ? (c >> 1) ^ 0xEDB88320u : (c >> 1);
         table[n] = c;
     }
     return table;
@@ -62,24 +63,28 @@ constexpr qint64 CRC_CHUNK = 8192;
 
 bool writeInt32Record(QIODevice &file, quint32 id, quint32 size, const qint32 *data)
 {
-    if (!writeRecordHeader(file, id, size)) return false;
+    if (!writeRecordHeader(file, id, size))
+        return false;
     for (quint32 i = 0; i < size / 4; ++i) {
         char raw[4];
         qToLittleEndian<qint32>(data[i], raw);
-        if (!writeAll(file, raw, 4)) return false;
+        if (!writeAll(file, raw, 4))
+            return false;
     }
     return writePadding(file, size % 4);
 }
 
 bool writeDoubleRecord(QIODevice &file, quint32 id, quint32 size, const double *data)
 {
-    if (!writeRecordHeader(file, id, size)) return false;
+    if (!writeRecordHeader(file, id, size))
+        return false;
     for (quint32 i = 0; i < size / 8; ++i) {
         quint64 bits = 0;
         std::memcpy(&bits, &data[i], 8);
         char raw[8];
         qToLittleEndian<quint64>(bits, raw);
-        if (!writeAll(file, raw, 8)) return false;
+        if (!writeAll(file, raw, 8))
+            return false;
     }
     return writePadding(file, size % 8);
 }
@@ -97,11 +102,13 @@ bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path)
     }
     // Written beside the target and renamed over it: a failed write keeps the old file.
     QSaveFile file(QString::fromLocal8Bit(path.toLocal8Bit()));
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
 
     for (const int id : set.ids) {
         const auto it = set.defs.constFind(id);
-        if (it == set.defs.constEnd()) continue;
+        if (it == set.defs.constEnd())
+            continue;
         const ST_PARAM_DEF &def = it.value();
         const quint32 size = quint32(qMax(def.byteSize, 0));
         bool ok = true;
@@ -140,14 +147,16 @@ QString paramTableToText(const ST_PARAM_TABLE &set)
     const int last = set.ids.size() - 1;
     for (int i = 0; i <= last; ++i) {
         const ST_PARAM_DEF def = getParamDef(set, set.ids.at(i));
-        if (def.type == E_PARAM_TYPE_NONE || def.id <= 6) continue;
+        if (def.type == E_PARAM_TYPE_NONE || def.id <= 6)
+            continue;
         text += def.name;
         const QStringList values = def.value.toStringList();
         for (const QString &v : values) {
             text += QLatin1Char('\t');
             text += v;
         }
-        if (i != last) text += QStringLiteral("\r\n");
+        if (i != last)
+            text += QStringLiteral("\r\n");
     }
     return text;
 }
@@ -158,7 +167,8 @@ void paramTableFromText(ST_PARAM_TABLE &set, const QString &text)
     for (const QString &line : lines) {
         QStringList items = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         items.removeAll(QStringLiteral(" "));
-        if (items.isEmpty()) continue;
+        if (items.isEmpty())
+            continue;
         const QString name = items.takeFirst();
         int found = -1;
         for (const int id : qAsConst(set.ids)) {
@@ -168,7 +178,8 @@ void paramTableFromText(ST_PARAM_TABLE &set, const QString &text)
                 break;
             }
         }
-        if (found == -1 || found <= 6) continue;
+        if (found == -1 || found <= 6)
+            continue;
         setParamValue(set, found, QVariant(items));
     }
 }
@@ -177,7 +188,8 @@ int setParamValue(ST_PARAM_TABLE &set, int id, const QVariant &values)
 {
     const QStringList list = values.toStringList();
     auto it = set.defs.find(id);
-    if (list.isEmpty() || it == set.defs.end()) return -1;
+    if (list.isEmpty() || it == set.defs.end())
+        return -1;
     ST_PARAM_DEF &def = it.value();
     def.value = values;
     switch (def.type) {
@@ -188,7 +200,8 @@ int setParamValue(ST_PARAM_TABLE &set, int id, const QVariant &values)
         return 0;
     case E_PARAM_TYPE_INT: {
         const int n = qMin(qMax(def.count, 0), list.size());
-        if (def.intData.size() < n) def.intData.resize(def.count);
+        if (def.intData.size() < n)
+            def.intData.resize(def.count);
         for (int i = 0; i < n; ++i) {
             const QString &item = list.at(i);
             if (item.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
@@ -203,7 +216,8 @@ int setParamValue(ST_PARAM_TABLE &set, int id, const QVariant &values)
     }
     case E_PARAM_TYPE_DOUBLE: {
         const int n = qMin(qMax(def.count, 0), list.size());
-        if (def.dblData.size() < n) def.dblData.resize(def.count);
+        if (def.dblData.size() < n)
+            def.dblData.resize(def.count);
         for (int i = 0; i < n; ++i) {
             bool ok = false;
             const double v = list.at(i).toDouble(&ok);
@@ -218,10 +232,12 @@ int setParamValue(ST_PARAM_TABLE &set, int id, const QVariant &values)
 quint32 crc32Update(quint32 crc, const void *bytes, quint32 length)
 {
     static const std::array<quint32, 256> table = makeCrcTable();
-    if (length == 0) return crc;
+    if (length == 0)
+        return crc;
     const auto *p = static_cast<const unsigned char *>(bytes);
     quint32 reg = ~crc;
-    for (quint32 i = 0; i < length; ++i) reg = (reg >> 8) ^ table[(reg ^ p[i]) & 0xFFu];
+    for (quint32 i = 0; i < length; ++i)
+        reg = (reg >> 8) ^ table[(reg ^ p[i]) & 0xFFu];
     return ~reg;
 }
 
@@ -235,7 +251,8 @@ int crc32OfStream(QIODevice &stream, quint32 &crc)
             reportReadError();
             return -1;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         crc = crc32Update(crc, buffer, quint32(n));
     }
     return 0;
@@ -256,11 +273,13 @@ int crc32OfStreamWithTrailer(QIODevice &stream, quint32 &crc, quint32 &stored)
             crc = 0;
             return -1;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         QByteArray joined(tail, tailSize);
         joined.append(buffer, int(n));
         const int body = joined.size() - 4;
-        if (body > 0) crc = crc32Update(crc, joined.constData(), quint32(body));
+        if (body > 0)
+            crc = crc32Update(crc, joined.constData(), quint32(body));
         tailSize = qMin(joined.size(), 4);
         std::memcpy(tail, joined.constData() + joined.size() - tailSize, size_t(tailSize));
     }
@@ -277,7 +296,8 @@ int crc32OfFile(quint32 &crc, const QByteArray &localPath)
 {
     crc = 0;
     QFile file(QString::fromLocal8Bit(localPath));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
     return crc32OfStream(file, crc);
 }
 
@@ -286,7 +306,8 @@ int crc32OfFileWithTrailer(quint32 &crc, quint32 &stored, const QByteArray &loca
     crc = 0;
     stored = 0;
     QFile file(QString::fromLocal8Bit(localPath));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
     return crc32OfStreamWithTrailer(file, crc, stored);
 }
 
@@ -295,7 +316,8 @@ int appendCrc32ToFile(quint32 &crc, const QByteArray &localPath)
     crc = 0;
     const QString path = QString::fromLocal8Bit(localPath);
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return -1;
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
     const QByteArray bytes = in.readAll();
     if (bytes.size() != in.size()) {
         reportReadError();
@@ -305,28 +327,32 @@ int appendCrc32ToFile(quint32 &crc, const QByteArray &localPath)
     const quint32 sum = crc32Update(0, bytes.constData(), quint32(bytes.size()));
 
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return -1;
+    if (!out.open(QIODevice::WriteOnly))
+        return -1;
     char trailer[4];
     qToLittleEndian<quint32>(sum, trailer);
     if (!writeAll(out, bytes.constData(), bytes.size()) || !writeAll(out, trailer, 4)) {
         out.cancelWriting();
         return -1;
     }
-    if (!out.commit()) return -1;
+    if (!out.commit())
+        return -1;
     crc = sum;
     return 0;
 }
 
 void copyBytes(void *destination, const void *source, int n, bool reverse)
 {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     auto *d = static_cast<unsigned char *>(destination);
     const auto *s = static_cast<const unsigned char *>(source);
     if (!reverse) {
         std::memmove(d, s, size_t(n));
         return;
     }
-    for (int i = 0; i < n; ++i) d[i] = s[n - 1 - i];
+    for (int i = 0; i < n; ++i)
+        d[i] = s[n - 1 - i];
 }
 
 int swapBytes16(quint16 value)
@@ -336,8 +362,8 @@ int swapBytes16(quint16 value)
 
 quint32 swapBytes32(quint32 value)
 {
-    return ((value & 0x000000FFu) << 24) | ((value & 0x0000FF00u) << 8) | ((value & 0x00FF0000u) >> 8)
-           | ((value & 0xFF000000u) >> 24);
+    return ((value & 0x000000FFu) << 24) | ((value & 0x0000FF00u) << 8) |
+           ((value & 0x00FF0000u) >> 8) | ((value & 0xFF000000u) >> 24);
 }
 
 double swapBytesDouble(double value)
@@ -361,12 +387,14 @@ int copy8Bytes(const void *source, void *destination)
 
 int copyInt32Array(qint32 *destination, const qint32 *source, int n)
 {
-    if (n >= 1) std::memcpy(destination, source, size_t(n) * 4);
+    if (n >= 1)
+        std::memcpy(destination, source, size_t(n) * 4);
     return 1;
 }
 
 int copyDoubleArray(double *destination, const double *source, int n)
 {
-    if (n >= 1) std::memcpy(destination, source, size_t(n) * 8);
+    if (n >= 1)
+        std::memcpy(destination, source, size_t(n) * 8);
     return 1;
 }

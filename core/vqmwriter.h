@@ -2,12 +2,12 @@
 // and byte helpers.
 #pragma once
 
+#include "core/paramtable.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QVariant>
-
-#include "core/paramtable.h"
 
 // Writes the set as a parameter file through a temporary file renamed into
 // place; false (old file untouched) when the set is empty or any step fails.

@@ -4,11 +4,9 @@
 #include "ui_cl_custominputdialog.h"
 
 CL_CustomInputDialog::CL_CustomInputDialog(const QString &title, const QString &fieldTitle,
-                                           const QString &defaultText, QString *output, QWidget *parent,
-                                           const QStringList &choices)
-    : QDialog(nullptr)
-    , ui(new Ui::CL_CustomInputDialog)
-    , output(output)
+                                           const QString &defaultText, QString *output,
+                                           QWidget *parent, const QStringList &choices)
+    : QDialog(nullptr), ui(new Ui::CL_CustomInputDialog), output(output)
 {
     ui->setupUi(this);
     setParent(parent, windowFlags());
@@ -34,7 +32,8 @@ CL_CustomInputDialog::CL_CustomInputDialog(const QString &title, const QString &
 
     connect(ui->pushButton_ok, &QPushButton::clicked, this, &CL_CustomInputDialog::pv_sl_Validate);
     connect(ui->pushButton_cancel, &QPushButton::clicked, this, &CL_CustomInputDialog::pv_sl_Quit);
-    connect(ui->comboBox_selection, &QComboBox::currentTextChanged, ui->lineEdit_output, &QLineEdit::setText);
+    connect(ui->comboBox_selection, &QComboBox::currentTextChanged, ui->lineEdit_output,
+            &QLineEdit::setText);
 
     ui->lineEdit_output->selectAll();
 }

@@ -13,8 +13,9 @@ class CL_CustomInputDialog : public QDialog
 {
     Q_OBJECT
 public:
-    CL_CustomInputDialog(const QString &title, const QString &fieldTitle, const QString &defaultText,
-                         QString *output, QWidget *parent, const QStringList &choices);
+    CL_CustomInputDialog(const QString &title, const QString &fieldTitle,
+                         const QString &defaultText, QString *output, QWidget *parent,
+                         const QStringList &choices);
     ~CL_CustomInputDialog() override;
 
     Ui::CL_CustomInputDialog *pb_fn_GetUi() const { return ui; }

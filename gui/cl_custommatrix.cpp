@@ -1,17 +1,19 @@
 #include "gui/cl_custommatrix.h"
 
-#include "ui_cl_custommatrix.h"
-
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
+#include "ui_cl_custommatrix.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+
 #include <cmath>
 
 CL_CustomMatrix::CL_CustomMatrix(QWidget *parent, QString name, bool editable)
-    : QWidget(parent), ui(new Ui::CL_CustomMatrix), guiManager(CL_GuiManager::pb_fn_GetInstance()),
+    : QWidget(parent),
+      ui(new Ui::CL_CustomMatrix),
+      guiManager(CL_GuiManager::pb_fn_GetInstance()),
       editable(editable)
 {
     ui->setupUi(this);

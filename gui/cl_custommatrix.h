@@ -33,7 +33,6 @@ private slots:
     void pv_sl_ResetValues();
 
 private:
-
     Ui::CL_CustomMatrix *ui;
     CL_GuiManager *guiManager;
     bool editable;

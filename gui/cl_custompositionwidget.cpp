@@ -1,12 +1,11 @@
 #include "gui/cl_custompositionwidget.h"
 
-#include "ui_cl_custompositionwidget.h"
-
 #include "app/cl_mainwindow.h"
 #include "core/appconfig.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
 #include "gui/cl_qdialog_rotationmatrix.h"
+#include "ui_cl_custompositionwidget.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -16,8 +15,11 @@
 CL_customPositionWidget::CL_customPositionWidget(QWidget *parent, bool editable,
                                                  bool showAddToSequence, bool showRotationMatrix,
                                                  bool showReset)
-    : QWidget(parent), ui(new Ui::CL_customPositionWidget), editable(editable),
-      showAddToSequence(showAddToSequence), showReset(showReset),
+    : QWidget(parent),
+      ui(new Ui::CL_customPositionWidget),
+      editable(editable),
+      showAddToSequence(showAddToSequence),
+      showReset(showReset),
       showRotationMatrix(showRotationMatrix)
 {
     ui->setupUi(this);
@@ -54,7 +56,8 @@ CL_customPositionWidget::~CL_customPositionWidget()
     // The rotation dialog is the main window's and only lent to us: Qt would
     // delete it with its last parent, so hand it back before going. Looked up
     // among the children so that a dialog already gone is never touched.
-    const auto dialogs = findChildren<CL_QDialog_RotationMatrix *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto dialogs =
+        findChildren<CL_QDialog_RotationMatrix *>(QString(), Qt::FindDirectChildrenOnly);
     for (CL_QDialog_RotationMatrix *dialog : dialogs)
         dialog->setParent(nullptr, dialog->windowFlags());
     delete ui;

@@ -49,7 +49,6 @@ private slots:
     void pv_sl_OpenRotationMatrix();
 
 private:
-
     Ui::CL_customPositionWidget *ui;
     CL_QDialog_RotationMatrix *rotationDialog = nullptr; // borrowed from the main window
     bool editable;

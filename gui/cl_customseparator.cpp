@@ -6,8 +6,8 @@ namespace {
 // QComboBox::insertSeparator marks its items this way.
 bool isSeparator(const QModelIndex &index)
 {
-    return index.isValid() && index.model() != nullptr
-           && index.data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
+    return index.isValid() && index.model() != nullptr &&
+           index.data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
 }
 } // namespace
 

@@ -22,8 +22,8 @@ T_FILE_DIALOG_HOOK &fileDialogHook()
 // Owner read and write, others read. Qt's "User" flags alone would give a
 // file its owner cannot read back on a system with full permission bits.
 constexpr QFileDevice::Permissions kWrittenFilePermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+    QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 QString buildFilter(const QString &typeName, const QStringList &extensions, const QString &path,
                     bool *pathHasExtension)
@@ -51,7 +51,8 @@ QString CL_FileManager::pb_fn_GetDateStamp(const QDateTime &dateTime, bool withT
     QString stamp = dateTime.date().toString(QStringLiteral("yyyyMMdd"));
     if (withTime) {
         const QTime time = dateTime.time();
-        stamp += QStringLiteral("_%1h%2m%3s").arg(time.hour()).arg(time.minute()).arg(time.second());
+        stamp +=
+            QStringLiteral("_%1h%2m%3s").arg(time.hour()).arg(time.minute()).arg(time.second());
     }
     return stamp;
 }
@@ -65,7 +66,8 @@ void CL_FileManager::pb_fn_CreateFolder(const QString &folder)
         qWarning().noquote() << QStringLiteral("Creation of %1 folder failed !").arg(folder);
 }
 
-void CL_FileManager::pb_fn_OpenCsvFile(ST_LOG_FILE &handle, const QString &folder, const QString &name)
+void CL_FileManager::pb_fn_OpenCsvFile(ST_LOG_FILE &handle, const QString &folder,
+                                       const QString &name)
 {
     pb_fn_CreateFolder(folder);
     if (handle.open)
@@ -80,8 +82,8 @@ void CL_FileManager::pb_fn_OpenCsvFile(ST_LOG_FILE &handle, const QString &folde
         handle.open = true;
     } else {
         // Plain text: the reason goes on a line of its own.
-        qWarning().noquote() << QStringLiteral("Cannot open file at %1").arg(handle.path) + QStringLiteral(":\n")
-                                    + file->errorString();
+        qWarning().noquote() << QStringLiteral("Cannot open file at %1").arg(handle.path) +
+                                    QStringLiteral(":\n") + file->errorString();
         delete file;
         handle.file = nullptr;
         handle.stream = nullptr;
@@ -233,20 +235,22 @@ bool CL_FileManager::pb_fn_CopyPath(const QString &source, const QString &destin
     if (!parent.mkdir(destinationInfo.fileName()))
         return false;
 
-    const QStringList entries =
-        QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(source).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
-        if (!pb_fn_CopyPath(source + QLatin1Char('/') + entry, destination + QLatin1Char('/') + entry))
+        if (!pb_fn_CopyPath(source + QLatin1Char('/') + entry,
+                            destination + QLatin1Char('/') + entry))
             return false;
     }
     return true;
 }
 
-QByteArray CL_FileManager::pb_fn_GetFileHash(const QString &path, QCryptographicHash::Algorithm algorithm,
-                                             bool append)
+QByteArray CL_FileManager::pb_fn_GetFileHash(const QString &path,
+                                             QCryptographicHash::Algorithm algorithm, bool append)
 {
     QFile file(path);
-    const QIODevice::OpenMode mode = append ? (QIODevice::ReadWrite | QIODevice::Append) : QIODevice::ReadOnly;
+    const QIODevice::OpenMode mode =
+        append ? (QIODevice::ReadWrite | QIODevice::Append) : QIODevice::ReadOnly;
     if (!file.open(mode))
         return QByteArray();
     // Append mode starts at the end; the digest covers the whole content.
@@ -269,8 +273,8 @@ QByteArray CL_FileManager::pb_fn_GetFileHash(const QString &path, QCryptographic
 
 QString CL_FileManager::pb_fn_FormatDateTime(const QDateTime &dateTime)
 {
-    return dateTime.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QLatin1Char('.')
-           + QString::number(dateTime.time().msec() / 100);
+    return dateTime.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QLatin1Char('.') +
+           QString::number(dateTime.time().msec() / 100);
 }
 
 QString CL_FileManager::pb_fn_GetCurrentDateTime()
@@ -284,11 +288,11 @@ QString CL_FileManager::pb_fn_RunFileDialog(const ST_FILE_DIALOG_REQUEST &reques
         return fileDialogHook()(request);
     switch (request.kind) {
     case E_FILE_DIALOG_KIND::Open:
-        return QFileDialog::getOpenFileName(request.parent, request.title, request.startPath, request.filter,
-                                            nullptr, QFileDialog::Options());
+        return QFileDialog::getOpenFileName(request.parent, request.title, request.startPath,
+                                            request.filter, nullptr, QFileDialog::Options());
     case E_FILE_DIALOG_KIND::Save:
-        return QFileDialog::getSaveFileName(request.parent, request.title, request.startPath, request.filter,
-                                            nullptr, QFileDialog::Options());
+        return QFileDialog::getSaveFileName(request.parent, request.title, request.startPath,
+                                            request.filter, nullptr, QFileDialog::Options());
     case E_FILE_DIALOG_KIND::Directory:
         return QFileDialog::getExistingDirectory(request.parent, request.title, request.startPath);
     }

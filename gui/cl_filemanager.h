@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 
 class QFile;
@@ -14,7 +15,8 @@ class QWidget;
 
 // Handle of one log file written line by line. Holders keep it by value and
 // touch it only through CL_FileManager's open / write / close functions.
-struct ST_LOG_FILE {
+struct ST_LOG_FILE
+{
     QFile *file = nullptr;
     QTextStream *stream = nullptr;
     bool open = false;
@@ -22,9 +24,15 @@ struct ST_LOG_FILE {
 };
 
 // What a file dialog was asked to show; handed to the test hook below.
-enum class E_FILE_DIALOG_KIND { Open, Save, Directory };
+enum class E_FILE_DIALOG_KIND
+{
+    Open,
+    Save,
+    Directory
+};
 
-struct ST_FILE_DIALOG_REQUEST {
+struct ST_FILE_DIALOG_REQUEST
+{
     E_FILE_DIALOG_KIND kind = E_FILE_DIALOG_KIND::Open;
     QWidget *parent = nullptr;
     QString title;
@@ -80,8 +88,8 @@ public:
     static bool pb_fn_CopyPath(const QString &source, const QString &destination);
 
     // Digest of the file; with append the raw digest is added to its end.
-    static QByteArray pb_fn_GetFileHash(const QString &path, QCryptographicHash::Algorithm algorithm,
-                                        bool append);
+    static QByteArray pb_fn_GetFileHash(const QString &path,
+                                        QCryptographicHash::Algorithm algorithm, bool append);
 
     // "dd/MM/yyyy hh:mm:ss.<tenths>"
     static QString pb_fn_FormatDateTime(const QDateTime &dateTime);

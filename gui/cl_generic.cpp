@@ -45,7 +45,8 @@ void watchLanguageChanges()
 
 QString CL_Generic::pb_fn_GetText(int id)
 {
-    for (const QMap<int, QString> *table : {&G_GenericTexts, &G_WindowTexts, &G_ExtraTexts1, &G_ExtraTexts2}) {
+    for (const QMap<int, QString> *table :
+         {&G_GenericTexts, &G_WindowTexts, &G_ExtraTexts1, &G_ExtraTexts2}) {
         const QString text = table->value(id);
         if (!text.isEmpty())
             return text;
@@ -88,8 +89,9 @@ void CL_Generic::pb_fn_InitGenericTexts()
     G_GenericTexts.insert(145, tr("Due to backlash compensation"));
     G_GenericTexts.insert(146, tr("Actuator force"));
     G_GenericTexts.insert(147, tr("Payload"));
-    G_GenericTexts.insert(200, tr("Screen resolution is smaller than minimal resolution required by the software. "
-                                  "Software may not be entirely visible."));
+    G_GenericTexts.insert(
+        200, tr("Screen resolution is smaller than minimal resolution required by the software. "
+                "Software may not be entirely visible."));
     G_GenericTexts.insert(201, tr("Unable to open the directory with LOG files."));
     G_GenericTexts.insert(202, tr("Multiple instances of %1 cannot be run at the same time."));
     G_GenericTexts.insert(203, tr("You are about to close the application."));

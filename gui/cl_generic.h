@@ -9,7 +9,8 @@
 // the limitation bits (bit i of E_KINEMATIC_STATUS is 140 + i), 200..213 are
 // application messages and 91..93 the main window's own messages, which live
 // in G_WindowTexts.
-enum E_TEXT_ID : int {
+enum E_TEXT_ID : int
+{
     E_TEXT_YES = -1,
     E_TEXT_NO = -2,
     E_TEXT_OK = -3,

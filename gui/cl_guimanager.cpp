@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QtGlobal>
+
 #include <cmath>
 
 QFont G_UiFont;

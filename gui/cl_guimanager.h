@@ -48,7 +48,7 @@ struct ST_LINEEDIT_INFO
     bool convertUnits = true;      // text in the display unit, value in mm/degrees
     bool positiveOnly = false;
     bool editable = true;
-    QString owner;                 // object name of the owning window
+    QString owner; // object name of the owning window
 };
 
 // Process-wide font; the main window stores its own font here.

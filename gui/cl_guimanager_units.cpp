@@ -5,6 +5,7 @@
 #include "core/appconfig.h"
 
 #include <QDebug>
+
 #include <cmath>
 #include <limits>
 
@@ -70,11 +71,13 @@ double CL_GuiManager::pb_fn_ConvertUnit(double value, int direction)
 
 double CL_GuiManager::pb_fn_ConvertToSI(double value, QString unit, bool toSI)
 {
-    if (unitIs(unit, QStringLiteral("mm")) || unitIs(unit, QStringLiteral("mm/s")) || unitIs(unit, QStringLiteral("mm/s²")))
+    if (unitIs(unit, QStringLiteral("mm")) || unitIs(unit, QStringLiteral("mm/s")) ||
+        unitIs(unit, QStringLiteral("mm/s²")))
         return toSI ? value / 1000 : value * 1000;
     if (unitIs(unit, QStringLiteral("µm")))
         return toSI ? value / 1000000 : value * 1000000;
-    if (unitIs(unit, QStringLiteral("deg")) || unitIs(unit, QStringLiteral("deg/s")) || unitIs(unit, QStringLiteral("deg/s²")))
+    if (unitIs(unit, QStringLiteral("deg")) || unitIs(unit, QStringLiteral("deg/s")) ||
+        unitIs(unit, QStringLiteral("deg/s²")))
         return toSI ? value * kDegToRad : value / kDegToRad;
     if (unitIs(unit, QStringLiteral("tr/min")))
         return toSI ? value * kTurnsPerMinuteToRadPerSecond : value / kTurnsPerMinuteToRadPerSecond;

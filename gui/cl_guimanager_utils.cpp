@@ -62,9 +62,9 @@ void CL_GuiManager::pb_fn_SetLabelState(QLabel *label, bool greyBorder, bool fil
         background = QStringLiteral("#ff6464");
     else if (state == 3)
         background = QStringLiteral("#ffa66a");
-    label->setStyleSheet(QStringLiteral("QLabel { background-color : %1;border: 1px solid %2;}")
-                             .arg(background, greyBorder ? QStringLiteral("silver")
-                                                         : QStringLiteral("black")));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background-color : %1;border: 1px solid %2;}")
+            .arg(background, greyBorder ? QStringLiteral("silver") : QStringLiteral("black")));
 }
 
 void CL_GuiManager::pb_fn_CenterOnWidget(QWidget *window, QWidget *anchor)

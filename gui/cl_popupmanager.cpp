@@ -55,8 +55,8 @@ CL_PopUpManager *CL_PopUpManager::pb_fn_GetInstance()
     // exists, while it is built or while it is closing down get no service.
     // The guard covers messages logged while the service itself is built.
     QCoreApplication *app = QCoreApplication::instance();
-    if (constructing || QCoreApplication::startingUp() || QCoreApplication::closingDown()
-        || qobject_cast<QApplication *>(app) == nullptr || QThread::currentThread() != app->thread())
+    if (constructing || QCoreApplication::startingUp() || QCoreApplication::closingDown() ||
+        qobject_cast<QApplication *>(app) == nullptr || QThread::currentThread() != app->thread())
         return nullptr;
     constructing = true;
     instance = new CL_PopUpManager();
@@ -64,12 +64,11 @@ CL_PopUpManager *CL_PopUpManager::pb_fn_GetInstance()
     return instance;
 }
 
-CL_PopUpManager::CL_PopUpManager()
-    : QWidget(nullptr)
+CL_PopUpManager::CL_PopUpManager() : QWidget(nullptr)
 {
     pv_debugFolder = G_DataFolder + QStringLiteral("/debug");
-    connect(this, &CL_PopUpManager::pb_sg_PopUp_NoReturn, this, &CL_PopUpManager::pb_sl_PopUp_NoReturn,
-            Qt::AutoConnection);
+    connect(this, &CL_PopUpManager::pb_sg_PopUp_NoReturn, this,
+            &CL_PopUpManager::pb_sl_PopUp_NoReturn, Qt::AutoConnection);
 }
 
 CL_PopUpManager::~CL_PopUpManager()
@@ -101,9 +100,9 @@ void CL_PopUpManager::pb_fn_WriteDebugLog(const QString &message)
         if (pv_debugLog.file != nullptr && pv_debugLog.file->size() > pb_k_DebugLogMaxSize)
             pv_fn_OpenDebugLog();
         const QDateTime now = QDateTime::currentDateTime();
-        const QString line = now.date().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(';')
-                             + now.time().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(';') + message
-                             + QStringLiteral("\r\n");
+        const QString line = now.date().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(';') +
+                             now.time().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(';') +
+                             message + QStringLiteral("\r\n");
         CL_FileManager::pb_fn_WriteLine(pv_debugLog, line);
     }
 
@@ -163,8 +162,8 @@ int CL_PopUpManager::pb_fn_PopUp(const QString &text, int type)
             button->setText(CL_Generic::pb_fn_GetText(entry.second));
     }
 
-    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                       | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                       Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
     if (popUpHook()) {
         ST_POPUP_RECORD record;
@@ -214,8 +213,8 @@ QString CL_PopUpManager::pb_fn_PopUp_SelectDirectory(const QString &title, QStri
 }
 
 bool CL_PopUpManager::pb_fn_PopUp_Input(const QString &title, const QString &fieldTitle,
-                                        const QString &defaultText, QString *output, QWidget *parent,
-                                        const QStringList &choices)
+                                        const QString &defaultText, QString *output,
+                                        QWidget *parent, const QStringList &choices)
 {
     if (parent == nullptr)
         parent = CL_MainWindow::pb_fn_GetParentWidget();
@@ -236,7 +235,8 @@ void CL_PopUpManager::pb_fn_SaveScreenshot(const QString &path, QWidget *widget)
             picture = screen->grabWindow(widget->window()->winId());
     }
     if (picture.isNull() || !picture.save(path)) {
-        pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_SCREENSHOT_NOT_SAVED).arg(QDir::toNativeSeparators(path)),
+        pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_SCREENSHOT_NOT_SAVED)
+                        .arg(QDir::toNativeSeparators(path)),
                     E_POPUP_WARNING);
     }
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "gui/cl_filemanager.h"
+
 #include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
 #include <functional>
 
-#include "gui/cl_filemanager.h"
-
 // Kind of message box shown by CL_PopUpManager::pb_fn_PopUp.
-enum E_POPUP_TYPE : int {
+enum E_POPUP_TYPE : int
+{
     E_POPUP_CRITICAL = 0,         // critical icon, Ok
     E_POPUP_INFORMATION = 1,      // information icon, Ok
     E_POPUP_WARNING = 2,          // warning icon, Ok
@@ -21,7 +23,8 @@ enum E_POPUP_TYPE : int {
 };
 
 // Result of CL_PopUpManager::pb_fn_PopUp.
-enum E_POPUP_ANSWER : int {
+enum E_POPUP_ANSWER : int
+{
     E_POPUP_ANSWER_YES_OK = 0,
     E_POPUP_ANSWER_NO = -2,
     E_POPUP_ANSWER_CANCEL = -1,
@@ -29,11 +32,12 @@ enum E_POPUP_ANSWER : int {
 };
 
 // What one message box looked like, as handed to the test hook.
-struct ST_POPUP_RECORD {
+struct ST_POPUP_RECORD
+{
     QString text;
     int type = 0;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;  // standard buttons added
+    QMessageBox::StandardButtons buttons; // standard buttons added
     QMap<QMessageBox::StandardButton, QString> buttonTexts;
     Qt::WindowFlags flags;
     QWidget *parent = nullptr;

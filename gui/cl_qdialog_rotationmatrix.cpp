@@ -1,16 +1,16 @@
 #include "gui/cl_qdialog_rotationmatrix.h"
 
-#include "ui_cl_qdialog_rotationmatrix.h"
-
 #include "core/appconfig.h"
 #include "core/cl_math3d.h"
 #include "gui/cl_custommatrix.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
+#include "ui_cl_qdialog_rotationmatrix.h"
 
 #include <QEvent>
 #include <QLineEdit>
+
 #include <cmath>
 
 namespace {
@@ -48,7 +48,8 @@ CL_QDialog_RotationMatrix::CL_QDialog_RotationMatrix(QWidget *parent)
             &CL_QDialog_RotationMatrix::pv_sl_MoveLeft);
     connect(ui->toolButton_moveRight, &QToolButton::clicked, this,
             &CL_QDialog_RotationMatrix::pv_sl_MoveRight);
-    connect(ui->pushButton_Ok, &QPushButton::clicked, this, &CL_QDialog_RotationMatrix::pv_sl_Apply);
+    connect(ui->pushButton_Ok, &QPushButton::clicked, this,
+            &CL_QDialog_RotationMatrix::pv_sl_Apply);
     connect(ui->pushButton_Cancel, &QPushButton::clicked, this, &QDialog::close);
 
     ui->pushButton_Ok->setText(CL_Generic::pb_fn_GetText(E_TEXT_APPLY));

@@ -35,7 +35,6 @@ private slots:
     void pv_sl_Apply();
 
 private:
-
     // Matrix to angles; false (with the warning) when the matrix is not orthonormal.
     bool pv_fn_MatrixToAngles();
     bool pv_fn_IsOrthonormal();

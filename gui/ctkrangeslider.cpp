@@ -8,6 +8,7 @@
 #include <QStyleOptionSlider>
 #include <QStylePainter>
 #include <QToolTip>
+
 #include <climits>
 #include <cmath>
 
@@ -319,8 +320,10 @@ void ctkRangeSlider::pv_fn_FillHandleOption(QStyleOptionSlider &option, E_HANDLE
 void ctkRangeSlider::pv_fn_HandleSpan(QStyleOptionSlider &option, int &start, int &end) const
 {
     initStyleOption(&option);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     if (orientation() == Qt::Horizontal) {
         start = groove.x();
         end = groove.right() - handle.width() + 1;
@@ -350,24 +353,28 @@ int ctkRangeSlider::pv_fn_PixelPosFromRangeValue(double value) const
                                                    option.upsideDown);
 }
 
-ctkRangeSlider::E_HANDLE ctkRangeSlider::pv_fn_HandleAtPos(const QPoint &pos, QRect &handleRect) const
+ctkRangeSlider::E_HANDLE ctkRangeSlider::pv_fn_HandleAtPos(const QPoint &pos,
+                                                           QRect &handleRect) const
 {
     QStyleOptionSlider option;
 
     pv_fn_FillHandleOption(option, E_HANDLE_MINIMUM);
-    const bool minHit = style()->hitTestComplexControl(QStyle::CC_Slider, &option, pos, this)
-                        == QStyle::SC_SliderHandle;
-    const QRect minRect = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const bool minHit = style()->hitTestComplexControl(QStyle::CC_Slider, &option, pos, this) ==
+                        QStyle::SC_SliderHandle;
+    const QRect minRect =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 
     pv_fn_FillHandleOption(option, E_HANDLE_MAXIMUM);
-    const bool maxHit = style()->hitTestComplexControl(QStyle::CC_Slider, &option, pos, this)
-                        == QStyle::SC_SliderHandle;
-    const QRect maxRect = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const bool maxHit = style()->hitTestComplexControl(QStyle::CC_Slider, &option, pos, this) ==
+                        QStyle::SC_SliderHandle;
+    const QRect maxRect =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 
     pv_fn_FillHandleOption(option, E_HANDLE_VALUE);
-    const bool valueHit = style()->hitTestComplexControl(QStyle::CC_Slider, &option, pos, this)
-                          == QStyle::SC_SliderHandle;
-    const QRect valueRect = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const bool valueHit = style()->hitTestComplexControl(QStyle::CC_Slider, &option, pos, this) ==
+                          QStyle::SC_SliderHandle;
+    const QRect valueRect =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 
     if (minHit && maxHit && !valueHit) {
         int d1;
@@ -412,8 +419,8 @@ bool ctkRangeSlider::event(QEvent *event)
         for (E_HANDLE handle : order) {
             QStyleOptionSlider option;
             pv_fn_FillHandleOption(option, handle);
-            if (style()->hitTestComplexControl(QStyle::CC_Slider, &option, help->pos(), this)
-                == QStyle::SC_SliderHandle) {
+            if (style()->hitTestComplexControl(QStyle::CC_Slider, &option, help->pos(), this) ==
+                QStyle::SC_SliderHandle) {
                 const double shown = handle == E_HANDLE_VALUE     ? d->value
                                      : handle == E_HANDLE_MINIMUM ? d->minimumValue
                                                                   : d->maximumValue;
@@ -438,8 +445,8 @@ void ctkRangeSlider::mousePressEvent(QMouseEvent *event)
     QRect handleRect;
     E_HANDLE handle = pv_fn_HandleAtPos(event->pos(), handleRect);
     if (handle != E_HANDLE_NONE) {
-        if ((handle == E_HANDLE_MINIMUM && d->minimumPosition == d->valuePosition)
-            || (handle == E_HANDLE_MAXIMUM && d->maximumPosition == d->valuePosition))
+        if ((handle == E_HANDLE_MINIMUM && d->minimumPosition == d->valuePosition) ||
+            (handle == E_HANDLE_MAXIMUM && d->maximumPosition == d->valuePosition))
             handle = E_HANDLE_VALUE;
         // Whatever handle was pressed, only the value moves; leaving the drag
         // area puts it back where it was, never onto a limit.
@@ -489,7 +496,8 @@ void ctkRangeSlider::mouseMoveEvent(QMouseEvent *event)
     double newPosition = pv_fn_PixelPosToRangeValue(moved - d->clickOffset);
     const int dragDistance = style()->pixelMetric(QStyle::PM_MaximumDragDistance, &option, this);
     if (dragDistance >= 0) {
-        const QRect area = rect().adjusted(-dragDistance, -dragDistance, dragDistance, dragDistance);
+        const QRect area =
+            rect().adjusted(-dragDistance, -dragDistance, dragDistance, dragDistance);
         if (!area.contains(pointer))
             newPosition = d->dragStartPosition;
     }
@@ -528,10 +536,13 @@ void ctkRangeSlider::paintEvent(QPaintEvent *event)
     painter.drawComplexControl(QStyle::CC_Slider, option);
 
     option.sliderPosition = toInt(d->minimumPosition);
-    const QRect lowerRect = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect lowerRect =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     option.sliderPosition = toInt(d->maximumPosition);
-    const QRect upperRect = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect upperRect =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     const QPoint lc = lowerRect.center();
     const QPoint uc = upperRect.center();
     const QRect clip = groove.adjusted(0, 0, -1, 0);
@@ -540,10 +551,14 @@ void ctkRangeSlider::paintEvent(QPaintEvent *event)
     painter.setBrush(kLimitColor);
     if (orientation() == Qt::Horizontal) {
         // The parts of the groove outside the limits.
-        const QRect below = QRect(QPoint(groove.left(), groove.bottom() / 2), QPoint(lc.x(), lc.y() - 2))
-                                .normalized().intersected(clip);
-        const QRect above = QRect(QPoint(groove.right(), groove.bottom() / 2), QPoint(uc.x(), uc.y() - 2))
-                                .normalized().intersected(clip);
+        const QRect below =
+            QRect(QPoint(groove.left(), groove.bottom() / 2), QPoint(lc.x(), lc.y() - 2))
+                .normalized()
+                .intersected(clip);
+        const QRect above =
+            QRect(QPoint(groove.right(), groove.bottom() / 2), QPoint(uc.x(), uc.y() - 2))
+                .normalized()
+                .intersected(clip);
         if (!below.isEmpty())
             painter.drawRect(below);
         if (!above.isEmpty())
@@ -556,7 +571,8 @@ void ctkRangeSlider::paintEvent(QPaintEvent *event)
             painter.drawRect(bar);
     }
 
-    const float scale = (std::isfinite(G_DisplayScale) && G_DisplayScale > 0) ? G_DisplayScale : 1.0f;
+    const float scale =
+        (std::isfinite(G_DisplayScale) && G_DisplayScale > 0) ? G_DisplayScale : 1.0f;
     auto handleRectOf = [&](E_HANDLE handle) {
         QStyleOptionSlider handleOption;
         pv_fn_FillHandleOption(handleOption, handle);
@@ -565,7 +581,8 @@ void ctkRangeSlider::paintEvent(QPaintEvent *event)
             handleOption.activeSubControls = QStyle::SC_SliderHandle;
             handleOption.state |= QStyle::State_Sunken;
         }
-        return style()->subControlRect(QStyle::CC_Slider, &handleOption, QStyle::SC_SliderHandle, this);
+        return style()->subControlRect(QStyle::CC_Slider, &handleOption, QStyle::SC_SliderHandle,
+                                       this);
     };
     auto drawHandle = [&](E_HANDLE handle) {
         const QRect r = handleRectOf(handle);
@@ -578,10 +595,12 @@ void ctkRangeSlider::paintEvent(QPaintEvent *event)
             painter.setBrush(d->valueHandleColor);
             painter.drawEllipse(QRect(QPoint(r.left(), top), QPoint(r.left() + size - 1, bottom)));
         } else if (handle == E_HANDLE_MINIMUM) {
-            painter.fillRect(QRect(QPoint(r.left(), top), QPoint(r.left() + half - 1, bottom)), kLimitColor);
-        } else {
-            painter.fillRect(QRect(QPoint(r.left() + half, top), QPoint(r.left() + 2 * half - 1, bottom)),
+            painter.fillRect(QRect(QPoint(r.left(), top), QPoint(r.left() + half - 1, bottom)),
                              kLimitColor);
+        } else {
+            painter.fillRect(
+                QRect(QPoint(r.left() + half, top), QPoint(r.left() + 2 * half - 1, bottom)),
+                kLimitColor);
         }
     };
 

@@ -14,11 +14,11 @@ class ctkRangeSlider;
 struct ST_RANGE_SLIDER_STATE
 {
     ctkRangeSlider *owner = nullptr;
-    double maximumValue = 100;    // slider units
+    double maximumValue = 100; // slider units
     double minimumValue = 0;
     double maximumPosition = 100; // where the limit handles are drawn
     double minimumPosition = 0;
-    double valuePosition = 0;     // where the value handle is drawn
+    double valuePosition = 0; // where the value handle is drawn
     double value = 0;
     int clickOffset = 0;          // press point to pressed handle's origin, pixels
     double dragStartPosition = 0; // where the value returns when the drag leaves the area
@@ -110,7 +110,13 @@ protected:
     virtual void initMaximumHandleStyleOption(QStyleOptionSlider *option) const;
 
 private:
-    enum E_HANDLE { E_HANDLE_NONE = 0, E_HANDLE_MINIMUM = 1, E_HANDLE_MAXIMUM = 2, E_HANDLE_VALUE = 3 };
+    enum E_HANDLE
+    {
+        E_HANDLE_NONE = 0,
+        E_HANDLE_MINIMUM = 1,
+        E_HANDLE_MAXIMUM = 2,
+        E_HANDLE_VALUE = 3
+    };
 
     void pv_fn_Init();
     E_HANDLE pv_fn_HandleAtPos(const QPoint &pos, QRect &handleRect) const;

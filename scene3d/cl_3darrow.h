@@ -3,9 +3,16 @@
 #include <QVector3D>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DCore { class QNode; class QTransform; }
-namespace Qt3DExtras { class QPhongMaterial; }
-namespace Qt3DRender { class QPickEvent; }
+namespace Qt3DCore {
+class QNode;
+class QTransform;
+} // namespace Qt3DCore
+namespace Qt3DExtras {
+class QPhongMaterial;
+}
+namespace Qt3DRender {
+class QPickEvent;
+}
 
 // A shaft along +Y with a pointed head; optionally clickable (shaft only).
 // Its drawn size does not depend on the zoom given to it.
@@ -38,7 +45,7 @@ private slots:
 
 public:
     Qt3DCore::QTransform *transform = nullptr;
-    QVector3D direction {0.0f, 1.0f, 0.0f};
+    QVector3D direction{0.0f, 1.0f, 0.0f};
     Qt3DCore::QTransform *scaleTransform = nullptr;
     Qt3DExtras::QPhongMaterial *material = nullptr;
     QColor color;
@@ -46,4 +53,3 @@ public:
     float length = 0.0f;
     float radius = 0.0f;
 };
-

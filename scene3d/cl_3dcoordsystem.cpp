@@ -1,10 +1,10 @@
 #include "scene3d/cl_3dcoordsystem.h"
 
-#include <QColor>
-#include <Qt3DCore/QTransform>
-
 #include "scene3d/cl_3darrow.h"
 #include "scene3d/cl_scenemodifier.h"
+
+#include <QColor>
+#include <Qt3DCore/QTransform>
 
 CL_3DCoordSystem::CL_3DCoordSystem(Qt3DCore::QNode *parent, Qt3DCore::QNode *labelParent,
                                    float zoom, float nameLabelHeight, bool pickable)

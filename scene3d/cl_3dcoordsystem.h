@@ -1,10 +1,13 @@
 #pragma once
+#include "scene3d/cl_3dtext.h"
+
 #include <QPointer>
 #include <Qt3DCore/QEntity>
 
-#include "scene3d/cl_3dtext.h"
-
-namespace Qt3DCore { class QNode; class QTransform; }
+namespace Qt3DCore {
+class QNode;
+class QTransform;
+} // namespace Qt3DCore
 class CL_3DArrow;
 
 // One coordinate frame: X, Y, Z arrows, a letter per axis and a name label.
@@ -41,4 +44,3 @@ public:
     CL_3DArrow *yArrow = nullptr;
     CL_3DArrow *zArrow = nullptr;
 };
-

@@ -1,10 +1,10 @@
 #include "scene3d/cl_3ddebug.h"
 
-#include <QColor>
-#include <Qt3DCore/QTransform>
-
 #include "core/settingsglobals.h"
 #include "scene3d/cl_3dtext.h"
+
+#include <QColor>
+#include <Qt3DCore/QTransform>
 
 CL_3DDebug::CL_3DDebug(Qt3DCore::QNode *parent, double zoomIn)
     : Qt3DCore::QEntity(parent), zoom(zoomIn)

@@ -3,7 +3,10 @@
 #include <QStringList>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DCore { class QNode; class QTransform; }
+namespace Qt3DCore {
+class QNode;
+class QTransform;
+} // namespace Qt3DCore
 class CL_3DText;
 
 // A text block: a column of labels, one per line, reused between updates.
@@ -26,4 +29,3 @@ public:
     double zoom = 1.0;
     float nextLineHeight = 0.0f;
 };
-

@@ -2,8 +2,7 @@
 
 #include "scene3d/cl_3dobject.h"
 
-CL_3DHexapode::CL_3DHexapode(Qt3DCore::QNode *parent)
-    : Qt3DCore::QEntity(nullptr)
+CL_3DHexapode::CL_3DHexapode(Qt3DCore::QNode *parent) : Qt3DCore::QEntity(nullptr)
 {
     setParent(parent);
 }

@@ -3,7 +3,9 @@
 #include <QPair>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DCore { class QNode; }
+namespace Qt3DCore {
+class QNode;
+}
 class CL_3DObject;
 
 // The mesh-built machine: mobile platform, fixed platform and six
@@ -25,4 +27,3 @@ public:
     CL_3DObject *fixedPlatform = nullptr;
     QList<QPair<CL_3DObject *, CL_3DObject *>> actuators;
 };
-

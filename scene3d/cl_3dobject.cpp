@@ -6,8 +6,7 @@
 #include <Qt3DExtras/QPhongAlphaMaterial>
 #include <Qt3DRender/QMesh>
 
-CL_3DObject::CL_3DObject(Qt3DCore::QNode *parent)
-    : Qt3DCore::QEntity(nullptr)
+CL_3DObject::CL_3DObject(Qt3DCore::QNode *parent) : Qt3DCore::QEntity(nullptr)
 {
     entity = this;
     transform = new Qt3DCore::QTransform();

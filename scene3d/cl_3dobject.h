@@ -3,9 +3,18 @@
 #include <QString>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DCore { class QComponent; class QNode; class QTransform; }
-namespace Qt3DExtras { class QDiffuseSpecularMaterial; class QPhongAlphaMaterial; }
-namespace Qt3DRender { class QMesh; }
+namespace Qt3DCore {
+class QComponent;
+class QNode;
+class QTransform;
+} // namespace Qt3DCore
+namespace Qt3DExtras {
+class QDiffuseSpecularMaterial;
+class QPhongAlphaMaterial;
+} // namespace Qt3DExtras
+namespace Qt3DRender {
+class QMesh;
+}
 
 // One displayable mesh part with its own transform and at most one material
 // (opaque or transparent). The entity is reached through `entity` only.
@@ -31,4 +40,3 @@ public:
     Qt3DRender::QMesh *mesh = nullptr;
     Qt3DCore::QEntity *meshEntity = nullptr;
 };
-

@@ -1,11 +1,11 @@
 #include "scene3d/cl_3dplane.h"
 
 #include <QUrl>
-#include <QtGlobal>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QPlaneMesh>
 #include <Qt3DExtras/QTextureMaterial>
 #include <Qt3DRender/QTexture>
+#include <QtGlobal>
 
 CL_3DPlane::CL_3DPlane(Qt3DCore::QNode *parent, float width, float height, float zoom,
                        QString texturePath)

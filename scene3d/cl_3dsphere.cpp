@@ -1,11 +1,11 @@
 #include "scene3d/cl_3dsphere.h"
 
+#include "scene3d/cl_3darrow.h"
+#include "scene3d/cl_3dtext.h"
+
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QPhongMaterial>
 #include <Qt3DExtras/QSphereMesh>
-
-#include "scene3d/cl_3darrow.h"
-#include "scene3d/cl_3dtext.h"
 
 CL_3DSphere::CL_3DSphere(Qt3DCore::QNode *parent, Qt3DCore::QNode *labelParent, QColor color,
                          float zoom)

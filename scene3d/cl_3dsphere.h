@@ -3,7 +3,10 @@
 #include <QPointer>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DCore { class QNode; class QTransform; }
+namespace Qt3DCore {
+class QNode;
+class QTransform;
+} // namespace Qt3DCore
 #include "scene3d/cl_3dtext.h"
 
 // A ball marker with a label that lives under another node (the scene root).
@@ -25,4 +28,3 @@ public:
     float scaleFactor = 0.07f;
     Qt3DCore::QTransform *scaleTransform = nullptr;
 };
-

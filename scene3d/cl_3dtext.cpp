@@ -1,14 +1,13 @@
 #include "scene3d/cl_3dtext.h"
 
+#include "core/settingsglobals.h"
+
 #include <QFont>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DExtras/QPhongMaterial>
 
-#include "core/settingsglobals.h"
-
-CL_3DText::CL_3DText(Qt3DCore::QNode *parent, QColor color, float zoom)
-    : Qt3DCore::QEntity(parent)
+CL_3DText::CL_3DText(Qt3DCore::QNode *parent, QColor color, float zoom) : Qt3DCore::QEntity(parent)
 {
     outerTransform = new Qt3DCore::QTransform();
     outerTransform->setScale(scaleFactor / zoom / G_DisplayScale);

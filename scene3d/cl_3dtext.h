@@ -4,8 +4,13 @@
 #include <QVector3D>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DCore { class QNode; class QTransform; }
-namespace Qt3DExtras { class QExtrudedTextMesh; }
+namespace Qt3DCore {
+class QNode;
+class QTransform;
+} // namespace Qt3DCore
+namespace Qt3DExtras {
+class QExtrudedTextMesh;
+}
 
 // A flat label of extruded glyphs. Its scale is divided by the zoom and by
 // G_DisplayScale (read when the scale is set).
@@ -28,4 +33,3 @@ public:
     Qt3DCore::QTransform *innerTransform = nullptr;
     Qt3DExtras::QExtrudedTextMesh *textMesh = nullptr;
 };
-

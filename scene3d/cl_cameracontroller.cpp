@@ -2,7 +2,6 @@
 
 #include "core/projectrecord.h"
 
-#include <QtGlobal>
 #include <Qt3DInput/QAction>
 #include <Qt3DInput/QActionInput>
 #include <Qt3DInput/QAnalogAxisInput>
@@ -13,6 +12,7 @@
 #include <Qt3DInput/QMouseDevice>
 #include <Qt3DLogic/QFrameAction>
 #include <Qt3DRender/QCamera>
+#include <QtGlobal>
 
 namespace {
 float clampUnit(float v)
@@ -22,33 +22,33 @@ float clampUnit(float v)
 } // namespace
 
 CL_CameraController::CL_CameraController(Qt3DCore::QNode *parent)
-    : Qt3DCore::QEntity(parent)
-    , leftMouseButtonAction(new Qt3DInput::QAction())
-    , rightMouseButtonAction(new Qt3DInput::QAction())
-    , altButtonAction(new Qt3DInput::QAction())
-    , shiftButtonAction(new Qt3DInput::QAction())
-    , rxAxis(new Qt3DInput::QAxis())
-    , ryAxis(new Qt3DInput::QAxis())
-    , txAxis(new Qt3DInput::QAxis())
-    , tyAxis(new Qt3DInput::QAxis())
-    , tzAxis(new Qt3DInput::QAxis())
-    , leftMouseButtonInput(new Qt3DInput::QActionInput())
-    , rightMouseButtonInput(new Qt3DInput::QActionInput())
-    , altButtonInput(new Qt3DInput::QActionInput())
-    , shiftButtonInput(new Qt3DInput::QActionInput())
-    , mouseRxInput(new Qt3DInput::QAnalogAxisInput())
-    , mouseRyInput(new Qt3DInput::QAnalogAxisInput())
-    , mouseTzYInput(new Qt3DInput::QAnalogAxisInput())
-    , keyboardTxPosInput(new Qt3DInput::QButtonAxisInput())
-    , keyboardTxNegInput(new Qt3DInput::QButtonAxisInput())
-    , keyboardTyPosInput(new Qt3DInput::QButtonAxisInput())
-    , keyboardTyNegInput(new Qt3DInput::QButtonAxisInput())
-    , keyboardTzPosInput(new Qt3DInput::QButtonAxisInput())
-    , keyboardTzNegInput(new Qt3DInput::QButtonAxisInput())
-    , keyboardDevice(new Qt3DInput::QKeyboardDevice(this))
-    , mouseDevice(new Qt3DInput::QMouseDevice(this))
-    , logicalDevice(new Qt3DInput::QLogicalDevice())
-    , frameAction(new Qt3DLogic::QFrameAction())
+    : Qt3DCore::QEntity(parent),
+      leftMouseButtonAction(new Qt3DInput::QAction()),
+      rightMouseButtonAction(new Qt3DInput::QAction()),
+      altButtonAction(new Qt3DInput::QAction()),
+      shiftButtonAction(new Qt3DInput::QAction()),
+      rxAxis(new Qt3DInput::QAxis()),
+      ryAxis(new Qt3DInput::QAxis()),
+      txAxis(new Qt3DInput::QAxis()),
+      tyAxis(new Qt3DInput::QAxis()),
+      tzAxis(new Qt3DInput::QAxis()),
+      leftMouseButtonInput(new Qt3DInput::QActionInput()),
+      rightMouseButtonInput(new Qt3DInput::QActionInput()),
+      altButtonInput(new Qt3DInput::QActionInput()),
+      shiftButtonInput(new Qt3DInput::QActionInput()),
+      mouseRxInput(new Qt3DInput::QAnalogAxisInput()),
+      mouseRyInput(new Qt3DInput::QAnalogAxisInput()),
+      mouseTzYInput(new Qt3DInput::QAnalogAxisInput()),
+      keyboardTxPosInput(new Qt3DInput::QButtonAxisInput()),
+      keyboardTxNegInput(new Qt3DInput::QButtonAxisInput()),
+      keyboardTyPosInput(new Qt3DInput::QButtonAxisInput()),
+      keyboardTyNegInput(new Qt3DInput::QButtonAxisInput()),
+      keyboardTzPosInput(new Qt3DInput::QButtonAxisInput()),
+      keyboardTzNegInput(new Qt3DInput::QButtonAxisInput()),
+      keyboardDevice(new Qt3DInput::QKeyboardDevice(this)),
+      mouseDevice(new Qt3DInput::QMouseDevice(this)),
+      logicalDevice(new Qt3DInput::QLogicalDevice()),
+      frameAction(new Qt3DLogic::QFrameAction())
 {
     // Actions: mouse buttons and modifier keys.
     leftMouseButtonInput->setButtons(QVector<int>() << Qt::LeftButton);
@@ -82,13 +82,19 @@ CL_CameraController::CL_CameraController(Qt3DCore::QNode *parent)
     tzAxis->addInput(mouseTzYInput);
 
     // Button axes: arrows and Page Up/Down.
-    const struct { Qt3DInput::QButtonAxisInput *input; int key; float scale; Qt3DInput::QAxis *axis; } keys[] = {
-        { keyboardTxPosInput, Qt::Key_Right, 1.0f, txAxis },
-        { keyboardTxNegInput, Qt::Key_Left, -1.0f, txAxis },
-        { keyboardTyPosInput, Qt::Key_Up, 1.0f, tyAxis },
-        { keyboardTyNegInput, Qt::Key_Down, -1.0f, tyAxis },
-        { keyboardTzPosInput, Qt::Key_PageUp, 1.0f, tzAxis },
-        { keyboardTzNegInput, Qt::Key_PageDown, -1.0f, tzAxis },
+    const struct
+    {
+        Qt3DInput::QButtonAxisInput *input;
+        int key;
+        float scale;
+        Qt3DInput::QAxis *axis;
+    } keys[] = {
+        {keyboardTxPosInput, Qt::Key_Right, 1.0f, txAxis},
+        {keyboardTxNegInput, Qt::Key_Left, -1.0f, txAxis},
+        {keyboardTyPosInput, Qt::Key_Up, 1.0f, tyAxis},
+        {keyboardTyNegInput, Qt::Key_Down, -1.0f, tyAxis},
+        {keyboardTzPosInput, Qt::Key_PageUp, 1.0f, tzAxis},
+        {keyboardTzNegInput, Qt::Key_PageDown, -1.0f, tzAxis},
     };
     for (const auto &k : keys) {
         k.input->setButtons(QVector<int>() << k.key);
@@ -107,8 +113,10 @@ CL_CameraController::CL_CameraController(Qt3DCore::QNode *parent)
     logicalDevice->addAxis(tyAxis);
     logicalDevice->addAxis(tzAxis);
 
-    connect(frameAction, &Qt3DLogic::QFrameAction::triggered, this, &CL_CameraController::pb_sl_onTriggered);
-    connect(this, &Qt3DCore::QEntity::enabledChanged, logicalDevice, &Qt3DInput::QLogicalDevice::setEnabled);
+    connect(frameAction, &Qt3DLogic::QFrameAction::triggered, this,
+            &CL_CameraController::pb_sl_onTriggered);
+    connect(this, &Qt3DCore::QEntity::enabledChanged, logicalDevice,
+            &Qt3DInput::QLogicalDevice::setEnabled);
 
     addComponent(frameAction);
     addComponent(logicalDevice);
@@ -117,11 +125,26 @@ CL_CameraController::CL_CameraController(Qt3DCore::QNode *parent)
 
 CL_CameraController::~CL_CameraController() = default;
 
-Qt3DRender::QCamera *CL_CameraController::pb_fn_GetCamera() const { return camera; }
-float CL_CameraController::pb_fn_GetLinearSpeed() const { return linearSpeed; }
-float CL_CameraController::pb_fn_GetWheelSpeed() const { return wheelSpeed; }
-float CL_CameraController::pb_fn_GetLookSpeed() const { return lookSpeed; }
-float CL_CameraController::pb_fn_GetZoomInLimit() const { return zoomInLimit; }
+Qt3DRender::QCamera *CL_CameraController::pb_fn_GetCamera() const
+{
+    return camera;
+}
+float CL_CameraController::pb_fn_GetLinearSpeed() const
+{
+    return linearSpeed;
+}
+float CL_CameraController::pb_fn_GetWheelSpeed() const
+{
+    return wheelSpeed;
+}
+float CL_CameraController::pb_fn_GetLookSpeed() const
+{
+    return lookSpeed;
+}
+float CL_CameraController::pb_fn_GetZoomInLimit() const
+{
+    return zoomInLimit;
+}
 
 void CL_CameraController::pb_fn_SetCamera(Qt3DRender::QCamera *newCamera)
 {
@@ -187,7 +210,8 @@ void CL_CameraController::pb_fn_Step(const ST_FRAME_INPUT &in, float dt, qint64 
 
     if (in.rightButton) {
         if (in.leftButton) {
-            const qint64 elapsed = elapsedSinceZoomMs >= 0 ? elapsedSinceZoomMs : zoomTimer.elapsed();
+            const qint64 elapsed =
+                elapsedSinceZoomMs >= 0 ? elapsedSinceZoomMs : zoomTimer.elapsed();
             if (in.ry != 0.0f && elapsed > 30) {
                 emit pb_sg_ZoomChanged(in.ry > 0.0f, qAbs(in.ry));
                 zoomTimer.restart();

@@ -3,7 +3,9 @@
 #include <QVector3D>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DRender { class QCamera; }
+namespace Qt3DRender {
+class QCamera;
+}
 namespace Qt3DInput {
 class QAction;
 class QActionInput;
@@ -13,18 +15,24 @@ class QButtonAxisInput;
 class QKeyboardDevice;
 class QLogicalDevice;
 class QMouseDevice;
+} // namespace Qt3DInput
+namespace Qt3DLogic {
+class QFrameAction;
 }
-namespace Qt3DLogic { class QFrameAction; }
 
 // Turns mouse and keyboard input on the 3D view into camera motion, once per
 // rendered frame. Zoom is never applied here: it leaves as pb_sg_ZoomChanged.
 class CL_CameraController : public Qt3DCore::QEntity
 {
     Q_OBJECT
-    Q_PROPERTY(Qt3DRender::QCamera *Camera READ pb_fn_GetCamera WRITE pb_fn_SetCamera NOTIFY pb_sg_CameraChanged)
-    Q_PROPERTY(float LinearSpeed READ pb_fn_GetLinearSpeed WRITE pb_fn_SetLinearSpeed NOTIFY pb_sg_LinearSpeedChanged)
-    Q_PROPERTY(float LookSpeed READ pb_fn_GetLookSpeed WRITE pb_fn_SetLookSpeed NOTIFY pb_sg_LookSpeedChanged)
-    Q_PROPERTY(float ZoomInLimit READ pb_fn_GetZoomInLimit WRITE pb_fn_SetZoomInLimit NOTIFY pb_sg_ZoomInLimitChanged)
+    Q_PROPERTY(Qt3DRender::QCamera *Camera READ pb_fn_GetCamera WRITE pb_fn_SetCamera NOTIFY
+                   pb_sg_CameraChanged)
+    Q_PROPERTY(float LinearSpeed READ pb_fn_GetLinearSpeed WRITE pb_fn_SetLinearSpeed NOTIFY
+                   pb_sg_LinearSpeedChanged)
+    Q_PROPERTY(float LookSpeed READ pb_fn_GetLookSpeed WRITE pb_fn_SetLookSpeed NOTIFY
+                   pb_sg_LookSpeedChanged)
+    Q_PROPERTY(float ZoomInLimit READ pb_fn_GetZoomInLimit WRITE pb_fn_SetZoomInLimit NOTIFY
+                   pb_sg_ZoomInLimitChanged)
 
 public:
     // What one frame step reads from the input layer. Kept separate from the
@@ -35,11 +43,11 @@ public:
         bool rightButton = false;
         bool alt = false;
         bool shift = false;
-        float rx = 0.0f;    // mouse X
-        float ry = 0.0f;    // mouse Y
-        float tx = 0.0f;    // Right/Left arrows
-        float ty = 0.0f;    // Up/Down arrows
-        float tz = 0.0f;    // Page Up/Down and vertical wheel
+        float rx = 0.0f; // mouse X
+        float ry = 0.0f; // mouse Y
+        float tx = 0.0f; // Right/Left arrows
+        float ty = 0.0f; // Up/Down arrows
+        float tz = 0.0f; // Page Up/Down and vertical wheel
     };
 
     explicit CL_CameraController(Qt3DCore::QNode *parent = nullptr);
@@ -111,4 +119,3 @@ private:
     QVector3D orbitAxis = QVector3D(0.0f, 0.0f, 1.0f);
     QElapsedTimer zoomTimer;
 };
-

@@ -70,8 +70,10 @@ CL_QDialog_3Dconfig::CL_QDialog_3Dconfig(QWidget *parent)
         connect(box, &QCheckBox::toggled, this, &CL_QDialog_3Dconfig::pb_sl_Update3D);
     }
 
-    connect(ui->pushButton_restore, &QPushButton::clicked, this, &CL_QDialog_3Dconfig::pv_sl_RestoreDefault);
-    connect(ui->pushButton_ok, &QPushButton::clicked, this, &CL_QDialog_3Dconfig::pv_sl_ApplyOptions);
+    connect(ui->pushButton_restore, &QPushButton::clicked, this,
+            &CL_QDialog_3Dconfig::pv_sl_RestoreDefault);
+    connect(ui->pushButton_ok, &QPushButton::clicked, this,
+            &CL_QDialog_3Dconfig::pv_sl_ApplyOptions);
     connect(ui->pushButton_cancel, &QPushButton::clicked, this, &QDialog::hide);
 }
 

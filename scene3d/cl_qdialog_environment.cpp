@@ -60,29 +60,37 @@ CL_QDialog_Environment::CL_QDialog_Environment(QWidget *parent)
     payloadPositionWidget->pb_fn_Init(k_Owner);
     ui->verticalLayout_Payload->addWidget(payloadPositionWidget);
 
-    mutedWidgets = {ui->checkBox_EnviTrans,     ui->checkBox_EnviVisible,
-                    ui->checkBox_PayloadTrans,  ui->checkBox_PayloadVisible,
-                    ui->radioButton_Machine,    ui->radioButton_User,
+    mutedWidgets = {ui->checkBox_EnviTrans,           ui->checkBox_EnviVisible,
+                    ui->checkBox_PayloadTrans,        ui->checkBox_PayloadVisible,
+                    ui->radioButton_Machine,          ui->radioButton_User,
                     ui->radioButton_PayloadPlateform, ui->radioButton_PayloadObject};
     ui->lineEdit_EnviPath->setEnabled(false);
     ui->lineEdit_PayloadPath->setEnabled(false);
 
-    connect(CL_GuiManager::pb_fn_GetInstance(), &CL_GuiManager::pb_sg_LineEdit_Updated,
-            this, &CL_QDialog_Environment::pv_sl_ValuesChanged);
+    connect(CL_GuiManager::pb_fn_GetInstance(), &CL_GuiManager::pb_sg_LineEdit_Updated, this,
+            &CL_QDialog_Environment::pv_sl_ValuesChanged);
     connect(ui->pushButton_Ok, &QPushButton::clicked, this, &CL_QDialog_Environment::pv_sl_Apply);
-    connect(ui->pushButton_Cancel, &QPushButton::clicked, this, &CL_QDialog_Environment::pv_sl_Close);
-    connect(ui->pushButton_Default, &QPushButton::clicked, this, &CL_QDialog_Environment::pv_sl_Default);
-    connect(ui->pushButton_EnviPath, &QPushButton::clicked, this, &CL_QDialog_Environment::pv_sl_ChooseFile);
-    connect(ui->pushButton_PayloadPath, &QPushButton::clicked, this, &CL_QDialog_Environment::pv_sl_ChooseFile);
-    connect(ui->toolButton_EnviColor, &QToolButton::clicked, this, &CL_QDialog_Environment::pv_sl_ChooseColor);
-    connect(ui->toolButton_PayloadColor, &QToolButton::clicked, this, &CL_QDialog_Environment::pv_sl_ChooseColor);
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->checkBox_EnviTrans),
-                                    static_cast<QAbstractButton *>(ui->checkBox_EnviVisible),
-                                    static_cast<QAbstractButton *>(ui->checkBox_PayloadTrans),
-                                    static_cast<QAbstractButton *>(ui->checkBox_PayloadVisible),
-                                    static_cast<QAbstractButton *>(ui->radioButton_Machine),
-                                    static_cast<QAbstractButton *>(ui->radioButton_PayloadPlateform)})
-        connect(button, &QAbstractButton::toggled, this, &CL_QDialog_Environment::pv_sl_RefreshObject);
+    connect(ui->pushButton_Cancel, &QPushButton::clicked, this,
+            &CL_QDialog_Environment::pv_sl_Close);
+    connect(ui->pushButton_Default, &QPushButton::clicked, this,
+            &CL_QDialog_Environment::pv_sl_Default);
+    connect(ui->pushButton_EnviPath, &QPushButton::clicked, this,
+            &CL_QDialog_Environment::pv_sl_ChooseFile);
+    connect(ui->pushButton_PayloadPath, &QPushButton::clicked, this,
+            &CL_QDialog_Environment::pv_sl_ChooseFile);
+    connect(ui->toolButton_EnviColor, &QToolButton::clicked, this,
+            &CL_QDialog_Environment::pv_sl_ChooseColor);
+    connect(ui->toolButton_PayloadColor, &QToolButton::clicked, this,
+            &CL_QDialog_Environment::pv_sl_ChooseColor);
+    for (QAbstractButton *button :
+         {static_cast<QAbstractButton *>(ui->checkBox_EnviTrans),
+          static_cast<QAbstractButton *>(ui->checkBox_EnviVisible),
+          static_cast<QAbstractButton *>(ui->checkBox_PayloadTrans),
+          static_cast<QAbstractButton *>(ui->checkBox_PayloadVisible),
+          static_cast<QAbstractButton *>(ui->radioButton_Machine),
+          static_cast<QAbstractButton *>(ui->radioButton_PayloadPlateform)})
+        connect(button, &QAbstractButton::toggled, this,
+                &CL_QDialog_Environment::pv_sl_RefreshObject);
 }
 
 CL_QDialog_Environment::~CL_QDialog_Environment()
@@ -117,33 +125,31 @@ void CL_QDialog_Environment::pv_fn_RefreshObject(bool isPayload)
                                       : ui->radioButton_Machine->isChecked();
     const bool visible = isPayload ? ui->checkBox_PayloadVisible->isChecked()
                                    : ui->checkBox_EnviVisible->isChecked();
-    const bool transparent = isPayload ? ui->checkBox_PayloadTrans->isChecked()
-                                       : ui->checkBox_EnviTrans->isChecked();
-    scene->pb_fn_SetEnvironmentObject(float(pose->pb_fn_GetValue(0)), float(pose->pb_fn_GetValue(1)),
-                                      float(pose->pb_fn_GetValue(2)), float(pose->pb_fn_GetValue(3)),
-                                      float(pose->pb_fn_GetValue(4)), float(pose->pb_fn_GetValue(5)),
-                                      firstFrame, visible, transparent,
-                                      isPayload ? payloadColor : enviColor, isPayload);
+    const bool transparent =
+        isPayload ? ui->checkBox_PayloadTrans->isChecked() : ui->checkBox_EnviTrans->isChecked();
+    scene->pb_fn_SetEnvironmentObject(
+        float(pose->pb_fn_GetValue(0)), float(pose->pb_fn_GetValue(1)),
+        float(pose->pb_fn_GetValue(2)), float(pose->pb_fn_GetValue(3)),
+        float(pose->pb_fn_GetValue(4)), float(pose->pb_fn_GetValue(5)), firstFrame, visible,
+        transparent, isPayload ? payloadColor : enviColor, isPayload);
 }
 
 ST_SCENE_OBJECT_PARAMS CL_QDialog_Environment::pv_fn_GetParameters(bool isPayload)
 {
     CL_customPositionWidget *pose = isPayload ? payloadPositionWidget : enviPositionWidget;
     const QColor &color = isPayload ? payloadColor : enviColor;
-    const bool transparent = isPayload ? ui->checkBox_PayloadTrans->isChecked()
-                                       : ui->checkBox_EnviTrans->isChecked();
+    const bool transparent =
+        isPayload ? ui->checkBox_PayloadTrans->isChecked() : ui->checkBox_EnviTrans->isChecked();
     const bool visible = isPayload ? ui->checkBox_PayloadVisible->isChecked()
                                    : ui->checkBox_EnviVisible->isChecked();
     const bool firstFrame = isPayload ? ui->radioButton_PayloadPlateform->isChecked()
                                       : ui->radioButton_Machine->isChecked();
 
     ST_SCENE_OBJECT_PARAMS list;
-    list << (isPayload ? payloadFile : enviFile)
-         << QString::number(transparent ? 1 : 0)
-         << QString::number(visible ? 1 : 0)
-         << QString::number(color.red()) << QString::number(color.green())
-         << QString::number(color.blue()) << QString::number(color.alpha())
-         << QString::number(firstFrame ? 1 : 0);
+    list << (isPayload ? payloadFile : enviFile) << QString::number(transparent ? 1 : 0)
+         << QString::number(visible ? 1 : 0) << QString::number(color.red())
+         << QString::number(color.green()) << QString::number(color.blue())
+         << QString::number(color.alpha()) << QString::number(firstFrame ? 1 : 0);
     for (int i = 0; i < 6; ++i)
         list << QString::number(pose->pb_fn_GetValue(i), 'f', 9);
     return list;
@@ -165,8 +171,10 @@ void CL_QDialog_Environment::pv_fn_SetParameters(ST_SCENE_OBJECT_PARAMS list, bo
     (isPayload ? ui->lineEdit_PayloadPath : ui->lineEdit_EnviPath)
         ->setText(CL_FileManager::pb_fn_GetFileName(file));
 
-    (isPayload ? ui->checkBox_PayloadTrans : ui->checkBox_EnviTrans)->setChecked(itemInt(list, 1) == 1);
-    (isPayload ? ui->checkBox_PayloadVisible : ui->checkBox_EnviVisible)->setChecked(itemInt(list, 2) == 1);
+    (isPayload ? ui->checkBox_PayloadTrans : ui->checkBox_EnviTrans)
+        ->setChecked(itemInt(list, 1) == 1);
+    (isPayload ? ui->checkBox_PayloadVisible : ui->checkBox_EnviVisible)
+        ->setChecked(itemInt(list, 2) == 1);
 
     // Out-of-range components give an invalid colour, which the scene takes as is.
     (isPayload ? payloadColor : enviColor) =
@@ -177,9 +185,11 @@ void CL_QDialog_Environment::pv_fn_SetParameters(ST_SCENE_OBJECT_PARAMS list, bo
     else
         (isPayload ? ui->radioButton_PayloadObject : ui->radioButton_User)->setChecked(true);
 
-    const QList<QLineEdit *> fields = (isPayload ? payloadPositionWidget : enviPositionWidget)->pb_fn_GetLineEdits();
+    const QList<QLineEdit *> fields =
+        (isPayload ? payloadPositionWidget : enviPositionWidget)->pb_fn_GetLineEdits();
     for (int i = 0; i < 6 && i < fields.size(); ++i)
-        CL_GuiManager::pb_fn_GetInstance()->pb_fn_SetLineEditValue(fields.at(i), itemNumber(list, 8 + i), -1);
+        CL_GuiManager::pb_fn_GetInstance()->pb_fn_SetLineEditValue(fields.at(i),
+                                                                   itemNumber(list, 8 + i), -1);
 
     for (QWidget *widget : qAsConst(mutedWidgets))
         widget->blockSignals(false);
@@ -204,12 +214,14 @@ void CL_QDialog_Environment::pv_sl_ChooseFile()
         return;
 
     if (path.isEmpty() || !path.contains(QStringLiteral(".obj"))) {
-        CL_PopUpManager::pb_fn_PopUp(tr("File path does not refer to an object file!"), E_POPUP_WARNING);
+        CL_PopUpManager::pb_fn_PopUp(tr("File path does not refer to an object file!"),
+                                     E_POPUP_WARNING);
         return;
     }
 
     CL_SceneModifier *scene = dialogSceneModifier();
-    lastChosenFile = scene != nullptr ? scene->pb_fn_LoadEnvironmentObject(path, isPayload) : QString();
+    lastChosenFile =
+        scene != nullptr ? scene->pb_fn_LoadEnvironmentObject(path, isPayload) : QString();
     if (!lastChosenFile.isEmpty()) {
         (isPayload ? payloadFile : enviFile) = lastChosenFile;
         (isPayload ? ui->lineEdit_PayloadPath : ui->lineEdit_EnviPath)
@@ -222,7 +234,8 @@ void CL_QDialog_Environment::pv_sl_ChooseColor()
 {
     const bool isPayload = sender() == ui->toolButton_PayloadColor;
     QColor &color = isPayload ? payloadColor : enviColor;
-    const QColor chosen = QColorDialog::getColor(color, this, QString(), QColorDialog::ColorDialogOptions());
+    const QColor chosen =
+        QColorDialog::getColor(color, this, QString(), QColorDialog::ColorDialogOptions());
     if (!chosen.isValid())
         return;
     color = chosen;
@@ -232,8 +245,8 @@ void CL_QDialog_Environment::pv_sl_ChooseColor()
 void CL_QDialog_Environment::pv_sl_RefreshObject()
 {
     const QObject *source = sender();
-    const bool isPayload = source != nullptr
-        && source->objectName().contains(QStringLiteral("payload"), Qt::CaseInsensitive);
+    const bool isPayload = source != nullptr && source->objectName().contains(
+                                                    QStringLiteral("payload"), Qt::CaseInsensitive);
     pv_fn_RefreshObject(isPayload);
 }
 
@@ -241,7 +254,8 @@ void CL_QDialog_Environment::pv_sl_ValuesChanged(QLineEdit *lineEdit, bool chang
 {
     if (!changed)
         return;
-    const ST_LINEEDIT_INFO info = CL_GuiManager::pb_fn_GetInstance()->pb_fn_GetLineEditInfo(lineEdit);
+    const ST_LINEEDIT_INFO info =
+        CL_GuiManager::pb_fn_GetInstance()->pb_fn_GetLineEditInfo(lineEdit);
     if (info.lineEdit == nullptr || info.owner != objectName())
         return;
     pv_fn_RefreshObject(payloadPositionWidget->pb_fn_GetLineEdits().contains(lineEdit));

@@ -27,6 +27,7 @@
 #include <Qt3DCore/QTransform>
 #include <Qt3DRender/QCamera>
 #include <Qt3DRender/QMesh>
+
 #include <cmath>
 
 namespace {
@@ -36,7 +37,7 @@ const char *const DEFAULT_MODEL_NAME = "VEKO";
 
 const QStringList &builtInOrder()
 {
-    static const QStringList order = {"VEKO", "TAKI", "LUSKO", "FERIM", "KORVEL",
+    static const QStringList order = {"VEKO",  "TAKI",  "LUSKO", "FERIM", "KORVEL",
                                       "DRESO", "PALIX", "NEVIR", "GOLVA", "TRAVINE"};
     return order;
 }
@@ -72,9 +73,7 @@ void collectDescendants(Qt3DCore::QNode *node, QList<Qt3DCore::QNode *> &out)
 } // namespace
 
 CL_SceneModifier::CL_SceneModifier(Qt3DCore::QEntity *root, Qt3DRender::QCamera *cam)
-    : QObject(nullptr)
-    , rootEntity(root)
-    , camera(cam)
+    : QObject(nullptr), rootEntity(root), camera(cam)
 {
     // 1. Project values of this type go through QSettings.
     qRegisterMetaType<QStringList>("QStringList");
@@ -101,8 +100,10 @@ CL_SceneModifier::CL_SceneModifier(Qt3DCore::QEntity *root, Qt3DRender::QCamera 
     orthoOverlayFactor = 70.0f;
 
     // 4. View indicator.
-    viewIndicator = new CL_3DCoordSystem(rootEntity, rootEntity, 100.0f / overlayScale, 1.0f, false);
-    connect(viewIndicator, &CL_3DCoordSystem::pb_sg_AxisClicked, this, &CL_SceneModifier::pv_sl_AxisClicked);
+    viewIndicator =
+        new CL_3DCoordSystem(rootEntity, rootEntity, 100.0f / overlayScale, 1.0f, false);
+    connect(viewIndicator, &CL_3DCoordSystem::pb_sg_AxisClicked, this,
+            &CL_SceneModifier::pv_sl_AxisClicked);
 
     // 5. Information blocks.
     positionBlock = new CL_3DDebug(rootEntity, 100.0 / overlayScale);
@@ -133,8 +134,10 @@ CL_SceneModifier::CL_SceneModifier(Qt3DCore::QEntity *root, Qt3DRender::QCamera 
 
     // 10. Joint arrows: first six at the fixed joints, last six at the mobile ones.
     for (int i = 0; i < 12; ++i) {
-        jointAxisArrows.append(new CL_3DArrow(sceneEntity, QColor(255, 0, 255), 1.0f, false, 7.0f, 0.3f));
-        jointRefArrows.append(new CL_3DArrow(sceneEntity, QColor(0, 255, 255), 1.0f, false, 6.0f, 0.4f));
+        jointAxisArrows.append(
+            new CL_3DArrow(sceneEntity, QColor(255, 0, 255), 1.0f, false, 7.0f, 0.3f));
+        jointRefArrows.append(
+            new CL_3DArrow(sceneEntity, QColor(0, 255, 255), 1.0f, false, 6.0f, 0.4f));
     }
 
     // 11. Gravity arrow and its label.
@@ -200,8 +203,9 @@ QString CL_SceneModifier::pb_fn_OrderingName(const QString &productName, const Q
     return name;
 }
 
-int CL_SceneModifier::pb_fn_OrderModels(const QStringList &foundNames, const QStringList &foundFiles,
-                                        QStringList &names, QStringList &files)
+int CL_SceneModifier::pb_fn_OrderModels(const QStringList &foundNames,
+                                        const QStringList &foundFiles, QStringList &names,
+                                        QStringList &files)
 {
     const QStringList &order = builtInOrder();
     names.clear();
@@ -288,7 +292,8 @@ bool CL_SceneModifier::pb_fn_IsPlainFolderName(const QString &name)
 {
     // An empty or blank name stays inside "/objects/" and simply finds no
     // meshes; only a name that could leave the folder is refused.
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')))
         return false;
     return !name.contains(QLatin1String(".."));
 }
@@ -351,9 +356,10 @@ bool CL_SceneModifier::pv_fn_LoadModelParameters()
     if (table.ids.isEmpty())
         return false;
 
-    engine->alignmentRotation1 = CL_Math3D::pb_fn_EulerToRotationMatrix(
-        CL_Math3D::pb_fn_DegToRad(90.0f, 0.0f, -90.0f).x(), CL_Math3D::pb_fn_DegToRad(90.0f, 0.0f, -90.0f).y(),
-        CL_Math3D::pb_fn_DegToRad(90.0f, 0.0f, -90.0f).z());
+    engine->alignmentRotation1 =
+        CL_Math3D::pb_fn_EulerToRotationMatrix(CL_Math3D::pb_fn_DegToRad(90.0f, 0.0f, -90.0f).x(),
+                                               CL_Math3D::pb_fn_DegToRad(90.0f, 0.0f, -90.0f).y(),
+                                               CL_Math3D::pb_fn_DegToRad(90.0f, 0.0f, -90.0f).z());
     const QVector3D a2 = CL_Math3D::pb_fn_DegToRad(0.0f, 90.0f, 0.0f);
     engine->alignmentRotation2 = CL_Math3D::pb_fn_EulerToRotationMatrix(a2.x(), a2.y(), a2.z());
 
@@ -434,12 +440,14 @@ void CL_SceneModifier::pv_fn_CreateMeshModel()
         return;
     }
     const QString folder = G_DataFolder + "/objects/" + cadName;
-    const QStringList files = QDir(folder).entryList(
-        QStringList() << QStringLiteral("*%1").arg(QStringLiteral(".obj")) << QStringLiteral("*.OBJ"),
-        QDir::Files, QDir::Unsorted);
+    const QStringList files =
+        QDir(folder).entryList(QStringList() << QStringLiteral("*%1").arg(QStringLiteral(".obj"))
+                                             << QStringLiteral("*.OBJ"),
+                               QDir::Files, QDir::Unsorted);
 
     QHash<QString, Qt3DRender::QMesh *> meshes;
-    const QStringList wanted = {"actuator_body", "actuator_rod", "fixed_platform", "mobile_platform"};
+    const QStringList wanted = {"actuator_body", "actuator_rod", "fixed_platform",
+                                "mobile_platform"};
     for (const QString &file : files) {
         const QString stem = file.split(QLatin1Char('.'), Qt::SkipEmptyParts).value(0);
         const QString path = folder + "/" + stem + ".obj";
@@ -512,6 +520,7 @@ CL_3DObject *CL_SceneModifier::pv_fn_DrawnFixedPlatform() const
 QList<QPair<CL_3DObject *, CL_3DObject *>> CL_SceneModifier::pv_fn_DrawnActuators() const
 {
     if (wiredModel)
-        return wiredHexapod ? wiredHexapod->actuators : QList<QPair<CL_3DObject *, CL_3DObject *>>();
+        return wiredHexapod ? wiredHexapod->actuators
+                            : QList<QPair<CL_3DObject *, CL_3DObject *>>();
     return hexapod ? hexapod->actuators : QList<QPair<CL_3DObject *, CL_3DObject *>>();
 }

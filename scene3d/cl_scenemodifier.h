@@ -8,8 +8,16 @@
 #include <QStringList>
 #include <QVector3D>
 
-namespace Qt3DCore { class QEntity; class QNode; class QTransform; }
-namespace Qt3DRender { class QCamera; class QAbstractTexture; class QMaterial; }
+namespace Qt3DCore {
+class QEntity;
+class QNode;
+class QTransform;
+} // namespace Qt3DCore
+namespace Qt3DRender {
+class QCamera;
+class QAbstractTexture;
+class QMaterial;
+} // namespace Qt3DRender
 class QTimer;
 
 class CL_KinematicCalcul;
@@ -47,7 +55,8 @@ public:
     static void pb_fn_SetNodeEnabled(Qt3DCore::QNode *node, bool enabled);
 
     // --- placing the machine, colours, texts
-    void pb_fn_MoveHexapod(float tx, float ty, float tz, float rx, float ry, float rz, bool framesOnly);
+    void pb_fn_MoveHexapod(float tx, float ty, float tz, float rx, float ry, float rz,
+                           bool framesOnly);
     void pb_fn_SetActuatorsColor(ST_KINEMATIC_RESULT result);
     void pb_fn_UpdateInfoTexts();
     void pb_fn_SetFrameLabels();
@@ -55,7 +64,8 @@ public:
     void pb_fn_SetGravitySide();
     void pb_fn_SetGravityVector(float x, float y, float z);
     void pb_fn_UpdateLabelPositionsIfLoaded();
-    void pb_fn_ApplyTransformChain(Qt3DCore::QTransform *target, const QList<Qt3DCore::QTransform *> &chain);
+    void pb_fn_ApplyTransformChain(Qt3DCore::QTransform *target,
+                                   const QList<Qt3DCore::QTransform *> &chain);
 
     // --- views, zoom, display options, user objects
     ST_CAMERA_INFOS pb_fn_GetCameraInfos() const;
@@ -175,6 +185,4 @@ private:
     CL_3DObject *pv_fn_DrawnMobilePlatform() const;
     CL_3DObject *pv_fn_DrawnFixedPlatform() const;
     QList<QPair<CL_3DObject *, CL_3DObject *>> pv_fn_DrawnActuators() const;
-
 };
-

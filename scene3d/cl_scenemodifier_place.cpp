@@ -41,28 +41,33 @@ QMatrix3x3 twistAboutZ(double degrees)
 
 QString poseLine(const char *axis, double value, const char *unit)
 {
-    return QStringLiteral("%1 = %2 %3").arg(QLatin1String(axis), QString::number(value, 'f', 3), QLatin1String(unit));
+    return QStringLiteral("%1 = %2 %3")
+        .arg(QLatin1String(axis), QString::number(value, 'f', 3), QLatin1String(unit));
 }
 
 void appendPoseLines(QStringList &lines, const double pose[6])
 {
-    lines << poseLine("Tx", pose[0], "mm") << poseLine("Ty", pose[1], "mm") << poseLine("Tz", pose[2], "mm")
-          << poseLine("Rx", pose[3], "deg") << poseLine("Ry", pose[4], "deg") << poseLine("Rz", pose[5], "deg");
+    lines << poseLine("Tx", pose[0], "mm") << poseLine("Ty", pose[1], "mm")
+          << poseLine("Tz", pose[2], "mm") << poseLine("Rx", pose[3], "deg")
+          << poseLine("Ry", pose[4], "deg") << poseLine("Rz", pose[5], "deg");
 }
 
 } // namespace
 
-void CL_SceneModifier::pb_fn_MoveHexapod(float tx, float ty, float tz, float rx, float ry, float rz, bool framesOnly)
+void CL_SceneModifier::pb_fn_MoveHexapod(float tx, float ty, float tz, float rx, float ry, float rz,
+                                         bool framesOnly)
 {
     if (!modelLoaded) {
         qWarning("Impossible movement : no model");
         return;
     }
     const ST_PARAM_TABLE table = engine->parameterFile.paramTable;
-    const float h = float(CL_GuiManager::pb_fn_ConvertToSI(getParamValues(table, 302).value(0).toDouble(),
-                                                           QStringLiteral("mm"), false));
+    const float h = float(CL_GuiManager::pb_fn_ConvertToSI(
+        getParamValues(table, 302).value(0).toDouble(), QStringLiteral("mm"), false));
     const QVector3D lift(0.0f, 0.0f, h);
-    auto lifted = [&lift](const QMatrix4x4 &m) { return CL_Math3D::pb_fn_OffsetTranslation(m, lift); };
+    auto lifted = [&lift](const QMatrix4x4 &m) {
+        return CL_Math3D::pb_fn_OffsetTranslation(m, lift);
+    };
 
     ST_KINEMATIC_RESULT r;
     engine->pb_fn_ComputeInverseKinematics(r, tx, ty, tz, rx, ry, rz, false, false);
@@ -71,7 +76,8 @@ void CL_SceneModifier::pb_fn_MoveHexapod(float tx, float ty, float tz, float rx,
     objectHolder->transform->setMatrix(lifted(engine->userFrameMatrix * r.commandMatrix));
     platformHolder->transform->setMatrix(lifted(r.machineMatrix));
     const QVector3D cog = r.machineMatrix.map(engine->payloadCoG);
-    cogMarker->transform->setMatrix(lifted(CL_Math3D::pb_fn_PoseToMatrix(cog.x(), cog.y(), cog.z(), 0.0f, 0.0f, 0.0f)));
+    cogMarker->transform->setMatrix(
+        lifted(CL_Math3D::pb_fn_PoseToMatrix(cog.x(), cog.y(), cog.z(), 0.0f, 0.0f, 0.0f)));
 
     if (framesOnly) {
         pv_fn_UpdateLabelPositions();
@@ -96,29 +102,41 @@ void CL_SceneModifier::pb_fn_MoveHexapod(float tx, float ty, float tz, float rx,
 
     for (int i = 0; i < 6; ++i) {
         const QVector3D u = r.legVectors[i].normalized();
-        const double bodyDeg = CL_GuiManager::pb_fn_ConvertToSI(bodyTwist.value(i).toDouble(), QStringLiteral("deg"), false);
-        const double rodDeg = CL_GuiManager::pb_fn_ConvertToSI(rodTwist.value(i).toDouble(), QStringLiteral("deg"), false);
+        const double bodyDeg = CL_GuiManager::pb_fn_ConvertToSI(bodyTwist.value(i).toDouble(),
+                                                                QStringLiteral("deg"), false);
+        const double rodDeg = CL_GuiManager::pb_fn_ConvertToSI(rodTwist.value(i).toDouble(),
+                                                               QStringLiteral("deg"), false);
 
         if (i < actuators.size()) {
-            const QMatrix3x3 bodyRotation = rotationTo(a2, u) * twistAboutZ(bodyDeg) * engine->alignmentRotation1;
-            const QMatrix3x3 rodRotation = rotationTo(-a2, -u) * twistAboutZ(rodDeg) * engine->alignmentRotation1;
+            const QMatrix3x3 bodyRotation =
+                rotationTo(a2, u) * twistAboutZ(bodyDeg) * engine->alignmentRotation1;
+            const QMatrix3x3 rodRotation =
+                rotationTo(-a2, -u) * twistAboutZ(rodDeg) * engine->alignmentRotation1;
             if (CL_3DObject *body = actuators.at(i).first)
-                body->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(engine->fixedJointPoints[i], bodyRotation)));
+                body->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(
+                    engine->fixedJointPoints[i], bodyRotation)));
             if (CL_3DObject *rod = actuators.at(i).second)
-                rod->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(r.mobileJointsInMachine[i], rodRotation)));
+                rod->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(
+                    r.mobileJointsInMachine[i], rodRotation)));
         }
 
-        const QMatrix3x3 axisFixed = rotationTo(a1, engine->fixedJointVectors[i]) * engine->alignmentRotation2;
-        const QMatrix3x3 refFixed = rotationTo(a1, engine->fixedOrgAngleVectors[i]) * engine->alignmentRotation2;
-        jointAxisArrows.at(i)->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(engine->fixedJointPoints[i], axisFixed)));
-        jointRefArrows.at(i)->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(engine->fixedJointPoints[i], refFixed)));
+        const QMatrix3x3 axisFixed =
+            rotationTo(a1, engine->fixedJointVectors[i]) * engine->alignmentRotation2;
+        const QMatrix3x3 refFixed =
+            rotationTo(a1, engine->fixedOrgAngleVectors[i]) * engine->alignmentRotation2;
+        jointAxisArrows.at(i)->transform->setMatrix(lifted(
+            CL_Math3D::pb_fn_RotationTranslationToMatrix(engine->fixedJointPoints[i], axisFixed)));
+        jointRefArrows.at(i)->transform->setMatrix(lifted(
+            CL_Math3D::pb_fn_RotationTranslationToMatrix(engine->fixedJointPoints[i], refFixed)));
 
         const QVector3D p = rotate(machineRotation, engine->mobileJointVectors[i]);
         const QVector3D q = rotate(machineRotation, engine->mobileOrgAngleVectors[i]);
         const QMatrix3x3 axisMobile = rotationTo(a1, p) * engine->alignmentRotation2;
         const QMatrix3x3 refMobile = rotationTo(a1, q) * engine->alignmentRotation2;
-        jointAxisArrows.at(i + 6)->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(r.mobileJointsInMachine[i], axisMobile)));
-        jointRefArrows.at(i + 6)->transform->setMatrix(lifted(CL_Math3D::pb_fn_RotationTranslationToMatrix(r.mobileJointsInMachine[i], refMobile)));
+        jointAxisArrows.at(i + 6)->transform->setMatrix(lifted(
+            CL_Math3D::pb_fn_RotationTranslationToMatrix(r.mobileJointsInMachine[i], axisMobile)));
+        jointRefArrows.at(i + 6)->transform->setMatrix(lifted(
+            CL_Math3D::pb_fn_RotationTranslationToMatrix(r.mobileJointsInMachine[i], refMobile)));
     }
 
     pv_fn_UpdateLabelPositions();
@@ -201,7 +219,8 @@ void CL_SceneModifier::pb_fn_SetGravitySide()
 
 void CL_SceneModifier::pb_fn_SetGravityVector(float x, float y, float z)
 {
-    modelTransform->setRotation(QQuaternion::rotationTo(QVector3D(x, y, z), QVector3D(0.0f, 0.0f, -1.0f)));
+    modelTransform->setRotation(
+        QQuaternion::rotationTo(QVector3D(x, y, z), QVector3D(0.0f, 0.0f, -1.0f)));
     engine->gravityDirection = QVector3D(x, y, z);
     pb_fn_UpdateLabelPositionsIfLoaded();
 }
@@ -214,10 +233,14 @@ void CL_SceneModifier::pb_fn_UpdateLabelPositionsIfLoaded()
 
 void CL_SceneModifier::pv_fn_UpdateLabelPositions()
 {
-    machineFrame->nameLabel->outerTransform->setTranslation(pv_fn_GetWorldPosition(machineFrame->transform));
-    userFrame->nameLabel->outerTransform->setTranslation(pv_fn_GetWorldPosition(userFrame->transform));
-    objectFrame->nameLabel->outerTransform->setTranslation(pv_fn_GetWorldPosition(objectFrame->transform));
-    platformFrame->nameLabel->outerTransform->setTranslation(pv_fn_GetWorldPosition(platformFrame->transform));
+    machineFrame->nameLabel->outerTransform->setTranslation(
+        pv_fn_GetWorldPosition(machineFrame->transform));
+    userFrame->nameLabel->outerTransform->setTranslation(
+        pv_fn_GetWorldPosition(userFrame->transform));
+    objectFrame->nameLabel->outerTransform->setTranslation(
+        pv_fn_GetWorldPosition(objectFrame->transform));
+    platformFrame->nameLabel->outerTransform->setTranslation(
+        pv_fn_GetWorldPosition(platformFrame->transform));
     cogMarker->label->outerTransform->setTranslation(pv_fn_GetWorldPosition(cogMarker->transform));
     const QMatrix4x4 m = zoomTransform->matrix() * turntableTransform->matrix();
     gravityLabel->outerTransform->setTranslation(m.map(gravityArrow->direction));
@@ -232,7 +255,8 @@ QVector3D CL_SceneModifier::pv_fn_GetWorldPosition(Qt3DCore::QTransform *transfo
         return QVector3D();
     QList<QMatrix4x4> chain;
     for (Qt3DCore::QEntity *e = owners.first(); e && e != rootEntity; e = e->parentEntity()) {
-        const QVector<Qt3DCore::QTransform *> transforms = e->componentsOfType<Qt3DCore::QTransform>();
+        const QVector<Qt3DCore::QTransform *> transforms =
+            e->componentsOfType<Qt3DCore::QTransform>();
         if (!transforms.isEmpty())
             chain.prepend(transforms.first()->matrix());
     }
@@ -242,7 +266,8 @@ QVector3D CL_SceneModifier::pv_fn_GetWorldPosition(Qt3DCore::QTransform *transfo
     return m.map(QVector3D(0.0f, 0.0f, 0.0f));
 }
 
-void CL_SceneModifier::pb_fn_ApplyTransformChain(Qt3DCore::QTransform *target, const QList<Qt3DCore::QTransform *> &chain)
+void CL_SceneModifier::pb_fn_ApplyTransformChain(Qt3DCore::QTransform *target,
+                                                 const QList<Qt3DCore::QTransform *> &chain)
 {
     if (!target || chain.isEmpty())
         return;

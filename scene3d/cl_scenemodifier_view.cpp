@@ -30,6 +30,7 @@
 #include <Qt3DRender/QCameraLens>
 #include <Qt3DRender/QMesh>
 #include <Qt3DRender/QTexture>
+
 #include <cmath>
 
 namespace {
@@ -57,8 +58,10 @@ void CL_SceneModifier::pb_fn_SetCameraInfos(const ST_CAMERA_INFOS &infos)
     if (!camera || infos.size() != 6)
         return;
     camera->setUpVector(QVector3D(0.0f, 0.0f, 1.0f));
-    camera->setPosition(QVector3D(infos.at(0).toFloat(), infos.at(1).toFloat(), infos.at(2).toFloat()));
-    camera->setViewCenter(QVector3D(infos.at(3).toFloat(), infos.at(4).toFloat(), infos.at(5).toFloat()));
+    camera->setPosition(
+        QVector3D(infos.at(0).toFloat(), infos.at(1).toFloat(), infos.at(2).toFloat()));
+    camera->setViewCenter(
+        QVector3D(infos.at(3).toFloat(), infos.at(4).toFloat(), infos.at(5).toFloat()));
     pb_fn_SetZoom(G_Project._3D_Zoom);
 }
 
@@ -87,32 +90,43 @@ void CL_SceneModifier::pv_fn_ApplyPresetView(const QString &x, const QString &y,
 
 void CL_SceneModifier::pb_sl_cameraMiddle()
 {
-    const QString s = QString::number(std::sqrt(double(presetDistance) * presetDistance / 3.0), 'g', 6);
+    const QString s =
+        QString::number(std::sqrt(double(presetDistance) * presetDistance / 3.0), 'g', 6);
     pv_fn_ApplyPresetView(s, s, s);
 }
 
 void CL_SceneModifier::pb_sl_cameraUp()
 {
-    pv_fn_ApplyPresetView(QStringLiteral("0.1"), QString::number(0), QString::number(double(presetDistance), 'g', 6));
+    pv_fn_ApplyPresetView(QStringLiteral("0.1"), QString::number(0),
+                          QString::number(double(presetDistance), 'g', 6));
 }
 
 void CL_SceneModifier::pb_sl_cameraLeft()
 {
-    pv_fn_ApplyPresetView(QString::number(double(presetDistance), 'g', 6), QString::number(0), QStringLiteral("1.3"));
+    pv_fn_ApplyPresetView(QString::number(double(presetDistance), 'g', 6), QString::number(0),
+                          QStringLiteral("1.3"));
 }
 
 void CL_SceneModifier::pb_sl_cameraRight()
 {
-    pv_fn_ApplyPresetView(QString::number(0), QString::number(double(presetDistance), 'g', 6), QStringLiteral("1.3"));
+    pv_fn_ApplyPresetView(QString::number(0), QString::number(double(presetDistance), 'g', 6),
+                          QStringLiteral("1.3"));
 }
 
 void CL_SceneModifier::pv_sl_AxisClicked(int index)
 {
     switch (index) {
-    case 0: pb_sl_cameraLeft(); break;
-    case 1: pb_sl_cameraRight(); break;
-    case 2: pb_sl_cameraUp(); break;
-    default: break;
+    case 0:
+        pb_sl_cameraLeft();
+        break;
+    case 1:
+        pb_sl_cameraRight();
+        break;
+    case 2:
+        pb_sl_cameraUp();
+        break;
+    default:
+        break;
     }
 }
 
@@ -173,7 +187,8 @@ void CL_SceneModifier::pb_sl_SetViewMode()
     float overlayZoom = 1.0f;
     if (camera) {
         if (orthographic) {
-            camera->lens()->setOrthographicProjection(-4.0f * aspectRatio, 4.0f * aspectRatio, -4.0f, 4.0f, 0.1f, 1024.0f);
+            camera->lens()->setOrthographicProjection(-4.0f * aspectRatio, 4.0f * aspectRatio,
+                                                      -4.0f, 4.0f, 0.1f, 1024.0f);
         } else {
             camera->lens()->setProjectionType(Qt3DRender::QCameraLens::PerspectiveProjection);
         }
@@ -205,29 +220,36 @@ void CL_SceneModifier::pb_fn_UpdateViewIndicator()
     if (orthographic && aspectChanged) {
         aspectChanged = false;
         const float t = camera->top();
-        camera->lens()->setOrthographicProjection(-t * aspectRatio, t * aspectRatio, -t, t, 0.1f, 1024.0f);
+        camera->lens()->setOrthographicProjection(-t * aspectRatio, t * aspectRatio, -t, t, 0.1f,
+                                                  1024.0f);
     }
     const float A = aspectRatio;
     const float D = overlayMargin;
     const float k = orthographic ? orthoOverlayFactor : 1.0f;
     const QMatrix4x4 cameraMatrix = camera->transform()->matrix();
 
-    const QVector3D indicator = cameraMatrix.map(0.01f * k * QVector3D(1.4f - A * D, 1.25f - D, -22.0f));
+    const QVector3D indicator =
+        cameraMatrix.map(0.01f * k * QVector3D(1.4f - A * D, 1.25f - D, -22.0f));
     const QQuaternion turn = turntableTransform->rotation() * modelTransform->rotation();
     viewIndicator->transform->setTranslation(indicator);
     viewIndicator->transform->setRotation(turn);
 
     const float e = orthographic ? 1.0f : 0.01f * overlayScale;
-    viewIndicator->xLabel->outerTransform->setTranslation(indicator + e * turn.rotatedVector(QVector3D(1, 0, 0)));
-    viewIndicator->yLabel->outerTransform->setTranslation(indicator + e * turn.rotatedVector(QVector3D(0, 1, 0)));
-    viewIndicator->zLabel->outerTransform->setTranslation(indicator + e * turn.rotatedVector(QVector3D(0, 0, 1)));
+    viewIndicator->xLabel->outerTransform->setTranslation(
+        indicator + e * turn.rotatedVector(QVector3D(1, 0, 0)));
+    viewIndicator->yLabel->outerTransform->setTranslation(
+        indicator + e * turn.rotatedVector(QVector3D(0, 1, 0)));
+    viewIndicator->zLabel->outerTransform->setTranslation(
+        indicator + e * turn.rotatedVector(QVector3D(0, 0, 1)));
 
     pv_fn_TurnLabelsToCamera();
 
     const QQuaternion cameraRotation = camera->transform()->rotation();
-    parametersBlock->transform->setTranslation(cameraMatrix.map(0.01f * k * QVector3D(0.1f - A * D, D - 0.45f, -22.0f)));
+    parametersBlock->transform->setTranslation(
+        cameraMatrix.map(0.01f * k * QVector3D(0.1f - A * D, D - 0.45f, -22.0f)));
     parametersBlock->transform->setRotation(cameraRotation);
-    positionBlock->transform->setTranslation(cameraMatrix.map(0.01f * k * QVector3D(A * D - 2.4f, 2.0f - D, -22.0f)));
+    positionBlock->transform->setTranslation(
+        cameraMatrix.map(0.01f * k * QVector3D(A * D - 2.4f, 2.0f - D, -22.0f)));
     positionBlock->transform->setRotation(cameraRotation);
 }
 
@@ -236,9 +258,10 @@ void CL_SceneModifier::pv_fn_TurnLabelsToCamera()
     if (!camera)
         return;
     const QQuaternion rotation = camera->transform()->rotation();
-    const QList<CL_3DText *> labels = {viewIndicator->xLabel, viewIndicator->yLabel, viewIndicator->zLabel,
-                                       machineFrame->nameLabel, userFrame->nameLabel, platformFrame->nameLabel,
-                                       objectFrame->nameLabel, cogMarker->label, gravityLabel};
+    const QList<CL_3DText *> labels = {
+        viewIndicator->xLabel,   viewIndicator->yLabel, viewIndicator->zLabel,
+        machineFrame->nameLabel, userFrame->nameLabel,  platformFrame->nameLabel,
+        objectFrame->nameLabel,  cogMarker->label,      gravityLabel};
     for (CL_3DText *label : labels)
         label->outerTransform->setRotation(rotation);
 }
@@ -364,11 +387,14 @@ QString CL_SceneModifier::pb_fn_LoadEnvironmentObject(const QString &path, bool 
     if (!QFile::exists(used)) {
         used = QDir::toNativeSeparators(used);
         if (used.contains(QDir::separator()))
-            qInfo() << QStringLiteral("Couldnt find model file at given path, attempting to load from default folder. (%1)").arg(used);
+            qInfo() << QStringLiteral("Couldnt find model file at given path, attempting to load "
+                                      "from default folder. (%1)")
+                           .arg(used);
         used = G_DataFolder + "/objects/_CUSTOM/" + CL_FileManager::pb_fn_GetFileName(used);
     }
     if (!QFile::exists(used)) {
-        CL_PopUpManager::pb_fn_PopUp(tr("Failed to load imported scene object: file not found!"), E_POPUP_WARNING);
+        CL_PopUpManager::pb_fn_PopUp(tr("Failed to load imported scene object: file not found!"),
+                                     E_POPUP_WARNING);
         return QString();
     }
     if (used != object->sourcePath) {
@@ -380,9 +406,10 @@ QString CL_SceneModifier::pb_fn_LoadEnvironmentObject(const QString &path, bool 
     return used;
 }
 
-void CL_SceneModifier::pb_fn_SetEnvironmentObject(float tx, float ty, float tz, float rx, float ry, float rz,
-                                                  bool frameFlag, bool visible, bool transparent,
-                                                  const QColor &color, bool isPayload)
+void CL_SceneModifier::pb_fn_SetEnvironmentObject(float tx, float ty, float tz, float rx, float ry,
+                                                  float rz, bool frameFlag, bool visible,
+                                                  bool transparent, const QColor &color,
+                                                  bool isPayload)
 {
     CL_3DObject *object = isPayload ? payloadObject : environmentObject;
     CL_3DObject *holder = isPayload ? (frameFlag ? platformHolder : objectHolder)
@@ -395,6 +422,4 @@ void CL_SceneModifier::pb_fn_SetEnvironmentObject(float tx, float ty, float tz, 
     pb_fn_SetNodeEnabled(object->entity, visible);
 }
 
-void CL_SceneModifier::pb_sl_Export3D()
-{
-}
+void CL_SceneModifier::pb_sl_Export3D() {}

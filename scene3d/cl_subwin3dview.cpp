@@ -10,7 +10,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
-
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QForwardRenderer>
@@ -19,8 +18,7 @@
 #include <Qt3DRender/QCamera>
 #include <Qt3DRender/QPointLight>
 
-CL_SubWin3DView::CL_SubWin3DView(QWidget *parent)
-    : QDockWidget(parent, Qt::WindowFlags())
+CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::WindowFlags())
 {
     ui = new Ui_CL_SubWin3DView;
     ui->setupUi(this);
@@ -77,16 +75,20 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent)
 
     sceneModifier = new CL_SceneModifier(rootEntity, camera);
 
-    connect(cameraController, &CL_CameraController::pb_sg_PositionChanged,
-            this, &CL_SubWin3DView::pv_sl_CameraMoved);
-    connect(cameraController, &CL_CameraController::pb_sg_ZoomChanged,
-            sceneModifier, &CL_SceneModifier::pb_sl_ZoomChanged);
-    connect(ui->tbtn_CubeMiddle, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraMiddle);
-    connect(ui->tbtn_ObjUp, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraUp);
-    connect(ui->tbtn_ObjLeft, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraLeft);
-    connect(ui->tbtn_ObjRight, &QToolButton::clicked, sceneModifier, &CL_SceneModifier::pb_sl_cameraRight);
-    connect(ui->tbtn_RotateHexa, &QToolButton::clicked,
-            sceneModifier, &CL_SceneModifier::pb_sl_Start_HexapodRotation);
+    connect(cameraController, &CL_CameraController::pb_sg_PositionChanged, this,
+            &CL_SubWin3DView::pv_sl_CameraMoved);
+    connect(cameraController, &CL_CameraController::pb_sg_ZoomChanged, sceneModifier,
+            &CL_SceneModifier::pb_sl_ZoomChanged);
+    connect(ui->tbtn_CubeMiddle, &QToolButton::clicked, sceneModifier,
+            &CL_SceneModifier::pb_sl_cameraMiddle);
+    connect(ui->tbtn_ObjUp, &QToolButton::clicked, sceneModifier,
+            &CL_SceneModifier::pb_sl_cameraUp);
+    connect(ui->tbtn_ObjLeft, &QToolButton::clicked, sceneModifier,
+            &CL_SceneModifier::pb_sl_cameraLeft);
+    connect(ui->tbtn_ObjRight, &QToolButton::clicked, sceneModifier,
+            &CL_SceneModifier::pb_sl_cameraRight);
+    connect(ui->tbtn_RotateHexa, &QToolButton::clicked, sceneModifier,
+            &CL_SceneModifier::pb_sl_Start_HexapodRotation);
     connect(ui->tbtn_ViewMode, &QToolButton::clicked, this, &CL_SubWin3DView::pv_sl_SetViewMode);
 }
 

@@ -1,5 +1,11 @@
 #include "scene3d/cl_wiredmodel.h"
 
+#include "core/cl_kinematiccalcul.h"
+#include "core/cl_kinematicfile.h"
+#include "core/paramtable.h"
+#include "gui/cl_guimanager.h"
+#include "scene3d/cl_3dobject.h"
+
 #include <QColor>
 #include <QQuaternion>
 #include <QStringList>
@@ -8,12 +14,6 @@
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QPhongMaterial>
 #include <Qt3DExtras/QSphereMesh>
-
-#include "core/cl_kinematiccalcul.h"
-#include "core/cl_kinematicfile.h"
-#include "core/paramtable.h"
-#include "gui/cl_guimanager.h"
-#include "scene3d/cl_3dobject.h"
 
 namespace {
 
@@ -108,8 +108,7 @@ CL_WiredModel::CL_WiredModel(Qt3DCore::QNode *parent, float modelScale, bool isH
     legLength = static_cast<double>((mobileJoints.at(0) - fixedJoints.at(0)).length());
 
     fixedPlatform = pv_fn_CreatePlatform(fixedJoints, true);
-    fixedPlatform->transform->setTranslation(
-        QVector3D(0.0f, 0.0f, static_cast<float>(height)));
+    fixedPlatform->transform->setTranslation(QVector3D(0.0f, 0.0f, static_cast<float>(height)));
     mobilePlatform = pv_fn_CreatePlatform(mobileJoints, false);
 
     for (int i = 0; i < 6; ++i) {

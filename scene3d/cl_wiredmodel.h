@@ -4,8 +4,12 @@
 #include <QVector3D>
 #include <Qt3DCore/QEntity>
 
-namespace Qt3DCore { class QNode; }
-namespace Qt3DExtras { class QPhongMaterial; }
+namespace Qt3DCore {
+class QNode;
+}
+namespace Qt3DExtras {
+class QPhongMaterial;
+}
 class CL_3DObject;
 
 // Stick figure of the loaded model, built from its parameter set only. The
@@ -34,4 +38,3 @@ public:
     float jointRadius = 0.14f;
     bool hexaglide = false;
 };
-

@@ -27,10 +27,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) return fail(QStringLiteral("usage: hex_vqmbuild <model.txt> <model.vqm>"));
+    if (args.size() != 3)
+        return fail(QStringLiteral("usage: hex_vqmbuild <model.txt> <model.vqm>"));
 
     QFile in(args.at(1));
-    if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read %1").arg(args.at(1)));
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(args.at(1)));
     QString text = QString::fromUtf8(in.readAll());
     // Accept either line end; the parameter text itself uses CR LF.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -38,18 +40,21 @@ int main(int argc, char **argv)
 
     ST_PARAM_TABLE set;
     parseFormalism(set, getFormalismText(1));
-    if (set.ids.isEmpty()) return fail(QStringLiteral("no field dictionary"));
+    if (set.ids.isEmpty())
+        return fail(QStringLiteral("no field dictionary"));
 
     // A misspelt field name would otherwise be dropped without a word.
     QSet<QString> names;
     for (const int id : qAsConst(set.ids)) {
         const ST_PARAM_DEF def = getParamDef(set, id);
-        if (def.type != E_PARAM_TYPE_NONE && def.id > 6) names.insert(def.name);
+        if (def.type != E_PARAM_TYPE_NONE && def.id > 6)
+            names.insert(def.name);
     }
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QString name = line.section(QLatin1Char('\t'), 0, 0);
-        if (!names.contains(name)) return fail(QStringLiteral("unknown field '%1'").arg(name));
+        if (!names.contains(name))
+            return fail(QStringLiteral("unknown field '%1'").arg(name));
     }
 
     // Format identifier and version (the reader refuses a file without them),
@@ -61,7 +66,8 @@ int main(int argc, char **argv)
     setParamValue(set, 6, QVariant(QStringList{QStringLiteral("0")}));
     paramTableFromText(set, text);
 
-    if (!writeVqmFile(set, args.at(2))) return fail(QStringLiteral("cannot write %1").arg(args.at(2)));
+    if (!writeVqmFile(set, args.at(2)))
+        return fail(QStringLiteral("cannot write %1").arg(args.at(2)));
 
     // Read back through the program's own reader.
     ST_PARAM_TABLE check;

@@ -1,14 +1,14 @@
 // "config.ini": written with the defaults when missing, read back with its
 // repairs, saved without the run-only fields.
-#include "hextest.h"
-#include "logcapture.h"
-
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
+#include "hextest.h"
+#include "logcapture.h"
 
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -71,15 +71,24 @@ QString invalid(const QString &key)
 // The field a key feeds, as text, for table comparisons.
 QString fieldText(const ST_APP_CONFIG &c, const QString &key)
 {
-    if (key == QLatin1String("HMI/Language")) return c.Language;
-    if (key == QLatin1String("HMI/Unit_trans")) return c.Unit_trans;
-    if (key == QLatin1String("HMI/Unit_rot")) return c.Unit_rot;
-    if (key == QLatin1String("HMI/Digit_trans")) return QString::number(c.Digit_trans);
-    if (key == QLatin1String("HMI/Digit_rot")) return QString::number(c.Digit_rot);
-    if (key == QLatin1String("3D/3D_Floor")) return c._3D_Floor ? "true" : "false";
-    if (key == QLatin1String("3D/3D_UserCS")) return c._3D_UserCS ? "true" : "false";
-    if (key == QLatin1String("Misc/Debug")) return c.Debug ? "true" : "false";
-    if (key == QLatin1String("Misc/WindowSize")) return QStringLiteral("%1x%2").arg(c.WindowSize.width()).arg(c.WindowSize.height());
+    if (key == QLatin1String("HMI/Language"))
+        return c.Language;
+    if (key == QLatin1String("HMI/Unit_trans"))
+        return c.Unit_trans;
+    if (key == QLatin1String("HMI/Unit_rot"))
+        return c.Unit_rot;
+    if (key == QLatin1String("HMI/Digit_trans"))
+        return QString::number(c.Digit_trans);
+    if (key == QLatin1String("HMI/Digit_rot"))
+        return QString::number(c.Digit_rot);
+    if (key == QLatin1String("3D/3D_Floor"))
+        return c._3D_Floor ? "true" : "false";
+    if (key == QLatin1String("3D/3D_UserCS"))
+        return c._3D_UserCS ? "true" : "false";
+    if (key == QLatin1String("Misc/Debug"))
+        return c.Debug ? "true" : "false";
+    if (key == QLatin1String("Misc/WindowSize"))
+        return QStringLiteral("%1x%2").arg(c.WindowSize.width()).arg(c.WindowSize.height());
     return QStringLiteral("<unknown key>");
 }
 
@@ -154,19 +163,23 @@ private slots:
     {
         freshConfigPath();
         writeRaw("[General]\nVersion=1.0\n"
-                 "[HMI]\nLanguage=1036\nUnit_trans=MM\nUnit_rot=\xC2\xB5rad\nDigit_trans=abc\nDigit_rot=25\n"
-                 "[Misc]\nDebug=true\nmainWindowGeometry=@ByteArray(geo)\nWindowSize=@Size(1920 1080)\n");
+                 "[HMI]\nLanguage=1036\nUnit_trans=MM\nUnit_rot=\xC2\xB5rad\nDigit_trans="
+                 "abc\nDigit_rot=25\n"
+                 "[Misc]\nDebug=true\nmainWindowGeometry=@ByteArray(geo)\nWindowSize=@Size(1920 "
+                 "1080)\n");
         LogCapture capture;
         loadConfig();
 
-        QStringList expectedWarnings {
-            QStringLiteral("\"Wrong version of 'config.ini' file. Current : 1.0 / Expected : 1.1\""),
+        QStringList expectedWarnings{
+            QStringLiteral(
+                "\"Wrong version of 'config.ini' file. Current : 1.0 / Expected : 1.1\""),
             QStringLiteral("\"Value of 'Digit_trans' is invalid and has been set to default\""),
             QStringLiteral("\"Value of 'Digit_rot' is invalid and has been set to default\""),
         };
-        for (const char *key : {"3D_Floor", "3D_MachineCS", "3D_PlatformCS", "3D_UserCS", "3D_ObjectCS",
-                                "3D_MobilePlatform", "3D_FixedPlatform", "3D_Actuator", "3D_PlayloadCOG",
-                                "3D_GravityVct", "3D_Description", "3D_ProjectParameters", "3D_Position"})
+        for (const char *key :
+             {"3D_Floor", "3D_MachineCS", "3D_PlatformCS", "3D_UserCS", "3D_ObjectCS",
+              "3D_MobilePlatform", "3D_FixedPlatform", "3D_Actuator", "3D_PlayloadCOG",
+              "3D_GravityVct", "3D_Description", "3D_ProjectParameters", "3D_Position"})
             expectedWarnings << invalid(QLatin1String(key));
         expectedWarnings << invalid(QStringLiteral("mainWindowState"));
         QCOMPARE(capture.warnings(), expectedWarnings);
@@ -213,29 +226,46 @@ private slots:
         QTest::addColumn<QString>("fileAfter");
 
         const QStringList none;
-        QTest::newRow("unit in capitals") << "HMI/Unit_trans" << QVariant("MM") << "mm" << none << "MM";
-        QTest::newRow("unit of no list") << "HMI/Unit_trans" << QVariant("inch") << "mm" << none << "inch";
-        QTest::newRow("angle unit as length") << "HMI/Unit_trans" << QVariant("deg") << "mm" << none << "deg";
+        QTest::newRow("unit in capitals")
+            << "HMI/Unit_trans" << QVariant("MM") << "mm" << none << "MM";
+        QTest::newRow("unit of no list")
+            << "HMI/Unit_trans" << QVariant("inch") << "mm" << none << "inch";
+        QTest::newRow("angle unit as length")
+            << "HMI/Unit_trans" << QVariant("deg") << "mm" << none << "deg";
         QTest::newRow("metre") << "HMI/Unit_trans" << QVariant("m") << "m" << none << "m";
-        QTest::newRow("micro radian") << "HMI/Unit_rot" << QVariant(QString(QChar(0x00B5)) + "rad")
-                                      << QString(QChar(0x00B5)) + "rad" << none << QString(QChar(0x00B5)) + "rad";
-        QTest::newRow("greek mu is not micro") << "HMI/Unit_rot" << QVariant(QString(QChar(0x03BC)) + "rad") << "deg"
-                                               << none << QString(QChar(0x03BC)) + "rad";
+        QTest::newRow("micro radian")
+            << "HMI/Unit_rot" << QVariant(QString(QChar(0x00B5)) + "rad")
+            << QString(QChar(0x00B5)) + "rad" << none << QString(QChar(0x00B5)) + "rad";
+        QTest::newRow("greek mu is not micro")
+            << "HMI/Unit_rot" << QVariant(QString(QChar(0x03BC)) + "rad") << "deg" << none
+            << QString(QChar(0x03BC)) + "rad";
         QTest::newRow("arc-second") << "HMI/Unit_rot" << QVariant("sec") << "sec" << none << "sec";
-        QTest::newRow("digits above") << "HMI/Digit_rot" << QVariant("25") << "20"
-                                      << QStringList {"\"Value of 'Digit_rot' is invalid and has been set to default\""} << "20";
-        QTest::newRow("digits below") << "HMI/Digit_trans" << QVariant("-1") << "0"
-                                      << QStringList {"\"Value of 'Digit_trans' is invalid and has been set to default\""} << "0";
-        QTest::newRow("digits bound") << "HMI/Digit_trans" << QVariant("20") << "20" << none << "20";
-        QTest::newRow("language by LCID") << "HMI/Language" << QVariant("1036") << "fr" << none << "1036";
-        QTest::newRow("unknown language") << "HMI/Language" << QVariant("de") << "en"
-                                          << QStringList {"\"Error : couldn't find language from 'de'\""} << "de";
-        QTest::newRow("language missing") << "HMI/Language" << QVariant() << "en" << QStringList {invalid("Language")} << "en";
-        QTest::newRow("switch set") << "3D/3D_Floor" << QVariant("true") << "true" << none << "true";
-        QTest::newRow("switch missing") << "3D/3D_UserCS" << QVariant() << "true" << QStringList {invalid("3D_UserCS")} << "true";
-        QTest::newRow("debug missing") << "Misc/Debug" << QVariant() << "false" << QStringList {invalid("Debug")} << "false";
-        QTest::newRow("window size missing") << "Misc/WindowSize" << QVariant() << "-1x-1"
-                                             << QStringList {invalid("WindowSize")} << "@Size(-1 -1)";
+        QTest::newRow("digits above")
+            << "HMI/Digit_rot" << QVariant("25") << "20"
+            << QStringList{"\"Value of 'Digit_rot' is invalid and has been set to default\""}
+            << "20";
+        QTest::newRow("digits below")
+            << "HMI/Digit_trans" << QVariant("-1") << "0"
+            << QStringList{"\"Value of 'Digit_trans' is invalid and has been set to default\""}
+            << "0";
+        QTest::newRow("digits bound")
+            << "HMI/Digit_trans" << QVariant("20") << "20" << none << "20";
+        QTest::newRow("language by LCID")
+            << "HMI/Language" << QVariant("1036") << "fr" << none << "1036";
+        QTest::newRow("unknown language")
+            << "HMI/Language" << QVariant("de") << "en"
+            << QStringList{"\"Error : couldn't find language from 'de'\""} << "de";
+        QTest::newRow("language missing")
+            << "HMI/Language" << QVariant() << "en" << QStringList{invalid("Language")} << "en";
+        QTest::newRow("switch set")
+            << "3D/3D_Floor" << QVariant("true") << "true" << none << "true";
+        QTest::newRow("switch missing") << "3D/3D_UserCS" << QVariant() << "true"
+                                        << QStringList{invalid("3D_UserCS")} << "true";
+        QTest::newRow("debug missing")
+            << "Misc/Debug" << QVariant() << "false" << QStringList{invalid("Debug")} << "false";
+        QTest::newRow("window size missing")
+            << "Misc/WindowSize" << QVariant() << "-1x-1" << QStringList{invalid("WindowSize")}
+            << "@Size(-1 -1)";
     }
 
     void singleKey()
@@ -311,7 +341,8 @@ private slots:
         const QMap<QString, QString> raw = rawIni(G_ConfigPath);
         QCOMPARE(QStringList(raw.keys()), QStringList(defaultFile().keys()));
         for (const QString &k : raw.keys()) {
-            QVERIFY2(!k.contains("Advanced") && !k.endsWith("/user") && !k.endsWith("/ip") && !k.endsWith("/color"),
+            QVERIFY2(!k.contains("Advanced") && !k.endsWith("/user") && !k.endsWith("/ip") &&
+                         !k.endsWith("/color"),
                      qPrintable(k));
         }
 
@@ -352,8 +383,10 @@ private slots:
 
         LogCapture capture;
         saveConfig();
-        QCOMPARE(capture.warnings(),
-                 QStringList {QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
+        QCOMPARE(
+            capture.warnings(),
+            QStringList{
+                QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
         QCOMPARE(G_AppConfig.Digit_rot, 7); // kept in memory for the run
 
         capture.clear();
@@ -378,12 +411,15 @@ private slots:
             warnings = capture.warnings();
         }));
 
-        QCOMPARE(warnings,
-                 QStringList {QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
+        QCOMPARE(
+            warnings,
+            QStringList{
+                QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
         QCOMPARE(fileBytes(G_ConfigPath), oldContent);
         // No temporary file is left beside it.
-        const QStringList left = QDir(QFileInfo(G_ConfigPath).absolutePath()).entryList(QDir::Files);
-        QCOMPARE(left, QStringList {QStringLiteral("config.ini")});
+        const QStringList left =
+            QDir(QFileInfo(G_ConfigPath).absolutePath()).entryList(QDir::Files);
+        QCOMPARE(left, QStringList{QStringLiteral("config.ini")});
     }
 
     void failedRepairKeepsTheOldFile_data()
@@ -401,9 +437,11 @@ private slots:
         QFETCH(int, limit);
         QFETCH(bool, readerWarnings);
         freshConfigPath();
-        writeRaw("[General]\nVersion=1.1\n[HMI]\nLanguage=fr\nUnit_trans=m\nUnit_rot=deg\nDigit_trans=3\nDigit_rot=25\n"
-                 "[Misc]\nDebug=true\nmainWindowGeometry=@ByteArray()\nmainWindowState=@ByteArray()\n"
-                 "WindowSize=@Size(-1 -1)\n");
+        writeRaw(
+            "[General]\nVersion=1.1\n[HMI]\nLanguage=fr\nUnit_trans=m\nUnit_rot=deg\nDigit_trans="
+            "3\nDigit_rot=25\n"
+            "[Misc]\nDebug=true\nmainWindowGeometry=@ByteArray()\nmainWindowState=@ByteArray()\n"
+            "WindowSize=@Size(-1 -1)\n");
         const QByteArray oldContent = fileBytes(G_ConfigPath);
         QVERIFY(oldContent.size() < 300 && oldContent.size() > 100);
 
@@ -421,11 +459,13 @@ private slots:
         QCOMPARE(G_AppConfig.Debug, true);
         QCOMPARE(G_AppConfig._3D_UserCS, true);
         QCOMPARE(G_AppConfig._3D_Floor, false);
-        QCOMPARE(warnings.contains(QStringLiteral("\"Value of 'Digit_rot' is invalid and has been set to default\"")),
+        QCOMPARE(warnings.contains(QStringLiteral(
+                     "\"Value of 'Digit_rot' is invalid and has been set to default\"")),
                  readerWarnings);
         QCOMPARE(fileBytes(G_ConfigPath), oldContent);
-        const QStringList left = QDir(QFileInfo(G_ConfigPath).absolutePath()).entryList(QDir::Files);
-        QCOMPARE(left, QStringList {QStringLiteral("config.ini")});
+        const QStringList left =
+            QDir(QFileInfo(G_ConfigPath).absolutePath()).entryList(QDir::Files);
+        QCOMPARE(left, QStringList{QStringLiteral("config.ini")});
     }
 };
 

@@ -1,10 +1,9 @@
 // Display units, dictionary units and SI, number text and the table-text
 // splitters. Expected figures are worked out by hand (pi/180 = 0.0174532925199432957...).
-#include "hextest.h"
-#include "logcapture.h"
-
 #include "core/appconfig.h"
 #include "gui/cl_guimanager.h"
+#include "hextest.h"
+#include "logcapture.h"
 
 #include <cmath>
 
@@ -37,31 +36,54 @@ private slots:
         QTest::addColumn<int>("direction");
         QTest::addColumn<double>("expected");
 
-        QTest::newRow("mm->m") << "m" << "deg" << 1000.0 << 0 << 1.0;
-        QTest::newRow("mm->mm") << "mm" << "deg" << 1000.0 << 0 << 1000.0;
-        QTest::newRow("mm->um") << kMicro + "m" << "deg" << 1.5 << 0 << 1500.0;
-        QTest::newRow("unit outside list") << "MM" << "deg" << 1000.0 << 0 << 1000.0;
-        QTest::newRow("case counts") << "M" << "deg" << 1000.0 << 0 << 1000.0;
-        QTest::newRow("greek mu is not micro") << QString(QChar(0x03BC)) + "m" << "deg" << 1.0 << 0 << 1.0;
-        QTest::newRow("m->mm") << "m" << "deg" << 1.25 << 2 << 1250.0;
-        QTest::newRow("um->mm") << kMicro + "m" << "deg" << 1000.0 << 2 << 1.0;
-        QTest::newRow("mm->mm back") << "mm" << "deg" << -7.5 << 2 << -7.5;
-        QTest::newRow("deg->rad") << "mm" << "rad" << 180.0 << 1 << 3.141592653589793;
-        QTest::newRow("deg->mrad") << "mm" << "mrad" << 1.0 << 1 << 17.453292519943296;
+        QTest::newRow("mm->m") << "m"
+                               << "deg" << 1000.0 << 0 << 1.0;
+        QTest::newRow("mm->mm") << "mm"
+                                << "deg" << 1000.0 << 0 << 1000.0;
+        QTest::newRow("mm->um") << kMicro + "m"
+                                << "deg" << 1.5 << 0 << 1500.0;
+        QTest::newRow("unit outside list") << "MM"
+                                           << "deg" << 1000.0 << 0 << 1000.0;
+        QTest::newRow("case counts") << "M"
+                                     << "deg" << 1000.0 << 0 << 1000.0;
+        QTest::newRow("greek mu is not micro") << QString(QChar(0x03BC)) + "m"
+                                               << "deg" << 1.0 << 0 << 1.0;
+        QTest::newRow("m->mm") << "m"
+                               << "deg" << 1.25 << 2 << 1250.0;
+        QTest::newRow("um->mm") << kMicro + "m"
+                                << "deg" << 1000.0 << 2 << 1.0;
+        QTest::newRow("mm->mm back") << "mm"
+                                     << "deg" << -7.5 << 2 << -7.5;
+        QTest::newRow("deg->rad") << "mm"
+                                  << "rad" << 180.0 << 1 << 3.141592653589793;
+        QTest::newRow("deg->mrad") << "mm"
+                                   << "mrad" << 1.0 << 1 << 17.453292519943296;
         QTest::newRow("deg->urad") << "mm" << kMicro + "rad" << 1.0 << 1 << 17453.292519943296;
-        QTest::newRow("deg->mdeg") << "mm" << "mdeg" << 1.5 << 1 << 1500.0;
-        QTest::newRow("deg->sec") << "mm" << "sec" << 1.0 << 1 << 3600.0;
-        QTest::newRow("deg->deg") << "mm" << "deg" << 12.5 << 1 << 12.5;
-        QTest::newRow("rot unit outside list") << "mm" << "RAD" << 1.0 << 1 << 1.0;
-        QTest::newRow("rad->deg") << "mm" << "rad" << 3.141592653589793 << 3 << 180.0;
-        QTest::newRow("mrad->deg") << "mm" << "mrad" << 1000.0 << 3 << 57.29577951308232;
+        QTest::newRow("deg->mdeg") << "mm"
+                                   << "mdeg" << 1.5 << 1 << 1500.0;
+        QTest::newRow("deg->sec") << "mm"
+                                  << "sec" << 1.0 << 1 << 3600.0;
+        QTest::newRow("deg->deg") << "mm"
+                                  << "deg" << 12.5 << 1 << 12.5;
+        QTest::newRow("rot unit outside list") << "mm"
+                                               << "RAD" << 1.0 << 1 << 1.0;
+        QTest::newRow("rad->deg") << "mm"
+                                  << "rad" << 3.141592653589793 << 3 << 180.0;
+        QTest::newRow("mrad->deg") << "mm"
+                                   << "mrad" << 1000.0 << 3 << 57.29577951308232;
         QTest::newRow("urad->deg") << "mm" << kMicro + "rad" << 1e6 << 3 << 57.29577951308232;
-        QTest::newRow("mdeg->deg") << "mm" << "mdeg" << 1500.0 << 3 << 1.5;
-        QTest::newRow("sec->deg") << "mm" << "sec" << 3600.0 << 3 << 1.0;
-        QTest::newRow("translation ignores rot unit") << "mm" << "rad" << 5.0 << 0 << 5.0;
-        QTest::newRow("rotation ignores trans unit") << "m" << "deg" << 5.0 << 1 << 5.0;
-        QTest::newRow("direction 4") << "m" << "rad" << 5.0 << 4 << 5.0;
-        QTest::newRow("direction -1") << "m" << "rad" << 5.0 << -1 << 5.0;
+        QTest::newRow("mdeg->deg") << "mm"
+                                   << "mdeg" << 1500.0 << 3 << 1.5;
+        QTest::newRow("sec->deg") << "mm"
+                                  << "sec" << 3600.0 << 3 << 1.0;
+        QTest::newRow("translation ignores rot unit") << "mm"
+                                                      << "rad" << 5.0 << 0 << 5.0;
+        QTest::newRow("rotation ignores trans unit") << "m"
+                                                     << "deg" << 5.0 << 1 << 5.0;
+        QTest::newRow("direction 4") << "m"
+                                     << "rad" << 5.0 << 4 << 5.0;
+        QTest::newRow("direction -1") << "m"
+                                      << "rad" << 5.0 << -1 << 5.0;
     }
 
     void convertUnit()
@@ -83,8 +105,9 @@ private slots:
         QTest::addColumn<bool>("translation");
         for (const QString &u : {QStringLiteral("m"), QStringLiteral("mm"), kMicro + "m"})
             QTest::newRow(qPrintable(u)) << u << true;
-        for (const QString &u : {QStringLiteral("rad"), QStringLiteral("mrad"), kMicro + "rad", QStringLiteral("deg"),
-                                 QStringLiteral("mdeg"), QStringLiteral("sec")})
+        for (const QString &u :
+             {QStringLiteral("rad"), QStringLiteral("mrad"), kMicro + "rad", QStringLiteral("deg"),
+              QStringLiteral("mdeg"), QStringLiteral("sec")})
             QTest::newRow(qPrintable(u)) << u << false;
     }
 
@@ -106,10 +129,13 @@ private slots:
         // back from SI by dividing by pi/180 (multiplying by 180/pi gives
         // 5.729577951308233), and milliradians multiply by pi/180 first, then
         // by 1000. Figures from IEEE doubles computed outside the program.
-        QVERIFY(CL_GuiManager::pb_fn_ConvertToSI(0.1, QStringLiteral("deg"), false) == 5.729577951308232);
+        QVERIFY(CL_GuiManager::pb_fn_ConvertToSI(0.1, QStringLiteral("deg"), false) ==
+                5.729577951308232);
         G_AppConfig.Unit_rot = QStringLiteral("mrad");
-        QVERIFY(CL_GuiManager::pb_fn_ConvertUnit(90.0, E_UNIT_DEG_TO_DISPLAY) == 1570.7963267948965);
-        QVERIFY(CL_GuiManager::pb_fn_ConvertUnit(12.345, E_UNIT_DISPLAY_TO_DEG) == 0.7073163980890013);
+        QVERIFY(CL_GuiManager::pb_fn_ConvertUnit(90.0, E_UNIT_DEG_TO_DISPLAY) ==
+                1570.7963267948965);
+        QVERIFY(CL_GuiManager::pb_fn_ConvertUnit(12.345, E_UNIT_DISPLAY_TO_DEG) ==
+                0.7073163980890013);
     }
 
     void convertToSI_data()
@@ -162,8 +188,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        for (const char *bad : {"", " ", "-", ".", ",", "inf", "-inf", "INF", "-INF", "nan", "NaN", "1,5", "abc",
-                                "1e999", "-1e999", "1 000", "1.2.3", "12abc"})
+        for (const char *bad : {"", " ", "-", ".", ",", "inf", "-inf", "INF", "-INF", "nan", "NaN",
+                                "1,5", "abc", "1e999", "-1e999", "1 000", "1.2.3", "12abc"})
             QTest::newRow(bad[0] ? bad : "<empty>") << QString::fromLatin1(bad) << false;
         for (const char *good : {"0", "-3.25", "1e-3", "1E3", " 2.5 ", "-0", "+4", ".5", "5."})
             QTest::newRow(good) << QString::fromLatin1(good) << true;
@@ -189,16 +215,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("12.5") << "12.500000000" << "12.5";
-        QTest::newRow("3") << "3.000000000" << "3";
-        QTest::newRow("0.000") << "0.000" << "0";
-        QTest::newRow("integer kept") << "1000" << "1000";
-        QTest::newRow("decimal comma") << "2,50" << "2,5";
-        QTest::newRow("comma only") << "0,0" << "0";
-        QTest::newRow("trailing point") << "100." << "100";
-        QTest::newRow("negative") << "-0.10" << "-0.1";
-        QTest::newRow("zeros inside kept") << "10.010" << "10.01";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("12.5") << "12.500000000"
+                              << "12.5";
+        QTest::newRow("3") << "3.000000000"
+                           << "3";
+        QTest::newRow("0.000") << "0.000"
+                               << "0";
+        QTest::newRow("integer kept") << "1000"
+                                      << "1000";
+        QTest::newRow("decimal comma") << "2,50"
+                                       << "2,5";
+        QTest::newRow("comma only") << "0,0"
+                                    << "0";
+        QTest::newRow("trailing point") << "100."
+                                        << "100";
+        QTest::newRow("negative") << "-0.10"
+                                  << "-0.1";
+        QTest::newRow("zeros inside kept") << "10.010"
+                                           << "10.01";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void removeTrailingZeros()
@@ -237,16 +273,21 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("warned");
 
-        QTest::newRow("semicolons, empty part") << "1;2;;3" << true << QStringList {"1", "2", "3"} << false;
-        QTest::newRow("tab, decimal commas") << "1,5\t2,5" << true << QStringList {"1.5", "2.5"} << false;
-        QTest::newRow("commas kept") << "1,5\t2,5" << false << QStringList {"1,5", "2,5"} << false;
+        QTest::newRow("semicolons, empty part")
+            << "1;2;;3" << true << QStringList{"1", "2", "3"} << false;
+        QTest::newRow("tab, decimal commas")
+            << "1,5\t2,5" << true << QStringList{"1.5", "2.5"} << false;
+        QTest::newRow("commas kept") << "1,5\t2,5" << false << QStringList{"1,5", "2,5"} << false;
         QTest::newRow("single number") << "42" << true << QStringList() << true;
         QTest::newRow("empty") << "" << true << QStringList() << true;
         QTest::newRow("commas only separate nothing") << "1,2,3" << true << QStringList() << true;
-        QTest::newRow("tab wins, blanks kept") << "a b\tc d" << true << QStringList {"a b", "c d"} << false;
-        QTest::newRow("semicolon wins over blank") << "1;2 3" << true << QStringList {"1", "2 3"} << false;
-        QTest::newRow("runs of blanks") << "  1  2 3 " << true << QStringList {"1", "2", "3"} << false;
-        QTest::newRow("tabs at the ends") << "\t1\t\t2\t" << true << QStringList {"1", "2"} << false;
+        QTest::newRow("tab wins, blanks kept")
+            << "a b\tc d" << true << QStringList{"a b", "c d"} << false;
+        QTest::newRow("semicolon wins over blank")
+            << "1;2 3" << true << QStringList{"1", "2 3"} << false;
+        QTest::newRow("runs of blanks")
+            << "  1  2 3 " << true << QStringList{"1", "2", "3"} << false;
+        QTest::newRow("tabs at the ends") << "\t1\t\t2\t" << true << QStringList{"1", "2"} << false;
     }
 
     void splitLine()
@@ -258,7 +299,8 @@ private slots:
         LogCapture capture;
         QCOMPARE(CL_GuiManager::pb_fn_SplitLine(line, commaToPoint), expected);
         QCOMPARE(capture.warnings(),
-                 warned ? QStringList {QStringLiteral("Failed to parse line as multiple elements !")} : QStringList());
+                 warned ? QStringList{QStringLiteral("Failed to parse line as multiple elements !")}
+                        : QStringList());
     }
 
     void splitLines_data()
@@ -269,14 +311,18 @@ private slots:
 
         const QString lines = QStringLiteral("Failed to parse content as multiple lines !");
         const QString elements = QStringLiteral("Failed to parse line as multiple elements !");
-        QTest::newRow("CRLF, empty lines dropped") << "1\t2\r\n\r\n3\t4\r\n" << QStringList {"1\t2", "3\t4"} << QStringList();
-        QTest::newRow("LF") << "a\nb\n\nc" << QStringList {"a", "b", "c"} << QStringList();
-        QTest::newRow("CRLF first, lone LF stays") << "1\r\n2\n3" << QStringList {"1", "2\n3"} << QStringList();
-        QTest::newRow("one line ending in LF") << "x y\n" << QStringList {"x y"} << QStringList();
-        QTest::newRow("one TAB row") << "1\t2\t3" << QStringList {"1", "2", "3"} << QStringList {lines};
-        QTest::newRow("one blank row, commas") << "1,5 2,5 3 4 5 6" << QStringList {"1.5", "2.5", "3", "4", "5", "6"}
-                                               << QStringList {lines};
-        QTest::newRow("one number") << "42" << QStringList() << QStringList {lines, elements};
+        QTest::newRow("CRLF, empty lines dropped") << "1\t2\r\n\r\n3\t4\r\n"
+                                                   << QStringList{"1\t2", "3\t4"} << QStringList();
+        QTest::newRow("LF") << "a\nb\n\nc" << QStringList{"a", "b", "c"} << QStringList();
+        QTest::newRow("CRLF first, lone LF stays")
+            << "1\r\n2\n3" << QStringList{"1", "2\n3"} << QStringList();
+        QTest::newRow("one line ending in LF") << "x y\n" << QStringList{"x y"} << QStringList();
+        QTest::newRow("one TAB row")
+            << "1\t2\t3" << QStringList{"1", "2", "3"} << QStringList{lines};
+        QTest::newRow("one blank row, commas")
+            << "1,5 2,5 3 4 5 6" << QStringList{"1.5", "2.5", "3", "4", "5", "6"}
+            << QStringList{lines};
+        QTest::newRow("one number") << "42" << QStringList() << QStringList{lines, elements};
     }
 
     void splitLines()
@@ -294,15 +340,24 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("first empty") << "" << "1" << true;
-        QTest::newRow("second empty") << "9.9" << "" << true;
-        QTest::newRow("equal") << "1.1" << "1.1" << true;
-        QTest::newRow("longer first") << "1.2.3" << "1.2" << true;
-        QTest::newRow("greater") << "1.3" << "1.2" << false;
-        QTest::newRow("numeric not textual") << "1.2" << "1.10" << true;
-        QTest::newRow("major") << "10.0" << "2.0" << false;
-        QTest::newRow("word part is 0") << "1.a" << "1.0" << true;
-        QTest::newRow("empty parts kept") << "1..2" << "1..1" << false;
+        QTest::newRow("first empty") << ""
+                                     << "1" << true;
+        QTest::newRow("second empty") << "9.9"
+                                      << "" << true;
+        QTest::newRow("equal") << "1.1"
+                               << "1.1" << true;
+        QTest::newRow("longer first") << "1.2.3"
+                                      << "1.2" << true;
+        QTest::newRow("greater") << "1.3"
+                                 << "1.2" << false;
+        QTest::newRow("numeric not textual") << "1.2"
+                                             << "1.10" << true;
+        QTest::newRow("major") << "10.0"
+                               << "2.0" << false;
+        QTest::newRow("word part is 0") << "1.a"
+                                        << "1.0" << true;
+        QTest::newRow("empty parts kept") << "1..2"
+                                          << "1..1" << false;
     }
 
     void versionNotGreater()

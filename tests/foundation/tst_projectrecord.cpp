@@ -1,8 +1,7 @@
 // The project record's defaults, its operator and its value semantics.
-#include "hextest.h"
-
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
+#include "hextest.h"
 
 namespace {
 
@@ -57,13 +56,14 @@ private slots:
         QCOMPARE(p.Model, QStringLiteral("VEKO"));
         QCOMPARE(p.Sequence_Data, QString());
 
-        const QList<double> zero3 {0, 0, 0};
-        const QList<double> zero6 {0, 0, 0, 0, 0, 0};
+        const QList<double> zero3{0, 0, 0};
+        const QList<double> zero6{0, 0, 0, 0, 0, 0};
         QCOMPARE(toList(p.Payload_CoG), zero3);
-        QCOMPARE(toList(p.Mounting_GravityVct), (QList<double> {0, 0, -1}));
+        QCOMPARE(toList(p.Mounting_GravityVct), (QList<double>{0, 0, -1}));
         QCOMPARE(toList(p.CS_PivotPoint), zero3);
-        for (const auto *six : {&p.CS_User, &p.CS_Object, &p.Limit_Machine_Min, &p.Limit_Machine_Max,
-                                &p.Limit_User_Min, &p.Limit_User_Max, &p.Manual_Command_uTo})
+        for (const auto *six :
+             {&p.CS_User, &p.CS_Object, &p.Limit_Machine_Min, &p.Limit_Machine_Max,
+              &p.Limit_User_Min, &p.Limit_User_Max, &p.Manual_Command_uTo})
             QCOMPARE(toList(*six), zero6);
 
         // The numbers that are not 0 by default ...
@@ -73,21 +73,23 @@ private slots:
         QCOMPARE(p.Jog_Increment, 1.0);
         QCOMPARE(p._3D_Zoom, 1.0f);
         // ... and every other one.
-        for (double v : {p.Payload_Mass, p.Speed_Trans, p.Speed_Rot, p.TA, p.Speed_Trans_Max, p.Speed_Rot_Max,
-                         p.Speed_Trans_Min, p.Speed_Rot_Min, p.TA_Min, p.TA_Max, p.Control_Delay, p.Backlash_Value,
-                         p.Sequence_TriggerPeriod})
+        for (double v : {p.Payload_Mass, p.Speed_Trans, p.Speed_Rot, p.TA, p.Speed_Trans_Max,
+                         p.Speed_Rot_Max, p.Speed_Trans_Min, p.Speed_Rot_Min, p.TA_Min, p.TA_Max,
+                         p.Control_Delay, p.Backlash_Value, p.Sequence_TriggerPeriod})
             QCOMPARE(v, 0.0);
-        for (int v : {p.Mounting_Mode, p.StallCurrent, p.Backlash_Axis, p.Manual_CommandMode, p.Sequence_NumberOfTrigger})
+        for (int v : {p.Mounting_Mode, p.StallCurrent, p.Backlash_Axis, p.Manual_CommandMode,
+                      p.Sequence_NumberOfTrigger})
             QCOMPARE(v, 0);
         QCOMPARE(p.Mounting_Mode, int(E_MOUNTING_VERTICAL));
 
-        for (bool b : {p.CS_Advanced, p.LimitEnable_Machine, p.LimitEnable_User, p.Control_Automated_On,
-                       p.Control_Automated_Off, p._3D_ContinuousRotation})
+        for (bool b : {p.CS_Advanced, p.LimitEnable_Machine, p.LimitEnable_User,
+                       p.Control_Automated_On, p.Control_Automated_Off, p._3D_ContinuousRotation})
             QCOMPARE(b, false);
         QCOMPARE(p._3D_OrthogonalView, true);
 
-        QCOMPARE(p._3D_View, (QStringList {"11", "11", "11", "0", "0", "1.25"}));
-        const QStringList object {"", "0", "1", "0", "255", "0", "255", "0", "0", "0", "0", "0", "0", "0"};
+        QCOMPARE(p._3D_View, (QStringList{"11", "11", "11", "0", "0", "1.25"}));
+        const QStringList object{"",  "0", "1", "0", "255", "0", "255",
+                                 "0", "0", "0", "0", "0",   "0", "0"};
         QCOMPARE(p.Environment_Params, object);
         QCOMPARE(p.Payload_Params, object);
     }
@@ -107,7 +109,7 @@ private slots:
         QFETCH(QByteArray, username);
         QFETCH(QByteArray, user);
         QFETCH(QString, expected);
-        EnvGuard guard {"USERNAME", "USER", "LOGNAME"};
+        EnvGuard guard{"USERNAME", "USER", "LOGNAME"};
         qunsetenv("LOGNAME");
         username.isNull() ? qunsetenv("USERNAME") : qputenv("USERNAME", username);
         user.isNull() ? qunsetenv("USER") : qputenv("USER", user);
@@ -141,7 +143,9 @@ private slots:
 
     void autosavePath()
     {
-        QCOMPARE(G_AutosavePath, G_DataFolder + QLatin1Char('/') + QStringLiteral("project_autosave") + QStringLiteral(".taloryn"));
+        QCOMPARE(G_AutosavePath, G_DataFolder + QLatin1Char('/') +
+                                     QStringLiteral("project_autosave") +
+                                     QStringLiteral(".taloryn"));
     }
 };
 

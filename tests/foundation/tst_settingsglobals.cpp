@@ -1,10 +1,9 @@
 // Data folder, standalone INI, languages, display units, the order of the
 // settings globals and the platform layer beneath them.
-#include "hextest.h"
-#include "logcapture.h"
-
 #include "core/platform.h"
 #include "core/settingsglobals.h"
+#include "hextest.h"
+#include "logcapture.h"
 
 #include <QDir>
 #include <QSettings>
@@ -75,13 +74,15 @@ private:
         QDir().mkpath(root + QStringLiteral("/user"));
         QDir().mkpath(root + QStringLiteral("/base"));
         QDir().mkpath(root + QStringLiteral("/prog"));
-        return {root + QStringLiteral("/user"), root + QStringLiteral("/base"), root + QStringLiteral("/prog")};
+        return {root + QStringLiteral("/user"), root + QStringLiteral("/base"),
+                root + QStringLiteral("/prog")};
     }
 
 private slots:
     void globalsOfThisRun()
     {
-        const QString testFolder = QDir::cleanPath(QString::fromLocal8Bit(qgetenv("TALORYN_DATA_DIR")));
+        const QString testFolder =
+            QDir::cleanPath(QString::fromLocal8Bit(qgetenv("TALORYN_DATA_DIR")));
         QCOMPARE(G_DataFolder, testFolder);
         QVERIFY(QFileInfo(G_DataFolder).isDir());
         QCOMPARE(G_ConfigPath, testFolder + QStringLiteral("/config.ini"));
@@ -101,14 +102,16 @@ private slots:
         QCOMPARE(G_Languages.at(0).displayName, QStringLiteral("English"));
         QCOMPARE(G_Languages.at(1).code, QStringLiteral("fr"));
         QCOMPARE(G_Languages.at(1).windowsLcid, QStringLiteral("1036"));
-        QCOMPARE(G_Languages.at(1).displayName, QString(QStringLiteral("Fran") + QChar(0x00E7) + QStringLiteral("ais")));
+        QCOMPARE(G_Languages.at(1).displayName,
+                 QString(QStringLiteral("Fran") + QChar(0x00E7) + QStringLiteral("ais")));
     }
 
     void unitLists()
     {
         const QChar micro(0x00B5);
-        QCOMPARE(G_LengthUnits, (QStringList {"m", "mm", QString(micro) + "m"}));
-        QCOMPARE(G_AngleUnits, (QStringList {"rad", "mrad", QString(micro) + "rad", "deg", "mdeg", "sec"}));
+        QCOMPARE(G_LengthUnits, (QStringList{"m", "mm", QString(micro) + "m"}));
+        QCOMPARE(G_AngleUnits,
+                 (QStringList{"rad", "mrad", QString(micro) + "rad", "deg", "mdeg", "sec"}));
     }
 
     void sourceEncoding()
@@ -127,15 +130,24 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("warned");
-        QTest::newRow("en") << "en" << "en" << false;
-        QTest::newRow("1033") << "1033" << "en" << false;
-        QTest::newRow("fr") << "fr" << "fr" << false;
-        QTest::newRow("1036") << "1036" << "fr" << false;
-        QTest::newRow("FR") << "FR" << "en" << true;
-        QTest::newRow("de") << "de" << "en" << true;
-        QTest::newRow("empty") << "" << "en" << true;
-        QTest::newRow("display name") << "English" << "en" << true;
-        QTest::newRow("LCID with blank") << "1036 " << "en" << true;
+        QTest::newRow("en") << "en"
+                            << "en" << false;
+        QTest::newRow("1033") << "1033"
+                              << "en" << false;
+        QTest::newRow("fr") << "fr"
+                            << "fr" << false;
+        QTest::newRow("1036") << "1036"
+                              << "fr" << false;
+        QTest::newRow("FR") << "FR"
+                            << "en" << true;
+        QTest::newRow("de") << "de"
+                            << "en" << true;
+        QTest::newRow("empty") << ""
+                               << "en" << true;
+        QTest::newRow("display name") << "English"
+                                      << "en" << true;
+        QTest::newRow("LCID with blank") << "1036 "
+                                         << "en" << true;
     }
 
     void findLanguage()
@@ -147,7 +159,8 @@ private slots:
         const ST_LANGUAGE language = ::findLanguage(key);
         QCOMPARE(language.code, code);
         QCOMPARE(capture.warnings(),
-                 warned ? QStringList {QStringLiteral("\"Error : couldn't find language from '%1'\"").arg(key)}
+                 warned ? QStringList{QStringLiteral("\"Error : couldn't find language from '%1'\"")
+                                          .arg(key)}
                         : QStringList());
     }
 
@@ -159,7 +172,8 @@ private slots:
         const QString folder = resolveProgramDataFolder(where, QString(), config);
         QCOMPARE(folder, where.at(1) + kSuffix);
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(capture.messages(QtInfoMsg), QStringList {QStringLiteral("\"Creating folder : %1\"").arg(folder)});
+        QCOMPARE(capture.messages(QtInfoMsg),
+                 QStringList{QStringLiteral("\"Creating folder : %1\"").arg(folder)});
         QCOMPARE(capture.count(), 1);
         QCOMPARE(config.user, 0);
         QCOMPARE(config.ip, QString());
@@ -184,17 +198,28 @@ private slots:
 
         const QStringList none;
         QTest::newRow("standalone true")
-            << QByteArray("standalone=true\nuser=1\nip=10.0.0.2\ncolor=#123456\n") << true << 1 << "10.0.0.2"
-            << "#123456" << none << "true" << "1";
+            << QByteArray("standalone=true\nuser=1\nip=10.0.0.2\ncolor=#123456\n") << true << 1
+            << "10.0.0.2"
+            << "#123456" << none << "true"
+            << "1";
         QTest::newRow("only user 2")
-            << QByteArray("user=2\n") << false << 2 << "" << "" << QStringList {QStringLiteral("\"Value of 'standalone' is 'invalid' and has been set to default\"")}
-            << "false" << "2";
-        QTest::newRow("user 7 kept in file") << QByteArray("standalone=false\nuser=7\n") << false << 2 << "" << ""
-                                             << none << "false" << "7";
-        QTest::newRow("user not a number") << QByteArray("standalone=false\nuser=two\n") << false << 0 << "" << ""
-                                           << none << "false" << "two";
-        QTest::newRow("standalone false") << QByteArray("standalone=false\n") << false << 0 << "" << "" << none
-                                          << "false" << "<none>";
+            << QByteArray("user=2\n") << false << 2 << ""
+            << ""
+            << QStringList{QStringLiteral(
+                   "\"Value of 'standalone' is 'invalid' and has been set to default\"")}
+            << "false"
+            << "2";
+        QTest::newRow("user 7 kept in file")
+            << QByteArray("standalone=false\nuser=7\n") << false << 2 << ""
+            << "" << none << "false"
+            << "7";
+        QTest::newRow("user not a number")
+            << QByteArray("standalone=false\nuser=two\n") << false << 0 << ""
+            << "" << none << "false"
+            << "two";
+        QTest::newRow("standalone false") << QByteArray("standalone=false\n") << false << 0 << ""
+                                          << "" << none << "false"
+                                          << "<none>";
     }
 
     void standaloneIni()
@@ -215,7 +240,8 @@ private slots:
         ST_APP_CONFIG config;
         LogCapture capture;
         const QString folder = resolveProgramDataFolder(where, QString(), config);
-        QCOMPARE(folder, standalone ? where.at(2) + QStringLiteral("/_ProgramData") : where.at(1) + kSuffix);
+        QCOMPARE(folder, standalone ? where.at(2) + QStringLiteral("/_ProgramData")
+                                    : where.at(1) + kSuffix);
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(config.user, user);
         QCOMPARE(config.ip, ip);
@@ -224,7 +250,8 @@ private slots:
 
         QSettings check(iniPath, QSettings::IniFormat);
         QCOMPARE(check.value(QStringLiteral("standalone")).toString(), standaloneAfter);
-        QCOMPARE(check.value(QStringLiteral("user"), QStringLiteral("<none>")).toString(), userAfter);
+        QCOMPARE(check.value(QStringLiteral("user"), QStringLiteral("<none>")).toString(),
+                 userAfter);
         QVERIFY(!check.contains(QStringLiteral("ip")) || !ip.isEmpty());
     }
 
@@ -250,10 +277,11 @@ private slots:
         ST_APP_CONFIG config;
 
         QCOMPARE(resolveProgramDataFolder(QStringList(), QString(), config), xdg + kSuffix);
-        QCOMPARE(resolveProgramDataFolder(QStringList {where.at(0)}, QString(), config), where.at(0) + kSuffix);
+        QCOMPARE(resolveProgramDataFolder(QStringList{where.at(0)}, QString(), config),
+                 where.at(0) + kSuffix);
 
         LogCapture capture;
-        QCOMPARE(resolveProgramDataFolder(QStringList {where.at(0), where.at(1)}, QString(), config),
+        QCOMPARE(resolveProgramDataFolder(QStringList{where.at(0), where.at(1)}, QString(), config),
                  where.at(1) + kSuffix);
         QCOMPARE(capture.warnings().size(), 1); // program folder unknown
     }
@@ -267,7 +295,8 @@ private slots:
         const QString folder = resolveProgramDataFolder(where, QString(), config);
         QCOMPARE(folder, where.at(1) + kSuffix);
         QCOMPARE(capture.messages(QtCriticalMsg),
-                 QStringList {QStringLiteral("Critical error: failed to create \"ProgramData\" directory !")});
+                 QStringList{QStringLiteral(
+                     "Critical error: failed to create \"ProgramData\" directory !")});
     }
 
     void userName_data()
@@ -276,10 +305,13 @@ private slots:
         QTest::addColumn<QByteArray>("user");
         QTest::addColumn<QByteArray>("logname");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("USERNAME first") << QByteArray("ada") << QByteArray("bob") << QByteArray("cy") << "ada";
-        QTest::newRow("then USER") << QByteArray() << QByteArray("bob") << QByteArray("cy") << "bob";
+        QTest::newRow("USERNAME first")
+            << QByteArray("ada") << QByteArray("bob") << QByteArray("cy") << "ada";
+        QTest::newRow("then USER")
+            << QByteArray() << QByteArray("bob") << QByteArray("cy") << "bob";
         QTest::newRow("then LOGNAME") << QByteArray() << QByteArray() << QByteArray("cy") << "cy";
-        QTest::newRow("empty USERNAME skipped") << QByteArray("") << QByteArray("bob") << QByteArray() << "bob";
+        QTest::newRow("empty USERNAME skipped")
+            << QByteArray("") << QByteArray("bob") << QByteArray() << "bob";
         QTest::newRow("none") << QByteArray() << QByteArray() << QByteArray() << "";
     }
 
@@ -304,7 +336,7 @@ private slots:
         const QString xdg = m_dir.filePath(QStringLiteral("xdg2"));
         env.set("XDG_DATA_HOME", xdg.toLocal8Bit());
         const QStringList list = platformGenericDataLocations();
-        QCOMPARE(list, (QStringList {xdg, xdg, QCoreApplication::applicationDirPath()}));
+        QCOMPARE(list, (QStringList{xdg, xdg, QCoreApplication::applicationDirPath()}));
 
         // Without XDG_DATA_HOME the base is ~/.local/share.
         const QString home = m_dir.filePath(QStringLiteral("home"));

@@ -1,11 +1,11 @@
 // Validating INI readers: repairs, write-back and the exact warnings.
+#include "core/settingsreader.h"
 #include "hextest.h"
 #include "logcapture.h"
 
-#include "core/settingsreader.h"
-
 #include <QSettings>
 #include <QTemporaryDir>
+
 #include <cmath>
 #include <limits>
 
@@ -57,7 +57,8 @@ private:
         const QVariant v = storedValue(path);
         if (!v.isValid())
             return kNone;
-        return v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char('|')) : v.toString();
+        return v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char('|'))
+                                                : v.toString();
     }
 
 private slots:
@@ -70,26 +71,31 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("log");
 
-        const QStringList missingLog {QStringLiteral("\"Value of 'Speed_Rot' is 'invalid' and has been set to default\"")};
-        QTest::newRow("missing text") << QByteArray() << QVariant(QStringLiteral("abc")) << true
-                                      << QVariant(QStringLiteral("abc")) << QStringLiteral("abc") << missingLog;
-        QTest::newRow("missing switch") << QByteArray() << QVariant(false) << true << QVariant(false)
-                                        << QStringLiteral("false") << missingLog;
-        QTest::newRow("missing size") << QByteArray() << QVariant(QSize(-1, -1)) << true << QVariant(QSize(-1, -1))
-                                      << QStringLiteral("@Size(-1 -1)") << missingLog;
-        QTest::newRow("equal to default") << QByteArray("Speed_Rot=abc") << QVariant(QStringLiteral("abc")) << true
-                                          << QVariant(QStringLiteral("abc")) << QStringLiteral("abc") << QStringList();
+        const QStringList missingLog{
+            QStringLiteral("\"Value of 'Speed_Rot' is 'invalid' and has been set to default\"")};
+        QTest::newRow("missing text")
+            << QByteArray() << QVariant(QStringLiteral("abc")) << true
+            << QVariant(QStringLiteral("abc")) << QStringLiteral("abc") << missingLog;
+        QTest::newRow("missing switch") << QByteArray() << QVariant(false) << true
+                                        << QVariant(false) << QStringLiteral("false") << missingLog;
+        QTest::newRow("missing size")
+            << QByteArray() << QVariant(QSize(-1, -1)) << true << QVariant(QSize(-1, -1))
+            << QStringLiteral("@Size(-1 -1)") << missingLog;
+        QTest::newRow("equal to default")
+            << QByteArray("Speed_Rot=abc") << QVariant(QStringLiteral("abc")) << true
+            << QVariant(QStringLiteral("abc")) << QStringLiteral("abc") << QStringList();
         QTest::newRow("switch equal to default")
-            << QByteArray("Speed_Rot=true") << QVariant(true) << true << QVariant(QStringLiteral("true"))
-            << QStringLiteral("true") << QStringList();
-        QTest::newRow("odd text kept") << QByteArray("Speed_Rot=not a number 12") << QVariant(QStringLiteral("abc"))
-                                       << true << QVariant(QStringLiteral("not a number 12"))
-                                       << QStringLiteral("not a number 12") << QStringList();
-        QTest::newRow("empty text kept") << QByteArray("Speed_Rot=") << QVariant(QStringLiteral("abc")) << true
-                                         << QVariant(QString(QLatin1String(""))) << QString(QLatin1String(""))
-                                         << QStringList();
-        QTest::newRow("missing, no write-back") << QByteArray() << QVariant(QStringLiteral("abc")) << false
-                                                << QVariant() << kNone << QStringList();
+            << QByteArray("Speed_Rot=true") << QVariant(true) << true
+            << QVariant(QStringLiteral("true")) << QStringLiteral("true") << QStringList();
+        QTest::newRow("odd text kept")
+            << QByteArray("Speed_Rot=not a number 12") << QVariant(QStringLiteral("abc")) << true
+            << QVariant(QStringLiteral("not a number 12")) << QStringLiteral("not a number 12")
+            << QStringList();
+        QTest::newRow("empty text kept")
+            << QByteArray("Speed_Rot=") << QVariant(QStringLiteral("abc")) << true
+            << QVariant(QString(QLatin1String(""))) << QString(QLatin1String("")) << QStringList();
+        QTest::newRow("missing, no write-back") << QByteArray() << QVariant(QStringLiteral("abc"))
+                                                << false << QVariant() << kNone << QStringList();
     }
 
     void value()
@@ -123,7 +129,8 @@ private slots:
         if (stored == kNone)
             QVERIFY(!text.contains(kKey));
         else
-            QVERIFY2(text.contains(kKey + QLatin1Char('=') + stored + QLatin1Char('\n')), qPrintable(text));
+            QVERIFY2(text.contains(kKey + QLatin1Char('=') + stored + QLatin1Char('\n')),
+                     qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Other=1")));
     }
 
@@ -141,7 +148,8 @@ private slots:
         }
         QCOMPARE(result.toString(), QStringLiteral("dflt"));
         QCOMPARE(capture.warnings(),
-                 QStringList {QStringLiteral("\"Value of 'Speed_Rot' is 'null' and has been set to default\"")});
+                 QStringList{QStringLiteral(
+                     "\"Value of 'Speed_Rot' is 'null' and has been set to default\"")});
         QCOMPARE(storedText(path), QStringLiteral("dflt"));
     }
 
@@ -158,40 +166,56 @@ private slots:
         QTest::addColumn<bool>("logged");
 
         // double reader
-        QTest::newRow("d missing") << false << QByteArray() << 5.0 << 0.0 << 100.0 << true << 5.0 << "5" << true;
-        QTest::newRow("d empty") << false << QByteArray("Speed_Rot=") << 5.0 << 0.0 << 100.0 << true << 5.0 << "5" << true;
-        QTest::newRow("d word") << false << QByteArray("Speed_Rot=abc") << 5.0 << 0.0 << 100.0 << true << 0.0 << "0" << true;
-        QTest::newRow("d word, range above 0")
-            << false << QByteArray("Speed_Rot=abc") << 50.0 << 10.0 << 100.0 << true << 10.0 << "10" << true;
-        QTest::newRow("d nan") << false << QByteArray("Speed_Rot=nan") << 5.0 << 0.0 << 100.0 << true << 5.0 << "5" << true;
-        QTest::newRow("d -inf") << false << QByteArray("Speed_Rot=-inf") << 5.0 << 0.0 << 100.0 << true << 5.0 << "5" << true;
-        QTest::newRow("d overflow") << false << QByteArray("Speed_Rot=1e999") << 5.0 << 0.0 << 100.0 << true << 5.0 << "5" << true;
-        QTest::newRow("d above") << false << QByteArray("Speed_Rot=150") << 5.0 << 0.0 << 100.0 << true << 100.0 << "100" << true;
-        QTest::newRow("d at max") << false << QByteArray("Speed_Rot=100") << 5.0 << 0.0 << 100.0 << true << 100.0 << "100" << false;
-        QTest::newRow("d at min") << false << QByteArray("Speed_Rot=0") << 5.0 << 0.0 << 100.0 << true << 0.0 << "0" << false;
-        QTest::newRow("d below") << false << QByteArray("Speed_Rot=-0.5") << 5.0 << 0.0 << 100.0 << true << 0.0 << "0" << true;
-        QTest::newRow("d inside, text kept")
-            << false << QByteArray("Speed_Rot=2.5e1") << 5.0 << 0.0 << 100.0 << true << 25.0 << "2.5e1" << false;
-        QTest::newRow("d above, no write-back")
-            << false << QByteArray("Speed_Rot=150") << 5.0 << 0.0 << 100.0 << false << 100.0 << "150" << false;
-        QTest::newRow("d word, no write-back")
-            << false << QByteArray("Speed_Rot=abc") << 5.0 << 0.0 << 100.0 << false << 0.0 << "abc" << false;
+        QTest::newRow("d missing")
+            << false << QByteArray() << 5.0 << 0.0 << 100.0 << true << 5.0 << "5" << true;
+        QTest::newRow("d empty") << false << QByteArray("Speed_Rot=") << 5.0 << 0.0 << 100.0 << true
+                                 << 5.0 << "5" << true;
+        QTest::newRow("d word") << false << QByteArray("Speed_Rot=abc") << 5.0 << 0.0 << 100.0
+                                << true << 0.0 << "0" << true;
+        QTest::newRow("d word, range above 0") << false << QByteArray("Speed_Rot=abc") << 50.0
+                                               << 10.0 << 100.0 << true << 10.0 << "10" << true;
+        QTest::newRow("d nan") << false << QByteArray("Speed_Rot=nan") << 5.0 << 0.0 << 100.0
+                               << true << 5.0 << "5" << true;
+        QTest::newRow("d -inf") << false << QByteArray("Speed_Rot=-inf") << 5.0 << 0.0 << 100.0
+                                << true << 5.0 << "5" << true;
+        QTest::newRow("d overflow") << false << QByteArray("Speed_Rot=1e999") << 5.0 << 0.0 << 100.0
+                                    << true << 5.0 << "5" << true;
+        QTest::newRow("d above") << false << QByteArray("Speed_Rot=150") << 5.0 << 0.0 << 100.0
+                                 << true << 100.0 << "100" << true;
+        QTest::newRow("d at max") << false << QByteArray("Speed_Rot=100") << 5.0 << 0.0 << 100.0
+                                  << true << 100.0 << "100" << false;
+        QTest::newRow("d at min") << false << QByteArray("Speed_Rot=0") << 5.0 << 0.0 << 100.0
+                                  << true << 0.0 << "0" << false;
+        QTest::newRow("d below") << false << QByteArray("Speed_Rot=-0.5") << 5.0 << 0.0 << 100.0
+                                 << true << 0.0 << "0" << true;
+        QTest::newRow("d inside, text kept") << false << QByteArray("Speed_Rot=2.5e1") << 5.0 << 0.0
+                                             << 100.0 << true << 25.0 << "2.5e1" << false;
+        QTest::newRow("d above, no write-back") << false << QByteArray("Speed_Rot=150") << 5.0
+                                                << 0.0 << 100.0 << false << 100.0 << "150" << false;
+        QTest::newRow("d word, no write-back") << false << QByteArray("Speed_Rot=abc") << 5.0 << 0.0
+                                               << 100.0 << false << 0.0 << "abc" << false;
         QTest::newRow("d missing, no write-back")
             << false << QByteArray() << 5.0 << 0.0 << 100.0 << false << 5.0 << kNone << false;
 
         // int reader
-        QTest::newRow("i above") << true << QByteArray("Speed_Rot=7") << 3.0 << 0.0 << 5.0 << true << 5.0 << "5" << true;
-        QTest::newRow("i below") << true << QByteArray("Speed_Rot=-3") << 1.0 << 1.0 << 1e9 << true << 1.0 << "1" << true;
-        QTest::newRow("i missing") << true << QByteArray() << 3.0 << 0.0 << 5.0 << true << 3.0 << "3" << true;
-        QTest::newRow("i empty") << true << QByteArray("Speed_Rot=") << 3.0 << 0.0 << 5.0 << true << 3.0 << "3" << true;
-        QTest::newRow("i word") << true << QByteArray("Speed_Rot=abc") << 3.0 << 0.0 << 5.0 << true << 0.0 << "0" << true;
-        QTest::newRow("i fraction is no integer")
-            << true << QByteArray("Speed_Rot=2.5") << 3.0 << 0.0 << 5.0 << true << 0.0 << "0" << true;
+        QTest::newRow("i above") << true << QByteArray("Speed_Rot=7") << 3.0 << 0.0 << 5.0 << true
+                                 << 5.0 << "5" << true;
+        QTest::newRow("i below") << true << QByteArray("Speed_Rot=-3") << 1.0 << 1.0 << 1e9 << true
+                                 << 1.0 << "1" << true;
+        QTest::newRow("i missing")
+            << true << QByteArray() << 3.0 << 0.0 << 5.0 << true << 3.0 << "3" << true;
+        QTest::newRow("i empty") << true << QByteArray("Speed_Rot=") << 3.0 << 0.0 << 5.0 << true
+                                 << 3.0 << "3" << true;
+        QTest::newRow("i word") << true << QByteArray("Speed_Rot=abc") << 3.0 << 0.0 << 5.0 << true
+                                << 0.0 << "0" << true;
+        QTest::newRow("i fraction is no integer") << true << QByteArray("Speed_Rot=2.5") << 3.0
+                                                  << 0.0 << 5.0 << true << 0.0 << "0" << true;
         QTest::newRow("i word, range above 0")
             << true << QByteArray("Speed_Rot=x") << 1.0 << 1.0 << 1e9 << true << 1.0 << "1" << true;
-        QTest::newRow("i at max") << true << QByteArray("Speed_Rot=5") << 3.0 << 0.0 << 5.0 << true << 5.0 << "5" << false;
-        QTest::newRow("i above, no write-back")
-            << true << QByteArray("Speed_Rot=7") << 3.0 << 0.0 << 5.0 << false << 5.0 << "7" << false;
+        QTest::newRow("i at max") << true << QByteArray("Speed_Rot=5") << 3.0 << 0.0 << 5.0 << true
+                                  << 5.0 << "5" << false;
+        QTest::newRow("i above, no write-back") << true << QByteArray("Speed_Rot=7") << 3.0 << 0.0
+                                                << 5.0 << false << 5.0 << "7" << false;
     }
 
     void number()
@@ -213,13 +237,15 @@ private slots:
             QSettings settings(path, QSettings::IniFormat);
             settings.beginGroup(kGroup);
             if (isInt) {
-                result = readSettingInt(settings, kKey, int(defaultValue), int(minimum), int(maximum), writeBack);
+                result = readSettingInt(settings, kKey, int(defaultValue), int(minimum),
+                                        int(maximum), writeBack);
             } else {
-                result = readSettingDouble(settings, kKey, defaultValue, minimum, maximum, writeBack);
+                result =
+                    readSettingDouble(settings, kKey, defaultValue, minimum, maximum, writeBack);
             }
         }
         QCOMPARE(result, expected);
-        QCOMPARE(capture.warnings(), logged ? QStringList {invalidMessage()} : QStringList());
+        QCOMPARE(capture.warnings(), logged ? QStringList{invalidMessage()} : QStringList());
         QCOMPARE(capture.count(), logged ? 1 : 0);
         QCOMPARE(storedText(path), stored);
     }
@@ -234,27 +260,38 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("logged");
 
-        const QStringList three {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("-1")};
+        const QStringList three{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("-1")};
         const QString threeStored = QStringLiteral("0|0|-1");
         QTest::newRow("accepted") << QByteArray("Speed_Rot=4, 5, 6") << three << true << true
-                                  << QStringList {"4", "5", "6"} << "4|5|6" << false;
-        QTest::newRow("accepted as read") << QByteArray("Speed_Rot=1.50, 2e0, -0") << three << true << true
-                                          << QStringList {"1.50", "2e0", "-0"} << "1.50|2e0|-0" << false;
-        QTest::newRow("too short") << QByteArray("Speed_Rot=4, 5") << three << true << true << three << threeStored << true;
-        QTest::newRow("too long") << QByteArray("Speed_Rot=4, 5, 6, 7") << three << true << true << three << threeStored << true;
-        QTest::newRow("empty item") << QByteArray("Speed_Rot=4, , 6") << three << true << true << three << threeStored << true;
-        QTest::newRow("word item") << QByteArray("Speed_Rot=4, x, 6") << three << true << true << three << threeStored << true;
-        QTest::newRow("nan item") << QByteArray("Speed_Rot=4, nan, 6") << three << true << true << three << threeStored << true;
-        QTest::newRow("inf item") << QByteArray("Speed_Rot=4, inf, 6") << three << true << true << three << threeStored << true;
-        QTest::newRow("missing") << QByteArray() << three << true << true << three << threeStored << true;
+                                  << QStringList{"4", "5", "6"} << "4|5|6" << false;
+        QTest::newRow("accepted as read")
+            << QByteArray("Speed_Rot=1.50, 2e0, -0") << three << true << true
+            << QStringList{"1.50", "2e0", "-0"} << "1.50|2e0|-0" << false;
+        QTest::newRow("too short") << QByteArray("Speed_Rot=4, 5") << three << true << true << three
+                                   << threeStored << true;
+        QTest::newRow("too long") << QByteArray("Speed_Rot=4, 5, 6, 7") << three << true << true
+                                  << three << threeStored << true;
+        QTest::newRow("empty item") << QByteArray("Speed_Rot=4, , 6") << three << true << true
+                                    << three << threeStored << true;
+        QTest::newRow("word item") << QByteArray("Speed_Rot=4, x, 6") << three << true << true
+                                   << three << threeStored << true;
+        QTest::newRow("nan item") << QByteArray("Speed_Rot=4, nan, 6") << three << true << true
+                                  << three << threeStored << true;
+        QTest::newRow("inf item") << QByteArray("Speed_Rot=4, inf, 6") << three << true << true
+                                  << three << threeStored << true;
+        QTest::newRow("missing") << QByteArray() << three << true << true << three << threeStored
+                                 << true;
         QTest::newRow("single text is a one-item list")
-            << QByteArray("Speed_Rot=7") << QStringList {"0"} << true << true << QStringList {"7"} << "7" << false;
+            << QByteArray("Speed_Rot=7") << QStringList{"0"} << true << true << QStringList{"7"}
+            << "7" << false;
         QTest::newRow("no number check, words accepted")
-            << QByteArray("Speed_Rot=a, , c") << three << false << true << QStringList {"a", "", "c"} << "a||c" << false;
+            << QByteArray("Speed_Rot=a, , c") << three << false << true << QStringList{"a", "", "c"}
+            << "a||c" << false;
         QTest::newRow("no number check, wrong length")
-            << QByteArray("Speed_Rot=a, b") << three << false << true << three << threeStored << true;
+            << QByteArray("Speed_Rot=a, b") << three << false << true << three << threeStored
+            << true;
         QTest::newRow("no write-back") << QByteArray("Speed_Rot=4, 5") << three << true << false
-                                       << QStringList {"4", "5"} << "4|5" << false;
+                                       << QStringList{"4", "5"} << "4|5" << false;
     }
 
     void numberList()
@@ -276,7 +313,7 @@ private slots:
             result = readSettingNumberList(settings, kKey, defaultList, checkNumbers, writeBack);
         }
         QCOMPARE(result, expected);
-        QCOMPARE(capture.warnings(), logged ? QStringList {invalidMessage()} : QStringList());
+        QCOMPARE(capture.warnings(), logged ? QStringList{invalidMessage()} : QStringList());
         QCOMPARE(storedText(path), stored);
     }
 
@@ -293,7 +330,8 @@ private slots:
         }
         QSettings check(path, QSettings::IniFormat);
         QCOMPARE(check.value(QStringLiteral("Configuration/TA")).toDouble(), 2.0);
-        QCOMPARE(check.value(QStringLiteral("Configuration/StallCurrent")).toString(), QStringLiteral("0"));
+        QCOMPARE(check.value(QStringLiteral("Configuration/StallCurrent")).toString(),
+                 QStringLiteral("0"));
     }
 
     void ranges_data()
@@ -308,7 +346,8 @@ private slots:
         QTest::newRow("just below") << -1e-12 << 0.0 << 1.0 << false;
         QTest::newRow("above") << 1.5 << 0.0 << 1.0 << false;
         QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << -1e9 << 1e9 << false;
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << -1e9 << 1e9 << false;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << -1e9 << 1e9
+                                  << false;
     }
 
     void ranges()

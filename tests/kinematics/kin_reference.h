@@ -6,14 +6,15 @@
 // benchmark times it as the "before" figure.
 #pragma once
 
-#include <Qt3DCore/QTransform>
-#include <QQuaternion>
-#include <QStringList>
-#include <cmath>
-
 #include "core/cl_kinematiccalcul.h"
 #include "core/cl_math3d.h"
 #include "gui/cl_guimanager.h"
+
+#include <QQuaternion>
+#include <QStringList>
+#include <Qt3DCore/QTransform>
+
+#include <cmath>
 
 namespace kinref {
 
@@ -43,7 +44,8 @@ inline void matrixToPose(const QMatrix4x4 &m, float out[6])
     Qt3DCore::QTransform transform;
     transform.setMatrix(m);
     const QVector3D t = transform.translation();
-    const QVector3D e = CL_Math3D::pb_fn_RotationMatrixToEuler(transform.rotation().toRotationMatrix());
+    const QVector3D e =
+        CL_Math3D::pb_fn_RotationMatrixToEuler(transform.rotation().toRotationMatrix());
     const QVector3D d = CL_Math3D::pb_fn_RadToDeg(e.x(), e.y(), e.z());
     out[0] = t.x();
     out[1] = t.y();
@@ -113,14 +115,16 @@ inline ST_KINEMATIC_RESULT &inverseKinematics(const CL_KinematicCalcul &e, doubl
         O = M * QVector3D(0, 0, 0);
         const QVector3D P1 = M * e.payloadCoG;
         const QStringList cog = getParamValues(table, 35);
-        const QVector3D platformCoG(float(mm(num(cog, 0))), float(mm(num(cog, 1))), float(mm(num(cog, 2))));
+        const QVector3D platformCoG(float(mm(num(cog, 0))), float(mm(num(cog, 1))),
+                                    float(mm(num(cog, 2))));
         const QVector3D P2 = M * platformCoG;
         g = e.gravityDirection.normalized();
         const double platformMass = num(getParamValues(table, 34), 0);
         const QVector3D W1 = float(-10.0f * e.payloadMass) * g;
         const QVector3D W2 = float(-10.0f * platformMass) * g;
         const QVector3D F = W1 + W2;
-        const QVector3D T = QVector3D::crossProduct(P1 - O, W1) + QVector3D::crossProduct(P2 - O, W2);
+        const QVector3D T =
+            QVector3D::crossProduct(P1 - O, W1) + QVector3D::crossProduct(P2 - O, W2);
         w[0] = F.x();
         w[1] = F.y();
         w[2] = F.z();
@@ -147,7 +151,8 @@ inline ST_KINEMATIC_RESULT &inverseKinematics(const CL_KinematicCalcul &e, doubl
             if (isMachinePose)
                 torsions[i] = 0.0;
             const double lead = mm(num(getParamValues(table, 190), i));
-            r.legTorsions[i] = std::atan2(s * double(c3.length()), double(d)) * 57.29577951308232 * lead / 360.0;
+            r.legTorsions[i] =
+                std::atan2(s * double(c3.length()), double(d)) * 57.29577951308232 * lead / 360.0;
         } else {
             r.legTorsions[i] = 0.0;
             torsions[i] = 0.0;
@@ -159,14 +164,14 @@ inline ST_KINEMATIC_RESULT &inverseKinematics(const CL_KinematicCalcul &e, doubl
         if (computeLoads) {
             const QVector3D f = e.fixedOrgAngleVectors[i];
             r.fixedJointAngles[i] = std::atan2(double(QVector3D::crossProduct(u, f).length()),
-                                               double(QVector3D::dotProduct(u, f)))
-                                    * 57.29577951308232;
+                                               double(QVector3D::dotProduct(u, f))) *
+                                    57.29577951308232;
             const QString name = getParamValues(table, 301).value(0);
             const float sigma = (name.contains("GOLVA") || name.contains("TRAVINE")) ? 1.0f : -1.0f;
             const QVector3D su = sigma * u;
             r.mobileJointAngles[i] = std::atan2(double(QVector3D::crossProduct(su, b).length()),
-                                                double(QVector3D::dotProduct(su, b)))
-                                     * 57.29577951308232;
+                                                double(QVector3D::dotProduct(su, b))) *
+                                     57.29577951308232;
             const QVector3D moment = QVector3D::crossProduct(u, O - p);
             r.jacobian[0][i] = u.x();
             r.jacobian[1][i] = u.y();
@@ -211,8 +216,8 @@ inline ST_KINEMATIC_RESULT &checkPose(const CL_KinematicCalcul &e, double torsio
     r.status = 0;
     for (int k = 0; k < 3; ++k) {
         const double t = r.machinePose[k], ro = r.machinePose[k + 3];
-        if (Inf[k] - Off[k] > t || t > Off[k] + Sup[k] || Inf[k + 3] - Off[k + 3] > ro
-            || ro > Off[k + 3] + Sup[k + 3]) {
+        if (Inf[k] - Off[k] > t || t > Off[k] + Sup[k] || Inf[k + 3] - Off[k + 3] > ro ||
+            ro > Off[k + 3] + Sup[k + 3]) {
             r.status |= 1;
             r.platformOk = false;
         }

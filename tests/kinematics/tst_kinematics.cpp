@@ -2,19 +2,19 @@
 // travel search, on hand-built symmetric models whose figures follow from
 // geometry and statics, against a plain implementation of the algorithm
 // (kin_reference.h) bit for bit, and on the demo model.
-#include "hextest.h"
-#include "hexdemo.h"
-
-#include <QFile>
-#include <QRandomGenerator>
-#include <cmath>
-#include <cstring>
-#include <new>
-
 #include "core/cl_kinematiccalcul.h"
 #include "core/cl_math3d.h"
 #include "core/projectrecord.h"
+#include "hexdemo.h"
+#include "hextest.h"
 #include "kin_reference.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -43,7 +43,7 @@ void setField(ST_PARAM_TABLE &t, int id, const QVector<double> &values)
 void setText(ST_PARAM_TABLE &t, int id, const QString &value)
 {
     ST_PARAM_DEF &d = t.defs[id];
-    QStringList list {value};
+    QStringList list{value};
     while (list.size() < d.count)
         list << QString();
     d.value = QVariant(list);
@@ -81,9 +81,9 @@ struct ModelOptions
     bool screwing = false;
     QString name = QStringLiteral("HEXA-TEST");
     double platformMass = 0;
-    double platformCoGz = 0;  // mm
-    double actuatorMass = 0;  // per leg, kg
-    double leadMm = 0;        // per turn
+    double platformCoGz = 0; // mm
+    double actuatorMass = 0; // per leg, kg
+    double leadMm = 0;       // per turn
 };
 
 ST_PARAM_TABLE symmetricModel(const ModelOptions &o = ModelOptions())
@@ -165,18 +165,27 @@ QString differs(const ST_KINEMATIC_RESULT &a, const ST_KINEMATIC_RESULT &b)
         if (!sameBits(a.commandPose[k], b.commandPose[k]))
             return QString("commandPose %1").arg(k);
         if (!sameBits(a.machinePose[k], b.machinePose[k]))
-            return QString("machinePose %1: %2 %3").arg(k).arg(a.machinePose[k], 0, 'g', 9).arg(b.machinePose[k], 0, 'g', 9);
+            return QString("machinePose %1: %2 %3")
+                .arg(k)
+                .arg(a.machinePose[k], 0, 'g', 9)
+                .arg(b.machinePose[k], 0, 'g', 9);
         for (int c = 0; c < 3; ++c) {
             if (!sameBits(a.mobileJointsInMachine[k][c], b.mobileJointsInMachine[k][c]))
                 return QString("mobileJointsInMachine %1").arg(k);
             if (!sameBits(a.legVectors[k][c], b.legVectors[k][c]))
                 return QString("legVectors %1").arg(k);
         }
-        const double *pa[] = {a.legLengths, a.legForces, a.legTorsions, a.fixedJointAngles, a.mobileJointAngles};
-        const double *pb[] = {b.legLengths, b.legForces, b.legTorsions, b.fixedJointAngles, b.mobileJointAngles};
+        const double *pa[] = {a.legLengths, a.legForces, a.legTorsions, a.fixedJointAngles,
+                              a.mobileJointAngles};
+        const double *pb[] = {b.legLengths, b.legForces, b.legTorsions, b.fixedJointAngles,
+                              b.mobileJointAngles};
         for (int f = 0; f < 5; ++f)
             if (!sameBits(pa[f][k], pb[f][k]))
-                return QString("leg array %1 leg %2: %3 %4").arg(f).arg(k).arg(pa[f][k], 0, 'g', 17).arg(pb[f][k], 0, 'g', 17);
+                return QString("leg array %1 leg %2: %3 %4")
+                    .arg(f)
+                    .arg(k)
+                    .arg(pa[f][k], 0, 'g', 17)
+                    .arg(pb[f][k], 0, 'g', 17);
         if (a.legOk[k] != b.legOk[k])
             return QString("legOk %1").arg(k);
         for (int c = 0; c < 6; ++c) {
@@ -239,8 +248,10 @@ private slots:
     void identityFramesReturnTheInput()
     {
         const float pose[6] = {12.5f, -3.25f, 7, 4, -9, 33};
-        const ST_KINEMATIC_POSE a = engine()->pv_fn_UserPoseToMachinePose(12.5f, -3.25f, 7, 4, -9, 33);
-        const ST_KINEMATIC_POSE b = engine()->pb_fn_MachinePoseToCommandPose(12.5f, -3.25f, 7, 4, -9, 33);
+        const ST_KINEMATIC_POSE a =
+            engine()->pv_fn_UserPoseToMachinePose(12.5f, -3.25f, 7, 4, -9, 33);
+        const ST_KINEMATIC_POSE b =
+            engine()->pb_fn_MachinePoseToCommandPose(12.5f, -3.25f, 7, 4, -9, 33);
         const float zero[6] = {0, 0, 0, 0, 0, 0};
         const ST_KINEMATIC_POSE c = engine()->pb_fn_ConvertPoseBetweenCS(pose, zero, zero);
         for (int k = 0; k < 6; ++k) {
@@ -271,13 +282,17 @@ private slots:
         ms << QMatrix4x4() << negZero << QMatrix4x4() << exact180 << exact180neg << exact180neg2
            << exact180 << turn180 << turn180b << turn180 << negZero << exact180neg
            << CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 0.1f, 0.2f, 0.3f)
-           << CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 0.1f, 0.2f, 0.3f) << QMatrix4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+           << CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 0.1f, 0.2f, 0.3f)
+           << QMatrix4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
         for (int k = 0; k < ms.size(); ++k) {
             const ST_KINEMATIC_POSE a = CL_KinematicCalcul::pb_fn_MatrixToPose(ms[k]);
             float b[6];
             kinref::matrixToPose(ms[k], b);
             for (int c = 0; c < 6; ++c)
-                QVERIFY2(sameBits(a[c], b[c]), qPrintable(QString("matrix %1 value %2: %3 %4").arg(k).arg(c).arg(a[c]).arg(b[c])));
+                QVERIFY2(
+                    sameBits(a[c], b[c]),
+                    qPrintable(
+                        QString("matrix %1 value %2: %3 %4").arg(k).arg(c).arg(a[c]).arg(b[c])));
         }
         // Rx = 180 deg exactly: the two zero signs give +180 and -180.
         const ST_KINEMATIC_POSE p1 = CL_KinematicCalcul::pb_fn_MatrixToPose(exact180neg);
@@ -293,7 +308,8 @@ private slots:
         const float expected[6] = {10, 0, 0, 0, 0, 90};
         for (int k = 0; k < 6; ++k)
             QVERIFY2(std::fabs(m[k] - expected[k]) < 1e-4, qPrintable(QString::number(m[k])));
-        const ST_KINEMATIC_POSE back = engine()->pb_fn_MachinePoseToCommandPose(m[0], m[1], m[2], m[3], m[4], m[5]);
+        const ST_KINEMATIC_POSE back =
+            engine()->pb_fn_MachinePoseToCommandPose(m[0], m[1], m[2], m[3], m[4], m[5]);
         for (int k = 0; k < 6; ++k)
             QVERIFY(std::fabs(back[k]) < 1e-4);
         // A command along the user frame's x runs along the machine's y.
@@ -329,19 +345,23 @@ private slots:
             randomPose(rng, o2, 30, 40);
             setUserCoordinateSystem(u[0], u[1], u[2], u[3], u[4], u[5]);
             setObjectCoordinateSystem(o[0], o[1], o[2], o[3], o[4], o[5]);
-            const ST_KINEMATIC_POSE m = engine()->pv_fn_UserPoseToMachinePose(c[0], c[1], c[2], c[3], c[4], c[5]);
-            const ST_KINEMATIC_POSE back = engine()->pb_fn_MachinePoseToCommandPose(m[0], m[1], m[2], m[3], m[4], m[5]);
+            const ST_KINEMATIC_POSE m =
+                engine()->pv_fn_UserPoseToMachinePose(c[0], c[1], c[2], c[3], c[4], c[5]);
+            const ST_KINEMATIC_POSE back =
+                engine()->pb_fn_MachinePoseToCommandPose(m[0], m[1], m[2], m[3], m[4], m[5]);
             const ST_KINEMATIC_POSE same = engine()->pb_fn_ConvertPoseBetweenCS(c, u, o);
             const ST_KINEMATIC_POSE moved = engine()->pb_fn_ConvertPoseBetweenCS(c, u2, o2);
             for (int k = 0; k < 6; ++k) {
                 const float tol = k < 3 ? 2e-3f : 2e-3f;
-                QVERIFY2(std::fabs(back[k] - c[k]) < tol, qPrintable(QString("%1 %2 %3").arg(trial).arg(k).arg(back[k] - c[k])));
+                QVERIFY2(std::fabs(back[k] - c[k]) < tol,
+                         qPrintable(QString("%1 %2 %3").arg(trial).arg(k).arg(back[k] - c[k])));
                 QVERIFY(std::fabs(same[k] - c[k]) < tol);
             }
             // Installing the new frames keeps the machine where it was.
             setUserCoordinateSystem(u2[0], u2[1], u2[2], u2[3], u2[4], u2[5]);
             setObjectCoordinateSystem(o2[0], o2[1], o2[2], o2[3], o2[4], o2[5]);
-            const ST_KINEMATIC_POSE m2 = engine()->pv_fn_UserPoseToMachinePose(moved[0], moved[1], moved[2], moved[3], moved[4], moved[5]);
+            const ST_KINEMATIC_POSE m2 = engine()->pv_fn_UserPoseToMachinePose(
+                moved[0], moved[1], moved[2], moved[3], moved[4], moved[5]);
             const QMatrix4x4 a = kinref::poseMatrix(m.value), b = kinref::poseMatrix(m2.value);
             for (int k = 0; k < 16; ++k)
                 QVERIFY(std::fabs(a.constData()[k] - b.constData()[k]) < 5e-3);
@@ -355,7 +375,9 @@ private slots:
         QCOMPARE(G_Project.CS_User[5], 6.0);
         QCOMPARE(G_Project.CS_PivotPoint[0], 1.0);
         QCOMPARE(G_Project.CS_PivotPoint[2], 3.0);
-        QCOMPARE(engine()->userFrameMatrix, CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 4 * 0.017453292f, 5 * 0.017453292f, 6 * 0.017453292f));
+        QCOMPARE(engine()->userFrameMatrix,
+                 CL_Math3D::pb_fn_PoseToMatrix(1, 2, 3, 4 * 0.017453292f, 5 * 0.017453292f,
+                                               6 * 0.017453292f));
         setObjectCoordinateSystem(-1, 0, 7, 0, 0, 45);
         QCOMPARE(G_Project.CS_Object[2], 7.0);
         QCOMPARE(G_Project.CS_Object[5], 45.0);
@@ -385,7 +407,8 @@ private slots:
         const double inf[6] = {0, -30, -20, -0.1 * rd, -0.2 * rd, -0.3 * rd};
         for (int k = 0; k < 6; ++k) {
             const double tol = k < 3 ? 1e-5 : 1e-3;
-            QVERIFY2(std::fabs(engine()->travelMax[k] - sup[k]) < tol, qPrintable(QString::number(engine()->travelMax[k])));
+            QVERIFY2(std::fabs(engine()->travelMax[k] - sup[k]) < tol,
+                     qPrintable(QString::number(engine()->travelMax[k])));
             QVERIFY(std::fabs(engine()->travelMin[k] - inf[k]) < tol);
             QVERIFY(std::fabs(engine()->zeroCommandPose[k]) < 1e-6);
         }
@@ -417,8 +440,10 @@ private slots:
         ST_KINEMATIC_RESULT r;
         engine()->pb_fn_ComputeInverseKinematics(r, 0, 0, 0, 0, 0, 0, false, true);
         for (int i = 0; i < 6; ++i) {
-            QVERIFY2(std::fabs(r.legLengths[i] - std::sqrt(14000.0)) < 1e-4, qPrintable(QString::number(r.legLengths[i], 'g', 12)));
-            const QVector3D expected = engine()->mobileJointPoints[i] - engine()->fixedJointPoints[i];
+            QVERIFY2(std::fabs(r.legLengths[i] - std::sqrt(14000.0)) < 1e-4,
+                     qPrintable(QString::number(r.legLengths[i], 'g', 12)));
+            const QVector3D expected =
+                engine()->mobileJointPoints[i] - engine()->fixedJointPoints[i];
             QCOMPARE(r.legVectors[i], expected);
         }
     }
@@ -441,10 +466,14 @@ private slots:
         QFETCH(double, tz);
         QFETCH(double, rzDeg);
         ST_KINEMATIC_RESULT r;
-        engine()->pb_fn_ComputeInverseKinematics(r, float(tx), float(ty), float(tz), 0, 0, float(rzDeg), false, false);
+        engine()->pb_fn_ComputeInverseKinematics(r, float(tx), float(ty), float(tz), 0, 0,
+                                                 float(rzDeg), false, false);
         for (int i = 0; i < 6; ++i) {
             const double expected = symmetricLegLength(i, tx, ty, tz, rzDeg * M_PI / 180);
-            QVERIFY2(std::fabs(r.legLengths[i] - expected) < 2e-4, qPrintable(QString("%1 %2").arg(r.legLengths[i], 0, 'g', 12).arg(expected, 0, 'g', 12)));
+            QVERIFY2(
+                std::fabs(r.legLengths[i] - expected) < 2e-4,
+                qPrintable(
+                    QString("%1 %2").arg(r.legLengths[i], 0, 'g', 12).arg(expected, 0, 'g', 12)));
         }
         QCOMPARE(r.machinePose[0], float(tx));
         QCOMPARE(r.machinePose[2], float(tz));
@@ -469,7 +498,8 @@ private slots:
             QVERIFY((a.legVectors[i] - b.legVectors[i]).length() < 1e-4);
             // The machine run takes its own torsions as the reference.
             QVERIFY(std::fabs(b.legLengths[i] - b.legVectors[i].length()) < 1e-9);
-            QVERIFY(std::fabs(a.legLengths[i] - (a.legVectors[i].length() - a.legTorsions[i] + torsions[i])) < 1e-9);
+            QVERIFY(std::fabs(a.legLengths[i] -
+                              (a.legVectors[i].length() - a.legTorsions[i] + torsions[i])) < 1e-9);
         }
         load(symmetricModel(o)); // restore the zero-pose reference
     }
@@ -511,7 +541,8 @@ private slots:
         for (int i = 0; i < 6; ++i) {
             QVERIFY(std::fabs(r.legTorsions[i] - 2.0 * twist / 360) < 1e-5);
             const double expected = 100.0 - 2.0 * (twist - referenceDeg) / 360;
-            QVERIFY2(std::fabs(r.legLengths[i] - expected) < 1e-5, qPrintable(QString::number(r.legLengths[i], 'g', 12)));
+            QVERIFY2(std::fabs(r.legLengths[i] - expected) < 1e-5,
+                     qPrintable(QString::number(r.legLengths[i], 'g', 12)));
         }
     }
 
@@ -550,10 +581,13 @@ private slots:
         ST_KINEMATIC_RESULT r;
         engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
         const double L = std::sqrt(14000.0), cosA = kH / L;
-        const double expected = 10.0 * (payload + platformMass) / (6 * cosA) + 10.0 * actuatorMass * cosA;
+        const double expected =
+            10.0 * (payload + platformMass) / (6 * cosA) + 10.0 * actuatorMass * cosA;
         for (int i = 0; i < 6; ++i)
-            QVERIFY2(std::fabs(r.legForces[i] - expected) < 1e-4 * (1 + std::fabs(expected)),
-                     qPrintable(QString("%1 vs %2").arg(r.legForces[i], 0, 'g', 10).arg(expected, 0, 'g', 10)));
+            QVERIFY2(
+                std::fabs(r.legForces[i] - expected) < 1e-4 * (1 + std::fabs(expected)),
+                qPrintable(
+                    QString("%1 vs %2").arg(r.legForces[i], 0, 'g', 10).arg(expected, 0, 'g', 10)));
         QCOMPARE(r.status, 0);
     }
 
@@ -566,7 +600,8 @@ private slots:
         setPayloadCentreOfGravity(5, -8, 40);
         QRandomGenerator rng(5);
         for (int trial = 0; trial < 50; ++trial) {
-            const QVector3D g(float(rng.generateDouble() - 0.5), float(rng.generateDouble() - 0.5), -1);
+            const QVector3D g(float(rng.generateDouble() - 0.5), float(rng.generateDouble() - 0.5),
+                              -1);
             setMountingGravityVector(g.x(), g.y(), g.z());
             float p[6];
             randomPose(rng, p, 15, 8);
@@ -580,7 +615,8 @@ private slots:
             for (int i = 0; i < 6; ++i) {
                 const QVector3D u = r.legVectors[i].normalized();
                 F += float(r.legForces[i]) * u;
-                Mo += float(r.legForces[i]) * QVector3D::crossProduct(u, O - r.mobileJointsInMachine[i]);
+                Mo += float(r.legForces[i]) *
+                      QVector3D::crossProduct(u, O - r.mobileJointsInMachine[i]);
             }
             QVERIFY2((F - W).length() < 1e-3, qPrintable(QString::number((F - W).length())));
             QVERIFY((Mo - T).length() < 0.5);
@@ -615,17 +651,23 @@ private slots:
             double support = 0, shares = 0;
             for (int i = 0; i < 6; ++i) {
                 const QVector3D L = with.legVectors[i];
-                const double uz = L.z() / std::sqrt(double(L.x()) * L.x() + double(L.y()) * L.y() + double(L.z()) * L.z());
+                const double uz = L.z() / std::sqrt(double(L.x()) * L.x() + double(L.y()) * L.y() +
+                                                    double(L.z()) * L.z());
                 QVERIFY(uz > 0.3); // upright legs: the share is a real extra load
                 const double extra = with.legForces[i] - without.legForces[i];
-                QVERIFY2(std::fabs(extra - 10 * actuatorMass * uz) < 1e-5,
-                         qPrintable(QString("trial %1 leg %2: %3").arg(trial).arg(i).arg(extra, 0, 'g', 10)));
+                QVERIFY2(
+                    std::fabs(extra - 10 * actuatorMass * uz) < 1e-5,
+                    qPrintable(
+                        QString("trial %1 leg %2: %3").arg(trial).arg(i).arg(extra, 0, 'g', 10)));
                 support += with.legForces[i] * uz;
                 shares += 10 * actuatorMass * uz * uz;
             }
             const double expected = 10 * (platformMass + payload) + shares;
             QVERIFY2(std::fabs(support - expected) < 1e-4,
-                     qPrintable(QString("trial %1: %2 vs %3").arg(trial).arg(support, 0, 'g', 10).arg(expected, 0, 'g', 10)));
+                     qPrintable(QString("trial %1: %2 vs %3")
+                                    .arg(trial)
+                                    .arg(support, 0, 'g', 10)
+                                    .arg(expected, 0, 'g', 10)));
         }
     }
 
@@ -771,7 +813,7 @@ private slots:
         d.id = 127;
         d.type = E_PARAM_TYPE(1);
         d.count = 2;
-        d.value = QVariant(QStringList {"0.03", "0.04"});
+        d.value = QVariant(QStringList{"0.03", "0.04"});
         t.ids << 127;
         t.defs.insert(127, d);
         load(t);
@@ -791,7 +833,8 @@ private slots:
         QCOMPARE(CL_KinematicCalcul::pb_fn_FormatResultLine(r), expected);
         r.summary[0] = -1.5;
         r.summary[36] = 8;
-        QVERIFY(CL_KinematicCalcul::pb_fn_FormatResultLine(r).startsWith("-1.500000000;0.000000000;"));
+        QVERIFY(
+            CL_KinematicCalcul::pb_fn_FormatResultLine(r).startsWith("-1.500000000;0.000000000;"));
         QVERIFY(CL_KinematicCalcul::pb_fn_FormatResultLine(r).endsWith(";8.000000000;\r\n"));
     }
 
@@ -820,7 +863,8 @@ private slots:
         QTest::newRow("payload at its maximum") << 11 << 0 << 0 << true;
         QTest::newRow("payload above") << 12 << 128 << 0 << false;
         QTest::newRow("one leg, every test") << 13 << (8 | 16 | 64) << 0x20 << true;
-        QTest::newRow("union over legs and platform") << 14 << (1 | 8 | 16 | 64 | 128) << 0x07 << false;
+        QTest::newRow("union over legs and platform")
+            << 14 << (1 | 8 | 16 | 64 | 128) << 0x07 << false;
     }
     void limitBits()
     {
@@ -830,8 +874,8 @@ private slots:
         QFETCH(bool, platformOk);
 
         ST_PARAM_TABLE t = symmetricModel();
-        const double L = std::sqrt(14000.0) / 1000; // m
-        const double alpha = std::acos(kH / std::sqrt(14000.0)); // rad
+        const double L = std::sqrt(14000.0) / 1000;                      // m
+        const double alpha = std::acos(kH / std::sqrt(14000.0));         // rad
         const double force = 10.0 * 2.0 / (6 * kH / std::sqrt(14000.0)); // 2 kg payload
         QVector<double> v;
         float pose[6] = {0, 0, 0, 0, 0, 0};
@@ -842,38 +886,92 @@ private slots:
         setField(t, 127, {0.05, 0.05, 0.0234375, 0.2, 0.2, 0.02});
         setField(t, 135, {0.001953125, 0, 0.001953125, 0, 0, 0});
         switch (caseId) {
-        case 1: pose[0] = -17.578125f; break;
-        case 2: pose[0] = -17.579125f; break;
-        case 3: pose[2] = 25.390625f; break;
-        case 4: pose[5] = float(0.02 / 0.017453292519943295 + 0.01); break;
-        case 5: v = six(0.16); v[1] = L - 0.0001; setField(t, 193, v); break;
-        case 6: v = six(0.16); v[1] = L - 0.0001; setField(t, 193, v); setField(t, 194, six(0.0002)); break;
-        case 7: v = six(1000); v[2] = force - 0.5; setField(t, 198, v); break;
-        case 8: v = six(89.0 * M_PI / 180); v[3] = alpha - 0.001; setField(t, 212, v); break;
-        case 9: v = six(91.0 * M_PI / 180); v[4] = M_PI - alpha + 0.001; setField(t, 215, v); break;
-        case 10: v = six(89.0 * M_PI / 180); v[3] = alpha - 0.001; setField(t, 212, v); setField(t, 219, six(0.002)); break;
-        case 11: payload = 10; break;
-        case 12: payload = 10.0000001; break;
+        case 1:
+            pose[0] = -17.578125f;
+            break;
+        case 2:
+            pose[0] = -17.579125f;
+            break;
+        case 3:
+            pose[2] = 25.390625f;
+            break;
+        case 4:
+            pose[5] = float(0.02 / 0.017453292519943295 + 0.01);
+            break;
+        case 5:
+            v = six(0.16);
+            v[1] = L - 0.0001;
+            setField(t, 193, v);
+            break;
+        case 6:
+            v = six(0.16);
+            v[1] = L - 0.0001;
+            setField(t, 193, v);
+            setField(t, 194, six(0.0002));
+            break;
+        case 7:
+            v = six(1000);
+            v[2] = force - 0.5;
+            setField(t, 198, v);
+            break;
+        case 8:
+            v = six(89.0 * M_PI / 180);
+            v[3] = alpha - 0.001;
+            setField(t, 212, v);
+            break;
+        case 9:
+            v = six(91.0 * M_PI / 180);
+            v[4] = M_PI - alpha + 0.001;
+            setField(t, 215, v);
+            break;
+        case 10:
+            v = six(89.0 * M_PI / 180);
+            v[3] = alpha - 0.001;
+            setField(t, 212, v);
+            setField(t, 219, six(0.002));
+            break;
+        case 11:
+            payload = 10;
+            break;
+        case 12:
+            payload = 10.0000001;
+            break;
         case 13:
-            v = six(0.16); v[5] = L - 0.0001; setField(t, 193, v);
-            v = six(1000); v[5] = force - 0.5; setField(t, 198, v);
-            v = six(89.0 * M_PI / 180); v[5] = alpha - 0.001; setField(t, 212, v);
-            v = six(91.0 * M_PI / 180); v[5] = M_PI - alpha + 0.001; setField(t, 215, v);
+            v = six(0.16);
+            v[5] = L - 0.0001;
+            setField(t, 193, v);
+            v = six(1000);
+            v[5] = force - 0.5;
+            setField(t, 198, v);
+            v = six(89.0 * M_PI / 180);
+            v[5] = alpha - 0.001;
+            setField(t, 212, v);
+            v = six(91.0 * M_PI / 180);
+            v[5] = M_PI - alpha + 0.001;
+            setField(t, 215, v);
             break;
         case 14:
             pose[0] = -20;
             payload = 11;
-            v = six(0.09); v[0] = 0.2; setField(t, 192, v);
-            v = six(1000); v[1] = 0; setField(t, 198, v);
-            v = six(0); v[2] = 1.6; setField(t, 211, v);
+            v = six(0.09);
+            v[0] = 0.2;
+            setField(t, 192, v);
+            v = six(1000);
+            v[1] = 0;
+            setField(t, 198, v);
+            v = six(0);
+            v[2] = 1.6;
+            setField(t, 211, v);
             break;
-        default: break;
+        default:
+            break;
         }
         load(t);
         setPayloadMass(payload);
         setMountingGravityVector(0, 0, -1);
         ST_KINEMATIC_RESULT r;
-        engine()->pb_fn_ComputeAndCheckPose(r, pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
+        engine()->pb_fn_ComputeAndCheckPose(r, pose[0], pose[1], pose[2], pose[3], pose[4],
+                                            pose[5]);
         QCOMPARE(r.status, status);
         QCOMPARE(r.platformOk, platformOk);
         for (int i = 0; i < 6; ++i)
@@ -914,7 +1012,7 @@ private slots:
     void searchFindsTheBoundaryWithinTwiceTheTolerance_data()
     {
         QTest::addColumn<int>("axis");
-        QTest::addColumn<double>("low");  // valid range of the axis, mm or deg
+        QTest::addColumn<double>("low"); // valid range of the axis, mm or deg
         QTest::addColumn<double>("high");
         QTest::newRow("Tx") << 0 << -20.004 << 35.2;
         QTest::newRow("Ty") << 1 << -7.5 << 12.25;
@@ -932,7 +1030,8 @@ private slots:
         setField(t, 193, six(0.3));
         setField(t, 212, six(M_PI));
         setField(t, 215, six(0));
-        QVector<double> inf = {-0.05, -0.05, -0.05, -0.2, -0.2, -0.2}, sup = {0.05, 0.05, 0.05, 0.2, 0.2, 0.2};
+        QVector<double> inf = {-0.05, -0.05, -0.05, -0.2, -0.2, -0.2},
+                        sup = {0.05, 0.05, 0.05, 0.2, 0.2, 0.2};
         const double unit = axis < 3 ? 1000 : 1 / 0.017453292519943295;
         inf[axis] = low / unit;
         sup[axis] = high / unit;
@@ -941,13 +1040,17 @@ private slots:
         load(t);
         engine()->travelMin[axis] = axis < 3 ? -50 : -10;
         engine()->travelMax[axis] = axis < 3 ? 50 : 10;
-        const double lowBound = CL_GuiManager::pb_fn_ConvertToSI(low / unit, axis < 3 ? "mm" : "deg", false);
-        const double highBound = CL_GuiManager::pb_fn_ConvertToSI(high / unit, axis < 3 ? "mm" : "deg", false);
+        const double lowBound =
+            CL_GuiManager::pb_fn_ConvertToSI(low / unit, axis < 3 ? "mm" : "deg", false);
+        const double highBound =
+            CL_GuiManager::pb_fn_ConvertToSI(high / unit, axis < 3 ? "mm" : "deg", false);
 
         const double mn = engine()->pb_fn_FindAxisTravelLimit(axis, false, 0, 0, 0, 0, 0, 0);
         const double mx = engine()->pb_fn_FindAxisTravelLimit(axis, true, 0, 0, 0, 0, 0, 0);
-        QVERIFY2(mn >= lowBound - 1e-4 && mn <= lowBound + 2 * tol, qPrintable(QString::number(mn, 'g', 12)));
-        QVERIFY2(mx <= highBound + 1e-4 && mx >= highBound - 2 * tol, qPrintable(QString::number(mx, 'g', 12)));
+        QVERIFY2(mn >= lowBound - 1e-4 && mn <= lowBound + 2 * tol,
+                 qPrintable(QString::number(mn, 'g', 12)));
+        QVERIFY2(mx <= highBound + 1e-4 && mx >= highBound - 2 * tol,
+                 qPrintable(QString::number(mx, 'g', 12)));
         // The results are valid poses.
         float p[6] = {0, 0, 0, 0, 0, 0};
         ST_KINEMATIC_RESULT r;
@@ -974,7 +1077,8 @@ private slots:
         const double bound = CL_GuiManager::pb_fn_ConvertToSI(0.05, "mm", false);
         const double mx = engine()->pb_fn_FindAxisTravelLimit(2, true, 0, 0, 0, 0, 0, 0);
         // Checks see the value rounded to float.
-        QVERIFY2(double(float(mx)) <= bound && mx >= bound - 0.02, qPrintable(QString::number(mx, 'g', 17)));
+        QVERIFY2(double(float(mx)) <= bound && mx >= bound - 0.02,
+                 qPrintable(QString::number(mx, 'g', 17)));
     }
 
     void searchStopsAfter5000Steps()
@@ -1033,13 +1137,16 @@ private slots:
         const float pose[6] = {1, 2, 3, 0.5f, 0, 0};
         for (int axis = 0; axis < 6; ++axis)
             for (bool up : {false, true})
-                QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(axis, up, pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]),
+                QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(axis, up, pose[0], pose[1], pose[2],
+                                                             pose[3], pose[4], pose[5]),
                          engine()->zeroCommandPose[axis]);
         // The plain search agrees after its 10000 checks, on two axes.
         double torsions[6];
         std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
-        QCOMPARE(kinref::travelLimit(*engine(), torsions, 0, true, pose), engine()->zeroCommandPose[0]);
-        QCOMPARE(kinref::travelLimit(*engine(), torsions, 4, false, pose), engine()->zeroCommandPose[4]);
+        QCOMPARE(kinref::travelLimit(*engine(), torsions, 0, true, pose),
+                 engine()->zeroCommandPose[0]);
+        QCOMPARE(kinref::travelLimit(*engine(), torsions, 4, false, pose),
+                 engine()->zeroCommandPose[4]);
     }
 
     // ---------------------------------------------------------- against the plain algorithm
@@ -1101,7 +1208,8 @@ private slots:
             valid += fast.status == 0;
 
             ST_KINEMATIC_RESULT fast2, plain2;
-            engine()->pb_fn_ComputeInverseKinematics(fast2, p[0], p[1], p[2], p[3], p[4], p[5], false, false);
+            engine()->pb_fn_ComputeInverseKinematics(fast2, p[0], p[1], p[2], p[3], p[4], p[5],
+                                                     false, false);
             kinref::inverseKinematics(*engine(), torsions, plain2, p, false, false);
             QVERIFY(differs(fast2, plain2).isEmpty());
         }
@@ -1129,9 +1237,16 @@ private slots:
             randomPose(rng, p, 10, 5);
             for (int axis = 0; axis < 6; ++axis)
                 for (bool up : {false, true}) {
-                    const double fast = engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1], p[2], p[3], p[4], p[5]);
+                    const double fast = engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1],
+                                                                            p[2], p[3], p[4], p[5]);
                     const double plain = kinref::travelLimit(*engine(), torsions, axis, up, p);
-                    QVERIFY2(sameBits(fast, plain), qPrintable(QString("trial %1 axis %2 %3: %4 vs %5").arg(trial).arg(axis).arg(up).arg(fast, 0, 'g', 17).arg(plain, 0, 'g', 17)));
+                    QVERIFY2(sameBits(fast, plain),
+                             qPrintable(QString("trial %1 axis %2 %3: %4 vs %5")
+                                            .arg(trial)
+                                            .arg(axis)
+                                            .arg(up)
+                                            .arg(fast, 0, 'g', 17)
+                                            .arg(plain, 0, 'g', 17)));
                 }
         }
     }
@@ -1141,7 +1256,8 @@ private slots:
     void demoModel()
     {
         const QString path = hexDemoModelPath();
-        QVERIFY2(QFile::exists(path), qPrintable(path + " is built with the project (target hex_models)"));
+        QVERIFY2(QFile::exists(path),
+                 qPrintable(path + " is built with the project (target hex_models)"));
         ST_PARAM_TABLE t;
         const int version = readVqmFile(path);
         QCOMPARE(version, 1);
@@ -1159,7 +1275,8 @@ private slots:
         for (int axis = 0; axis < 6; ++axis) {
             const double mn = engine()->pb_fn_FindAxisTravelLimit(axis, false, 0, 0, 0, 0, 0, 0);
             const double mx = engine()->pb_fn_FindAxisTravelLimit(axis, true, 0, 0, 0, 0, 0, 0);
-            QVERIFY2(mn < -0.1 && mx > 0.1, qPrintable(QString("axis %1: %2 .. %3").arg(axis).arg(mn).arg(mx)));
+            QVERIFY2(mn < -0.1 && mx > 0.1,
+                     qPrintable(QString("axis %1: %2 .. %3").arg(axis).arg(mn).arg(mx)));
             ranges += QString(" [%1, %2]").arg(mn, 0, 'f', 3).arg(mx, 0, 'f', 3);
         }
         qInfo("demo model travel from zero:%s", qPrintable(ranges));
@@ -1187,7 +1304,8 @@ private slots:
             if (trial < 3)
                 for (int axis = 0; axis < 6; ++axis)
                     for (bool up : {false, true}) {
-                        const double a = engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1], p[2], p[3], p[4], p[5]);
+                        const double a = engine()->pb_fn_FindAxisTravelLimit(
+                            axis, up, p[0], p[1], p[2], p[3], p[4], p[5]);
                         QVERIFY(sameBits(a, kinref::travelLimit(*engine(), torsions, axis, up, p)));
                     }
         }
@@ -1195,7 +1313,8 @@ private slots:
         // A machine-pose run takes new reference torsions, as the plain one does.
         ST_KINEMATIC_RESULT fast, plain;
         const float q[6] = {1, -2, 3, 4, -5, 6};
-        engine()->pb_fn_ComputeInverseKinematics(fast, q[0], q[1], q[2], q[3], q[4], q[5], false, true);
+        engine()->pb_fn_ComputeInverseKinematics(fast, q[0], q[1], q[2], q[3], q[4], q[5], false,
+                                                 true);
         kinref::inverseKinematics(*engine(), torsions, plain, q, false, true);
         QVERIFY(differs(fast, plain).isEmpty());
         for (int i = 0; i < 6; ++i)

@@ -1,13 +1,13 @@
 // Matrix and angle helpers against hand-built matrices and a second method
 // (Gaussian elimination) for the 6x6 determinant and inverse.
+#include "core/cl_math3d.h"
 #include "hextest.h"
 
 #include <QQuaternion>
 #include <QRandomGenerator>
+
 #include <cmath>
 #include <cstring>
-
-#include "core/cl_math3d.h"
 
 namespace {
 
@@ -168,12 +168,12 @@ private slots:
         QTest::newRow("Ry +90") << QVector<double>{0, 0, 1, 0, 1, 0, -1, 0, 0} << 0.0 << M_PI / 2;
         QTest::newRow("Ry -90") << QVector<double>{0, 0, -1, 0, 1, 0, 1, 0, 0} << 0.0 << -M_PI / 2;
         // Ry(90) * Rx(0.4) with exact zeros: Rx carries the rotation.
-        QTest::newRow("Ry +90 with Rx") << QVector<double>{0, s, c, 0, c, -s, -1, 0, 0} << 0.4
-                                        << M_PI / 2;
+        QTest::newRow("Ry +90 with Rx")
+            << QVector<double>{0, s, c, 0, c, -s, -1, 0, 0} << 0.4 << M_PI / 2;
         // Ry(-90) * Rx(0.4).
         // Ry(-90) * Rx(0.4): rows (0, -s, -c), (0, c, -s), (1, 0, 0).
-        QTest::newRow("Ry -90 with Rx") << QVector<double>{0, -s, -c, 0, c, -s, 1, 0, 0} << 0.4
-                                        << -M_PI / 2;
+        QTest::newRow("Ry -90 with Rx")
+            << QVector<double>{0, -s, -c, 0, c, -s, 1, 0, 0} << 0.4 << -M_PI / 2;
     }
     void gimbalBranch()
     {

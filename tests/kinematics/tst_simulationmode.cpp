@@ -1,12 +1,12 @@
 // Simulated motion: step count, period, signals and the stop/restart chain,
 // against the event loop's real single-shot timers.
+#include "core/cl_simulationmode.h"
 #include "hextest.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <cmath>
 
-#include "core/cl_simulationmode.h"
+#include <cmath>
 
 namespace {
 
@@ -98,8 +98,9 @@ private slots:
         setPose({0, 0, 0, 0, 0, 0});
         QVector<double> seen;
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
-        QMetaObject::Connection c = connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated,
-                                            [&seen] { seen.append(G_HexapodState.currentPose[0]); });
+        QMetaObject::Connection c =
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated,
+                    [&seen] { seen.append(G_HexapodState.currentPose[0]); });
         QElapsedTimer clock;
         clock.start();
         sim()->pb_fn_MoveTo(90, 0, 0, 0, 0, -45, duration);
@@ -120,7 +121,8 @@ private slots:
         // steps timers of periodMs each; the event loop only ever adds time.
         QVERIFY2(elapsed >= qint64(steps) * periodMs - 2, qPrintable(QString::number(elapsed)));
         // Generous for a loaded machine, still far below a wrong period.
-        QVERIFY2(elapsed < qint64(steps) * periodMs * 2 + 2000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < qint64(steps) * periodMs * 2 + 2000,
+                 qPrintable(QString::number(elapsed)));
         QTest::qWait(60);
         QCOMPARE(completed.count(), 1);
     }
@@ -151,8 +153,9 @@ private slots:
         QVERIFY(!sim()->pb_fn_IsMoving());
         const double from = G_HexapodState.currentPose[0];
         QVector<double> seen;
-        QMetaObject::Connection c = connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated,
-                                            [&seen] { seen.append(G_HexapodState.currentPose[1]); });
+        QMetaObject::Connection c =
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated,
+                    [&seen] { seen.append(G_HexapodState.currentPose[1]); });
         sim()->pb_fn_MoveTo(float(from), 30, 0, 0, 0, 0, 0.5);
         QVERIFY(sim()->pb_fn_IsMoving());
         QVERIFY(completed.wait(3000));
@@ -237,10 +240,11 @@ private slots:
         // A playing sequence starts its next motion from the completion slot.
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
         int calls = 0;
-        QMetaObject::Connection c = connect(sim(), &CL_SimulationMode::pb_sg_MovementCompleted, [&calls] {
-            if (++calls == 1)
-                sim()->pb_fn_MoveTo(5, 5, 0, 0, 0, 0, 0.2);
-        });
+        QMetaObject::Connection c =
+            connect(sim(), &CL_SimulationMode::pb_sg_MovementCompleted, [&calls] {
+                if (++calls == 1)
+                    sim()->pb_fn_MoveTo(5, 5, 0, 0, 0, 0, 0.2);
+            });
         sim()->pb_fn_MoveTo(5, 0, 0, 0, 0, 0, 0.2);
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 3000);
         disconnect(c);

@@ -9,16 +9,28 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QtTest>
 #include <Qt3DCore/QEntity>
 #include <Qt3DRender/QCamera>
+#include <QtTest>
 
 namespace scenetest {
 
-inline QString demoModelPath() { return hexDemoModelPath(); }
-inline QString demoMeshFolder() { return hexDemoMeshFolder(); }
-inline const QStringList &meshNames() { return hexDemoMeshNames(); }
-inline bool installDemo(const QStringList &meshes = meshNames()) { return hexInstallDemo(meshes); }
+inline QString demoModelPath()
+{
+    return hexDemoModelPath();
+}
+inline QString demoMeshFolder()
+{
+    return hexDemoMeshFolder();
+}
+inline const QStringList &meshNames()
+{
+    return hexDemoMeshNames();
+}
+inline bool installDemo(const QStringList &meshes = meshNames())
+{
+    return hexInstallDemo(meshes);
+}
 
 // A scene modifier on its own root entity and camera, as the view dock makes it.
 struct Scene

@@ -2,13 +2,11 @@
 // real mouse or keyboard is needed. Expected camera positions are worked out
 // by hand: camera at (0, -10, 0) looking at the origin with Z up, so its own
 // X axis is world +X and its own Y axis is world +Z.
-#include "hextest.h"
-
 #include "core/projectrecord.h"
+#include "hextest.h"
 #include "scene3d/cl_cameracontroller.h"
 
 #include <QSignalSpy>
-#include <QtMath>
 #include <Qt3DCore/QEntity>
 #include <Qt3DInput/QAction>
 #include <Qt3DInput/QActionInput>
@@ -20,6 +18,7 @@
 #include <Qt3DInput/QMouseDevice>
 #include <Qt3DLogic/QFrameAction>
 #include <Qt3DRender/QCamera>
+#include <QtMath>
 
 Q_DECLARE_METATYPE(CL_CameraController::ST_FRAME_INPUT)
 
@@ -29,7 +28,8 @@ class TST_CameraController : public QObject
 
 private:
     static CL_CameraController::ST_FRAME_INPUT input(bool left, bool right, bool alt, bool shift,
-                                                     float rx, float ry, float tx, float ty, float tz)
+                                                     float rx, float ry, float tx, float ty,
+                                                     float tz)
     {
         CL_CameraController::ST_FRAME_INPUT in;
         in.leftButton = left;
@@ -51,10 +51,7 @@ private:
         camera->setViewCenter(QVector3D(0, 0, 0));
     }
 
-    static bool near(const QVector3D &a, const QVector3D &b)
-    {
-        return (a - b).length() < 1e-3f;
-    }
+    static bool near(const QVector3D &a, const QVector3D &b) { return (a - b).length() < 1e-3f; }
 
 private slots:
     void step_data()
@@ -83,34 +80,68 @@ private slots:
         };
 
         // Two-button drag: zoom, at most one request per 30 ms.
-        QTest::newRow("both buttons, no vertical motion") << input(true, true, false, false, 0.3f, 0, 0, 0, 0) << 0.1f << qint64(100) << 1.0f << 0 << false << 0.0f << start << origin;
-        QTest::newRow("both buttons, 30 ms is too soon") << input(true, true, false, false, 0, 0.4f, 0, 0, 0) << 0.1f << qint64(30) << 1.0f << 0 << false << 0.0f << start << origin;
-        QTest::newRow("both buttons, 31 ms, up") << input(true, true, false, false, 0, 0.4f, 0, 0, 0) << 0.1f << qint64(31) << 1.0f << 1 << true << 0.4f << start << origin;
-        QTest::newRow("both buttons, down") << input(true, true, false, false, 0, -0.7f, 0, 0, 0) << 0.1f << qint64(500) << 1.0f << 1 << false << 0.7f << start << origin;
+        QTest::newRow("both buttons, no vertical motion")
+            << input(true, true, false, false, 0.3f, 0, 0, 0, 0) << 0.1f << qint64(100) << 1.0f << 0
+            << false << 0.0f << start << origin;
+        QTest::newRow("both buttons, 30 ms is too soon")
+            << input(true, true, false, false, 0, 0.4f, 0, 0, 0) << 0.1f << qint64(30) << 1.0f << 0
+            << false << 0.0f << start << origin;
+        QTest::newRow("both buttons, 31 ms, up")
+            << input(true, true, false, false, 0, 0.4f, 0, 0, 0) << 0.1f << qint64(31) << 1.0f << 1
+            << true << 0.4f << start << origin;
+        QTest::newRow("both buttons, down")
+            << input(true, true, false, false, 0, -0.7f, 0, 0, 0) << 0.1f << qint64(500) << 1.0f
+            << 1 << false << 0.7f << start << origin;
 
         // Right button: pan, speed 12 x (1 + 0.15 z), opposite to the input.
-        QTest::newRow("pan X at zoom 1") << input(false, true, false, false, 1.0f, 0, 0, 0, 0) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f
-                                         << QVector3D(-1.38f, -10, 0) << QVector3D(-1.38f, 0, 0);
-        QTest::newRow("pan Y at zoom 3") << input(false, true, false, false, 0, 0.5f, 0, 0, 0) << 0.1f << qint64(0) << 3.0f << 0 << false << 0.0f
-                                         << QVector3D(0, -10, -0.87f) << QVector3D(0, 0, -0.87f);
-        QTest::newRow("pan arrows add, clamped to 1") << input(false, true, false, false, 0.5f, 0, 1.0f, 0, 0) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f
-                                                      << QVector3D(-1.38f, -10, 0) << QVector3D(-1.38f, 0, 0);
-        QTest::newRow("pan ignores Page Up and Alt") << input(false, true, true, false, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(500) << 1.0f << 0 << false << 0.0f << start << origin;
+        QTest::newRow("pan X at zoom 1")
+            << input(false, true, false, false, 1.0f, 0, 0, 0, 0) << 0.1f << qint64(0) << 1.0f << 0
+            << false << 0.0f << QVector3D(-1.38f, -10, 0) << QVector3D(-1.38f, 0, 0);
+        QTest::newRow("pan Y at zoom 3")
+            << input(false, true, false, false, 0, 0.5f, 0, 0, 0) << 0.1f << qint64(0) << 3.0f << 0
+            << false << 0.0f << QVector3D(0, -10, -0.87f) << QVector3D(0, 0, -0.87f);
+        QTest::newRow("pan arrows add, clamped to 1")
+            << input(false, true, false, false, 0.5f, 0, 1.0f, 0, 0) << 0.1f << qint64(0) << 1.0f
+            << 0 << false << 0.0f << QVector3D(-1.38f, -10, 0) << QVector3D(-1.38f, 0, 0);
+        QTest::newRow("pan ignores Page Up and Alt")
+            << input(false, true, true, false, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(500) << 1.0f << 0
+            << false << 0.0f << start << origin;
 
         // Left button: orbit with look speed -300.
-        QTest::newRow("orbit about Z") << input(true, false, false, false, 0.5f, 0, 0, 0, 0) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f << orbit(-15) << origin;
-        QTest::newRow("tilt") << input(true, false, false, false, 0, 0.2f, 0, 0, 0) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f << tilt(-6) << origin;
-        QTest::newRow("mouse and Alt orbit add up") << input(true, false, true, false, 0.5f, 0, 1.0f, 0, 0) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f << orbit(-45) << origin;
+        QTest::newRow("orbit about Z")
+            << input(true, false, false, false, 0.5f, 0, 0, 0, 0) << 0.1f << qint64(0) << 1.0f << 0
+            << false << 0.0f << orbit(-15) << origin;
+        QTest::newRow("tilt") << input(true, false, false, false, 0, 0.2f, 0, 0, 0) << 0.1f
+                              << qint64(0) << 1.0f << 0 << false << 0.0f << tilt(-6) << origin;
+        QTest::newRow("mouse and Alt orbit add up")
+            << input(true, false, true, false, 0.5f, 0, 1.0f, 0, 0) << 0.1f << qint64(0) << 1.0f
+            << 0 << false << 0.0f << orbit(-45) << origin;
 
         // Keyboard alone.
-        QTest::newRow("arrows alone move nothing") << input(false, false, false, false, 0, 0, 1.0f, 1.0f, 0) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f << start << origin;
-        QTest::newRow("Alt arrows orbit") << input(false, false, true, false, 0, 0, -1.0f, 0, 0) << 0.05f << qint64(0) << 1.0f << 0 << false << 0.0f << orbit(15) << origin;
-        QTest::newRow("Alt wins over Shift") << input(false, false, true, true, 0, 0, -1.0f, 0, 0) << 0.05f << qint64(0) << 1.0f << 0 << false << 0.0f << orbit(15) << origin;
-        QTest::newRow("Page Up zooms in") << input(false, false, false, false, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(0) << 1.0f << 1 << true << 1.0f << start << origin;
-        QTest::newRow("wheel down zooms out") << input(false, false, false, false, 0, 0, 0, 0, -2.5f) << 0.1f << qint64(0) << 1.0f << 1 << false << 1.0f << start << origin;
-        QTest::newRow("half a wheel step does nothing") << input(false, false, false, false, 0, 0, 0, 0, 0.5f) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f << start << origin;
-        QTest::newRow("Shift blocks zoom") << input(false, false, false, true, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f << start << origin;
-        QTest::newRow("Alt blocks zoom") << input(false, false, true, false, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(0) << 1.0f << 0 << false << 0.0f << start << origin;
+        QTest::newRow("arrows alone move nothing")
+            << input(false, false, false, false, 0, 0, 1.0f, 1.0f, 0) << 0.1f << qint64(0) << 1.0f
+            << 0 << false << 0.0f << start << origin;
+        QTest::newRow("Alt arrows orbit")
+            << input(false, false, true, false, 0, 0, -1.0f, 0, 0) << 0.05f << qint64(0) << 1.0f
+            << 0 << false << 0.0f << orbit(15) << origin;
+        QTest::newRow("Alt wins over Shift")
+            << input(false, false, true, true, 0, 0, -1.0f, 0, 0) << 0.05f << qint64(0) << 1.0f << 0
+            << false << 0.0f << orbit(15) << origin;
+        QTest::newRow("Page Up zooms in")
+            << input(false, false, false, false, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(0) << 1.0f << 1
+            << true << 1.0f << start << origin;
+        QTest::newRow("wheel down zooms out")
+            << input(false, false, false, false, 0, 0, 0, 0, -2.5f) << 0.1f << qint64(0) << 1.0f
+            << 1 << false << 1.0f << start << origin;
+        QTest::newRow("half a wheel step does nothing")
+            << input(false, false, false, false, 0, 0, 0, 0, 0.5f) << 0.1f << qint64(0) << 1.0f << 0
+            << false << 0.0f << start << origin;
+        QTest::newRow("Shift blocks zoom")
+            << input(false, false, false, true, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(0) << 1.0f << 0
+            << false << 0.0f << start << origin;
+        QTest::newRow("Alt blocks zoom")
+            << input(false, false, true, false, 0, 0, 0, 0, 1.0f) << 0.1f << qint64(0) << 1.0f << 0
+            << false << 0.0f << start << origin;
     }
 
     void step()
@@ -144,8 +175,10 @@ private slots:
             QCOMPARE(zoomSpy.at(0).at(0).toBool(), zoomIn);
             QCOMPARE(zoomSpy.at(0).at(1).toFloat(), zoomValue);
         }
-        QVERIFY2(near(camera->position(), position),
-                 qPrintable(QStringLiteral("position %1 %2 %3").arg(camera->position().x()).arg(camera->position().y()).arg(camera->position().z())));
+        QVERIFY2(near(camera->position(), position), qPrintable(QStringLiteral("position %1 %2 %3")
+                                                                    .arg(camera->position().x())
+                                                                    .arg(camera->position().y())
+                                                                    .arg(camera->position().z())));
         QVERIFY(near(camera->viewCenter(), viewCenter));
         G_Project._3D_Zoom = 1.0f;
     }
@@ -232,14 +265,18 @@ private slots:
         Qt3DInput::QLogicalDevice *logical = devices.first();
 
         const auto mouse = qobject_cast<Qt3DInput::QMouseDevice *>(
-            qobject_cast<Qt3DInput::QActionInput *>(logical->actions().value(0)->inputs().value(0))->sourceDevice());
+            qobject_cast<Qt3DInput::QActionInput *>(logical->actions().value(0)->inputs().value(0))
+                ->sourceDevice());
         QVERIFY(mouse);
         auto *keyboard = controller.findChild<Qt3DInput::QKeyboardDevice *>();
         QVERIFY(keyboard);
 
         // Actions in order: left button, right button, Alt, Shift.
         const QVector<QPair<int, Qt3DInput::QAbstractPhysicalDevice *>> actions = {
-            {Qt::LeftButton, mouse}, {Qt::RightButton, mouse}, {Qt::Key_Alt, keyboard}, {Qt::Key_Shift, keyboard}};
+            {Qt::LeftButton, mouse},
+            {Qt::RightButton, mouse},
+            {Qt::Key_Alt, keyboard},
+            {Qt::Key_Shift, keyboard}};
         QCOMPARE(logical->actions().size(), actions.size());
         for (int i = 0; i < actions.size(); ++i) {
             const auto inputs = logical->actions().at(i)->inputs();
@@ -251,7 +288,11 @@ private slots:
         }
 
         // Axes in order rx, ry, tx, ty, tz: mouse axes, then keys with their signs.
-        struct Expected { int mouseAxis; QVector<QPair<int, float>> keys; };
+        struct Expected
+        {
+            int mouseAxis;
+            QVector<QPair<int, float>> keys;
+        };
         const QVector<Expected> axes = {
             {Qt3DInput::QMouseDevice::X, {}},
             {Qt3DInput::QMouseDevice::Y, {}},
@@ -267,10 +308,12 @@ private slots:
                 if (auto *m = qobject_cast<Qt3DInput::QAnalogAxisInput *>(input)) {
                     ++analog;
                     QCOMPARE(m->axis(), axes.at(a).mouseAxis);
-                    QCOMPARE(m->sourceDevice(), static_cast<Qt3DInput::QAbstractPhysicalDevice *>(mouse));
+                    QCOMPARE(m->sourceDevice(),
+                             static_cast<Qt3DInput::QAbstractPhysicalDevice *>(mouse));
                 } else if (auto *b = qobject_cast<Qt3DInput::QButtonAxisInput *>(input)) {
                     QCOMPARE(b->buttons().size(), 1);
-                    QCOMPARE(b->sourceDevice(), static_cast<Qt3DInput::QAbstractPhysicalDevice *>(keyboard));
+                    QCOMPARE(b->sourceDevice(),
+                             static_cast<Qt3DInput::QAbstractPhysicalDevice *>(keyboard));
                     keys << qMakePair(b->buttons().first(), b->scale());
                 }
             }

@@ -2,14 +2,12 @@
 // machine for a pose. Expected placements are built here from the model
 // file's own numbers and a rotation written out by hand (R = Rz·Ry·Rx),
 // not from the scene's or the engine's matrices.
-#include "hextest.h"
-#include "scenetestutil.h"
-
 #include "core/cl_kinematiccalcul.h"
 #include "core/cl_kinematicfile.h"
-#include "core/vqmwriter.h"
 #include "core/cl_simulationmode.h"
 #include "core/projectrecord.h"
+#include "core/vqmwriter.h"
+#include "hextest.h"
 #include "scene3d/cl_3darrow.h"
 #include "scene3d/cl_3dcoordsystem.h"
 #include "scene3d/cl_3ddebug.h"
@@ -18,13 +16,15 @@
 #include "scene3d/cl_3dsphere.h"
 #include "scene3d/cl_3dtext.h"
 #include "scene3d/cl_wiredmodel.h"
+#include "scenetestutil.h"
 
 #include <QRegularExpression>
-#include <QtMath>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DRender/QMesh>
+#include <QtMath>
+
 #include <cmath>
 
 namespace {
@@ -37,12 +37,14 @@ struct Pose
 // Homogeneous transform of a pose (mm, degrees), R = Rz(c)·Ry(b)·Rx(a).
 QMatrix4x4 poseMatrix(const Pose &p)
 {
-    const double a = qDegreesToRadians(p.v[3]), b = qDegreesToRadians(p.v[4]), c = qDegreesToRadians(p.v[5]);
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c), sc = std::sin(c);
-    return QMatrix4x4(float(cb * cc), float(cc * sb * sa - ca * sc), float(sc * sa + cc * sb * ca), float(p.v[0]),
-                      float(cb * sc), float(ca * cc + sb * sc * sa), float(sb * sc * ca - cc * sa), float(p.v[1]),
-                      float(-sb), float(cb * sa), float(ca * cb), float(p.v[2]),
-                      0, 0, 0, 1);
+    const double a = qDegreesToRadians(p.v[3]), b = qDegreesToRadians(p.v[4]),
+                 c = qDegreesToRadians(p.v[5]);
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b),
+                 cc = std::cos(c), sc = std::sin(c);
+    return QMatrix4x4(float(cb * cc), float(cc * sb * sa - ca * sc), float(sc * sa + cc * sb * ca),
+                      float(p.v[0]), float(cb * sc), float(ca * cc + sb * sc * sa),
+                      float(sb * sc * ca - cc * sa), float(p.v[1]), float(-sb), float(cb * sa),
+                      float(ca * cb), float(p.v[2]), 0, 0, 0, 1);
 }
 
 QMatrix4x4 lift(double h, const QMatrix4x4 &m)
@@ -81,8 +83,10 @@ DemoValues readDemoValues()
     const QStringList f = getParamValues(set, 24);
     const QStringList m = getParamValues(set, 25);
     for (int i = 0; i < 6; ++i) {
-        out.fixed[i] = 1000.0f * QVector3D(f.value(i).toFloat(), f.value(i + 6).toFloat(), f.value(i + 12).toFloat());
-        out.mobile[i] = 1000.0f * QVector3D(m.value(i).toFloat(), m.value(i + 6).toFloat(), m.value(i + 12).toFloat());
+        out.fixed[i] = 1000.0f * QVector3D(f.value(i).toFloat(), f.value(i + 6).toFloat(),
+                                           f.value(i + 12).toFloat());
+        out.mobile[i] = 1000.0f * QVector3D(m.value(i).toFloat(), m.value(i + 6).toFloat(),
+                                            m.value(i + 12).toFloat());
     }
     out.h = 1000.0 * getParamValues(set, 302).value(0).toDouble();
     out.d = 1000.0 * getParamValues(set, 303).value(0).toDouble();
@@ -166,7 +170,8 @@ private slots:
         // Engine geometry from fields 24 and 25, in mm.
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
         for (int i = 0; i < 6; ++i) {
-            QVERIFY2(nearV(engine->fixedJointPoints[i], demo.fixed[i]), qPrintable(text(engine->fixedJointPoints[i])));
+            QVERIFY2(nearV(engine->fixedJointPoints[i], demo.fixed[i]),
+                     qPrintable(text(engine->fixedJointPoints[i])));
             QVERIFY(nearV(engine->mobileJointPoints[i], demo.mobile[i]));
             QVERIFY(qAbs(engine->fixedJointVectors[i].length() - 1.0f) < 1e-5f);
             QVERIFY(qAbs(engine->mobileOrgAngleVectors[i].length() - 1.0f) < 1e-5f);
@@ -182,11 +187,14 @@ private slots:
         ST_KINEMATIC_RESULT r;
         engine->pb_fn_ComputeInverseKinematics(r, 0, 0, 0, 0, 0, 0, false, false);
         for (int i = 0; i < 6; ++i)
-            QVERIFY(qAbs(r.legLengths[i] - double((demo.mobile[i] - demo.fixed[i]).length())) < 1e-3);
+            QVERIFY(qAbs(r.legLengths[i] - double((demo.mobile[i] - demo.fixed[i]).length())) <
+                    1e-3);
 
         // Alignment rotations: Rz(-90)·Rx(90) takes X to -Y, Y to Z, Z to -X;
         // Ry(90) takes X to -Z and Z to X.
-        auto column = [](const QMatrix3x3 &m, int c) { return QVector3D(m(0, c), m(1, c), m(2, c)); };
+        auto column = [](const QMatrix3x3 &m, int c) {
+            return QVector3D(m(0, c), m(1, c), m(2, c));
+        };
         QVERIFY(nearV(column(engine->alignmentRotation1, 0), QVector3D(0, -1, 0), 1e-5f));
         QVERIFY(nearV(column(engine->alignmentRotation1, 1), QVector3D(0, 0, 1), 1e-5f));
         QVERIFY(nearV(column(engine->alignmentRotation1, 2), QVector3D(-1, 0, 0), 1e-5f));
@@ -202,7 +210,8 @@ private slots:
         QVERIFY(sm->hexapod->mobilePlatform->mesh);
         QCOMPARE(sm->hexapod->mobilePlatform->mesh->source(),
                  QUrl::fromLocalFile(G_DataFolder + "/objects/VEKO/mobile_platform.obj"));
-        QCOMPARE(sm->hexapod->fixedPlatform->mesh->objectName(), QStringLiteral("fixed_platform_Mesh"));
+        QCOMPARE(sm->hexapod->fixedPlatform->mesh->objectName(),
+                 QStringLiteral("fixed_platform_Mesh"));
         Qt3DRender::QMesh *body0 = sm->hexapod->actuators.at(0).first->mesh;
         QVERIFY(body0);
         QCOMPARE(body0->source().fileName(), QStringLiteral("actuator_body.obj"));
@@ -210,20 +219,23 @@ private slots:
             QCOMPARE(pair.first->mesh, body0);
             QCOMPARE(pair.second->mesh->source().fileName(), QStringLiteral("actuator_rod.obj"));
         }
-        QVERIFY(nearV(sm->hexapod->fixedPlatform->transform->translation(), QVector3D(0, 0, float(demo.h))));
+        QVERIFY(nearV(sm->hexapod->fixedPlatform->transform->translation(),
+                      QVector3D(0, 0, float(demo.h))));
         QVERIFY(nearV(sm->machineHolder->transform->translation(), QVector3D(0, 0, float(demo.h))));
 
         // Model scale 6 / sqrt(h² + d²); the markers divide their size by it.
         const float scale = float(6.0 / std::sqrt(demo.h * demo.h + demo.d * demo.d));
         QVERIFY(qAbs(sm->modelScale - scale) < 1e-6f);
         QVERIFY(qAbs(sm->modelTransform->scale() - scale) < 1e-6f);
-        QVERIFY(qAbs(sm->machineFrame->xArrow->scaleTransform->scale() - 0.2f / (scale / 1.5f)) < 1e-3f);
+        QVERIFY(qAbs(sm->machineFrame->xArrow->scaleTransform->scale() - 0.2f / (scale / 1.5f)) <
+                1e-3f);
         QVERIFY(qAbs(sm->objectFrame->xArrow->scaleTransform->scale() - 0.2f / scale) < 1e-3f);
         QVERIFY(qAbs(sm->cogMarker->scaleTransform->scale() - 0.07f / scale) < 1e-3f);
         QVERIFY(qAbs(sm->jointAxisArrows.at(11)->scaleTransform->scale() - 0.2f / scale) < 1e-3f);
 
         // Fixed platform coloured blue, labels named.
-        QCOMPARE(sm->hexapod->fixedPlatform->opaqueMaterial->diffuse().value<QColor>(), QColor(24, 69, 140));
+        QCOMPARE(sm->hexapod->fixedPlatform->opaqueMaterial->diffuse().value<QColor>(),
+                 QColor(24, 69, 140));
         QCOMPARE(sm->machineFrame->nameLabel->textMesh->text(), QStringLiteral("Machine"));
         QCOMPARE(sm->gravityLabel->textMesh->text(), QStringLiteral("Gravity"));
     }
@@ -234,14 +246,16 @@ private slots:
         scenetest::Scene scene;
         CL_SceneModifier *sm = scene.modifier;
         sm->pb_fn_BuildModelList();
-        QTest::ignoreMessage(QtWarningMsg, "Missing one or more object model ressource ! Wired model loaded");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Missing one or more object model ressource ! Wired model loaded");
         QVERIFY(scene.load("VEKO", true));
         QVERIFY(sm->wiredModel);
         QVERIFY(sm->wiredHexapod);
         QVERIFY(sm->hexapod == nullptr);
         QCOMPARE(sm->currentModel, static_cast<Qt3DCore::QEntity *>(sm->wiredHexapod));
         QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
-        QCOMPARE(sm->wiredHexapod->fixedPlatform->opaqueMaterial->diffuse().value<QColor>(), QColor(24, 69, 140));
+        QCOMPARE(sm->wiredHexapod->fixedPlatform->opaqueMaterial->diffuse().value<QColor>(),
+                 QColor(24, 69, 140));
 
         // Asked for without meshes, the wire model is drawn even when all are there.
         QVERIFY(scenetest::installDemo());
@@ -258,11 +272,18 @@ private slots:
         QTest::addColumn<Pose>("user");
         QTest::addColumn<Pose>("object");
         QTest::addColumn<bool>("wire");
-        QTest::newRow("zero pose") << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << false;
-        QTest::newRow("translated") << Pose{{10, -5, 3, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << false;
-        QTest::newRow("turned") << Pose{{0, 2, 5, 2, -3, 10}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << false;
-        QTest::newRow("user and object frames") << Pose{{1, 2, 3, 1, 1, -4}} << Pose{{5, -3, 2, 0, 0, 15}} << Pose{{0, 0, 10, 2, 0, 0}} << false;
-        QTest::newRow("wire model, turned") << Pose{{-4, 3, 2, -2, 2, 5}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}} << true;
+        QTest::newRow("zero pose") << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}}
+                                   << Pose{{0, 0, 0, 0, 0, 0}} << false;
+        QTest::newRow("translated") << Pose{{10, -5, 3, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}}
+                                    << Pose{{0, 0, 0, 0, 0, 0}} << false;
+        QTest::newRow("turned") << Pose{{0, 2, 5, 2, -3, 10}} << Pose{{0, 0, 0, 0, 0, 0}}
+                                << Pose{{0, 0, 0, 0, 0, 0}} << false;
+        QTest::newRow("user and object frames")
+            << Pose{{1, 2, 3, 1, 1, -4}} << Pose{{5, -3, 2, 0, 0, 15}} << Pose{{0, 0, 10, 2, 0, 0}}
+            << false;
+        QTest::newRow("wire model, turned")
+            << Pose{{-4, 3, 2, -2, 2, 5}} << Pose{{0, 0, 0, 0, 0, 0}} << Pose{{0, 0, 0, 0, 0, 0}}
+            << true;
     }
 
     void placing()
@@ -277,8 +298,10 @@ private slots:
         sm->pb_fn_BuildModelList();
         QVERIFY(scene.load("VEKO", !wire));
 
-        setUserCoordinateSystem(float(user.v[0]), float(user.v[1]), float(user.v[2]), float(user.v[3]), float(user.v[4]), float(user.v[5]));
-        setObjectCoordinateSystem(float(object.v[0]), float(object.v[1]), float(object.v[2]), float(object.v[3]), float(object.v[4]), float(object.v[5]));
+        setUserCoordinateSystem(float(user.v[0]), float(user.v[1]), float(user.v[2]),
+                                float(user.v[3]), float(user.v[4]), float(user.v[5]));
+        setObjectCoordinateSystem(float(object.v[0]), float(object.v[1]), float(object.v[2]),
+                                  float(object.v[3]), float(object.v[4]), float(object.v[5]));
         setPayloadCentreOfGravity(10, 20, 30);
 
         sm->pb_fn_MoveHexapod(float(command.v[0]), float(command.v[1]), float(command.v[2]),
@@ -289,7 +312,8 @@ private slots:
         const QVector3D up(0, 0, float(demo.h));
 
         auto sameMatrix = [](const QMatrix4x4 &a, const QMatrix4x4 &b) {
-            for (const QVector3D &p : {QVector3D(0, 0, 0), QVector3D(100, 0, 0), QVector3D(0, 100, 0), QVector3D(0, 0, 100)}) {
+            for (const QVector3D &p : {QVector3D(0, 0, 0), QVector3D(100, 0, 0),
+                                       QVector3D(0, 100, 0), QVector3D(0, 0, 100)}) {
                 if (!nearV(a.map(p), b.map(p)))
                     return false;
             }
@@ -312,9 +336,12 @@ private slots:
             const QVector3D u = (top - base).normalized();
             const QMatrix4x4 body = actuators.at(i).first->transform->matrix();
             const QMatrix4x4 rod = actuators.at(i).second->transform->matrix();
-            QVERIFY2(nearV(body.map(QVector3D()), base + up), qPrintable(QString::number(i) + text(body.map(QVector3D()))));
-            QVERIFY2(nearV(rod.map(QVector3D()), top + up), qPrintable(QString::number(i) + text(rod.map(QVector3D()))));
-            QVERIFY2(nearV(direction(body, QVector3D(0, 1, 0)), u, 1e-4f), qPrintable(QString::number(i) + text(direction(body, QVector3D(0, 1, 0)))));
+            QVERIFY2(nearV(body.map(QVector3D()), base + up),
+                     qPrintable(QString::number(i) + text(body.map(QVector3D()))));
+            QVERIFY2(nearV(rod.map(QVector3D()), top + up),
+                     qPrintable(QString::number(i) + text(rod.map(QVector3D()))));
+            QVERIFY2(nearV(direction(body, QVector3D(0, 1, 0)), u, 1e-4f),
+                     qPrintable(QString::number(i) + text(direction(body, QVector3D(0, 1, 0)))));
             QVERIFY(nearV(direction(rod, QVector3D(0, 1, 0)), u, 1e-4f));
             // Joint arrows sit at the joints.
             QVERIFY(nearV(sm->jointAxisArrows.at(i)->transform->translation(), base + up));
@@ -353,7 +380,8 @@ private slots:
         const double s = sm->modelScale;
         const double z = demo.h * s; // the holder's point after the model scale
         // -90 degrees about Y takes (0, 0, z) to (-z, 0, 0); 30 degrees about Z next.
-        const double c30 = std::cos(qDegreesToRadians(30.0)), s30 = std::sin(qDegreesToRadians(30.0));
+        const double c30 = std::cos(qDegreesToRadians(30.0)),
+                     s30 = std::sin(qDegreesToRadians(30.0));
         const QVector3D expected(float(2 * (-z) * c30), float(2 * (-z) * s30), 0.0f);
         const QVector3D got = sm->machineFrame->nameLabel->outerTransform->translation();
         QVERIFY2(nearV(got, expected), qPrintable(text(got) + " vs " + text(expected)));
@@ -372,16 +400,20 @@ private slots:
 
         sm->pb_fn_SetGravitySide();
         QCOMPARE(engine->gravityDirection, QVector3D(-1, 0, 0));
-        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(-1, 0, 0)), QVector3D(0, 0, -1), 1e-5f));
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(-1, 0, 0)),
+                      QVector3D(0, 0, -1), 1e-5f));
 
         sm->pb_fn_SetGravityVector(1, 0, 0);
         QCOMPARE(engine->gravityDirection, QVector3D(1, 0, 0));
-        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(1, 0, 0)), QVector3D(0, 0, -1), 1e-5f));
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(1, 0, 0)),
+                      QVector3D(0, 0, -1), 1e-5f));
         // The other way from the side mounting: +X down means machine Z goes to -X.
-        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(0, 0, 1)), QVector3D(1, 0, 0), 1e-5f));
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(0, 0, 1)),
+                      QVector3D(1, 0, 0), 1e-5f));
 
         sm->pb_fn_SetGravityVector(0, 0, -1);
-        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(1, 2, 3)), QVector3D(1, 2, 3), 1e-5f));
+        QVERIFY(nearV(sm->modelTransform->rotation().rotatedVector(QVector3D(1, 2, 3)),
+                      QVector3D(1, 2, 3), 1e-5f));
         sm->pb_fn_SetGravityDown();
         QCOMPARE(engine->gravityDirection, QVector3D(0, 0, -1));
         QVERIFY(sm->modelTransform->rotation().isIdentity());
@@ -444,8 +476,9 @@ private slots:
             return out;
         };
         const QStringList position = lines(sm->positionBlock);
-        QCOMPARE(position, (QStringList{"Position:", "Tx = 1.235 mm", "Ty = 0.000 mm", "Tz = 0.000 mm",
-                                        "Rx = 0.000 deg", "Ry = 0.000 deg", "Rz = -0.500 deg"}));
+        QCOMPARE(position,
+                 (QStringList{"Position:", "Tx = 1.235 mm", "Ty = 0.000 mm", "Tz = 0.000 mm",
+                              "Rx = 0.000 deg", "Ry = 0.000 deg", "Rz = -0.500 deg"}));
         const QStringList params = lines(sm->parametersBlock);
         QCOMPARE(params.size(), 18);
         QCOMPARE(params.at(0), QStringLiteral("Payload: 0.0 kg"));
@@ -548,16 +581,19 @@ private slots:
         // A second copy of the meshes one level up, where "../VEKO" points.
         QDir().mkpath(G_DataFolder + "/VEKO");
         for (const QString &mesh : scenetest::meshNames())
-            QFile::copy(scenetest::demoMeshFolder() + "/" + mesh + ".obj", G_DataFolder + "/VEKO/" + mesh + ".obj");
+            QFile::copy(scenetest::demoMeshFolder() + "/" + mesh + ".obj",
+                        G_DataFolder + "/VEKO/" + mesh + ".obj");
 
         scenetest::Scene scene;
         CL_SceneModifier *sm = scene.modifier;
         sm->pb_fn_BuildModelList();
         QVERIFY(scene.load("VEKO", true));
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
-        QCOMPARE(setParamValue(engine->parameterFile.paramTable, 301, QVariant(QStringList{folder})), 0);
+        QCOMPARE(
+            setParamValue(engine->parameterFile.paramTable, 301, QVariant(QStringList{folder})), 0);
         if (!accepted)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Invalid mesh folder name .* Wired model loaded"));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression("Invalid mesh folder name .* Wired model loaded"));
         QVERIFY(scene.load("--- VQM EDITOR ---", true));
         QCOMPARE(sm->hexapod != nullptr, meshes);
         QCOMPARE(sm->wiredModel, !meshes);
@@ -580,7 +616,8 @@ private slots:
         scenetest::Scene scene;
         CL_SceneModifier *sm = scene.modifier;
         sm->pb_fn_BuildModelList();
-        QTest::ignoreMessage(QtWarningMsg, "Missing one or more object model ressource ! Wired model loaded");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Missing one or more object model ressource ! Wired model loaded");
         QVERIFY(scene.load("VEKO", true));
         QVERIFY(sm->wiredModel && sm->wiredHexapod);
         QVERIFY(sm->hexapod == nullptr);
@@ -600,17 +637,19 @@ private slots:
         scenetest::Scene scene;
         CL_SceneModifier *sm = scene.modifier;
         sm->pb_fn_BuildModelList();
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable("\"Failed to load .obj : missing ressource '" + folder + "/spare.obj'\""));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable("\"Failed to load .obj : missing ressource '" + folder + "/spare.obj'\""));
         QVERIFY(scene.load("VEKO", true));
         QVERIFY(sm->hexapod);
-        QCOMPARE(sm->hexapod->mobilePlatform->mesh->source(), QUrl::fromLocalFile(folder + "/mobile_platform.obj"));
+        QCOMPARE(sm->hexapod->mobilePlatform->mesh->source(),
+                 QUrl::fromLocalFile(folder + "/mobile_platform.obj"));
         QStringList meshNames;
         for (Qt3DRender::QMesh *mesh : sm->sceneEntity->findChildren<Qt3DRender::QMesh *>())
             meshNames << mesh->objectName();
         meshNames.sort();
-        QCOMPARE(meshNames, (QStringList{"actuator_body_Mesh", "actuator_rod_Mesh", "fixed_platform_Mesh",
-                                         "mobile_platform_Mesh"}));
+        QCOMPARE(meshNames, (QStringList{"actuator_body_Mesh", "actuator_rod_Mesh",
+                                         "fixed_platform_Mesh", "mobile_platform_Mesh"}));
     }
 
     // The default model's file turns unreadable after it was listed: the
@@ -640,7 +679,8 @@ private slots:
         file.write(keepBytes < 0 ? QByteArray("not a parameter file") : bytes.left(keepBytes));
         file.close();
 
-        QTest::ignoreMessage(QtWarningMsg, qPrintable("\"Failed to read model file : " + file.fileName() + "\""));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("\"Failed to read model file : " + file.fileName() + "\""));
         QTest::ignoreMessage(QtWarningMsg, "Critical - Failed to load default model!");
         QVERIFY(scene.load("VEKO", true));
         QVERIFY(sm->modelLoaded);
@@ -682,7 +722,8 @@ private slots:
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
         setParamValue(engine->parameterFile.paramTable, 302, QVariant(QStringList{"0"}));
         setParamValue(engine->parameterFile.paramTable, 303, QVariant(QStringList{"0"}));
-        QTest::ignoreMessage(QtWarningMsg, "Model height and diameter are 0 : model scale set to 1");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Model height and diameter are 0 : model scale set to 1");
         QVERIFY(scene.load("--- VQM EDITOR ---", true));
         QVERIFY(std::isfinite(sm->modelScale));
         QVERIFY(sm->modelScale > 0.0f);

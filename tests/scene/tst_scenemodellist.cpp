@@ -1,12 +1,11 @@
 // The model list: its order as a function of the names found, and the
 // listing of a models folder. Expected orders are worked out by hand from
 // the built-in order VEKO TAKI LUSKO FERIM KORVEL DRESO PALIX NEVIR GOLVA TRAVINE.
-#include "hextest.h"
-#include "scenetestutil.h"
-
 #include "core/cl_kinematicfile.h"
 #include "core/paramtable.h"
 #include "core/vqmwriter.h"
+#include "hextest.h"
+#include "scenetestutil.h"
 
 #include <algorithm>
 
@@ -16,7 +15,8 @@ class TST_SceneModelList : public QObject
 
 private:
     // Writes a copy of the demo model with another product name and version.
-    static bool writeModel(const QString &fileName, const QString &product, const QString &version = QString())
+    static bool writeModel(const QString &fileName, const QString &product,
+                           const QString &version = QString())
     {
         ST_PARAM_TABLE set;
         const int v = readVqmFile(scenetest::demoModelPath());
@@ -43,26 +43,36 @@ private slots:
         QTest::addColumn<QStringList>("foundNames");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("separator");
-        const QStringList builtIn{"VEKO", "TAKI", "LUSKO", "FERIM", "KORVEL", "DRESO", "PALIX", "NEVIR", "GOLVA", "TRAVINE"};
+        const QStringList builtIn{"VEKO",  "TAKI",  "LUSKO", "FERIM", "KORVEL",
+                                  "DRESO", "PALIX", "NEVIR", "GOLVA", "TRAVINE"};
         QStringList reversed = builtIn;
         std::reverse(reversed.begin(), reversed.end());
 
         QTest::newRow("built-in order kept") << builtIn << builtIn << 8;
         // Each name's predecessors are all absent when it comes: appended.
         QTest::newRow("reversed stays reversed") << reversed << reversed << 1;
-        QTest::newRow("TAKI before VEKO") << QStringList{"TAKI", "VEKO"} << QStringList{"TAKI", "VEKO"} << 0;
-        QTest::newRow("VEKO before TAKI") << QStringList{"VEKO", "TAKI"} << QStringList{"VEKO", "TAKI"} << 0;
-        QTest::newRow("inserted after predecessor") << QStringList{"VEKO", "FERIM", "TAKI", "LUSKO"}
-                                                    << QStringList{"VEKO", "TAKI", "LUSKO", "FERIM"} << 0;
-        QTest::newRow("unknown names at the end") << QStringList{"VEKO", "ZETA", "TAKI", "ALPHA"}
-                                                  << QStringList{"VEKO", "TAKI", "ZETA", "ALPHA"} << 0;
+        QTest::newRow("TAKI before VEKO")
+            << QStringList{"TAKI", "VEKO"} << QStringList{"TAKI", "VEKO"} << 0;
+        QTest::newRow("VEKO before TAKI")
+            << QStringList{"VEKO", "TAKI"} << QStringList{"VEKO", "TAKI"} << 0;
+        QTest::newRow("inserted after predecessor")
+            << QStringList{"VEKO", "FERIM", "TAKI", "LUSKO"}
+            << QStringList{"VEKO", "TAKI", "LUSKO", "FERIM"} << 0;
+        QTest::newRow("unknown names at the end")
+            << QStringList{"VEKO", "ZETA", "TAKI", "ALPHA"}
+            << QStringList{"VEKO", "TAKI", "ZETA", "ALPHA"} << 0;
         // An unknown name found first stays ahead of later built-in names.
-        QTest::newRow("unknown name first") << QStringList{"ZETA", "VEKO", "ALPHA", "FERIM", "TAKI"}
-                                            << QStringList{"ZETA", "VEKO", "TAKI", "FERIM", "ALPHA"} << 0;
-        QTest::newRow("two of one model") << QStringList{"VEKO", "VEKO", "TAKI"} << QStringList{"VEKO", "VEKO", "TAKI"} << 0;
-        QTest::newRow("GOLVA after VEKO") << QStringList{"GOLVA", "VEKO", "NEVIR"} << QStringList{"GOLVA", "VEKO", "NEVIR"} << 0;
-        QTest::newRow("GOLVA found later") << QStringList{"VEKO", "GOLVA", "TAKI"} << QStringList{"VEKO", "TAKI", "GOLVA"} << 2;
-        QTest::newRow("name holding GOLVA") << QStringList{"VEKO", "XGOLVAX"} << QStringList{"VEKO", "XGOLVAX"} << 1;
+        QTest::newRow("unknown name first")
+            << QStringList{"ZETA", "VEKO", "ALPHA", "FERIM", "TAKI"}
+            << QStringList{"ZETA", "VEKO", "TAKI", "FERIM", "ALPHA"} << 0;
+        QTest::newRow("two of one model")
+            << QStringList{"VEKO", "VEKO", "TAKI"} << QStringList{"VEKO", "VEKO", "TAKI"} << 0;
+        QTest::newRow("GOLVA after VEKO")
+            << QStringList{"GOLVA", "VEKO", "NEVIR"} << QStringList{"GOLVA", "VEKO", "NEVIR"} << 0;
+        QTest::newRow("GOLVA found later")
+            << QStringList{"VEKO", "GOLVA", "TAKI"} << QStringList{"VEKO", "TAKI", "GOLVA"} << 2;
+        QTest::newRow("name holding GOLVA")
+            << QStringList{"VEKO", "XGOLVAX"} << QStringList{"VEKO", "XGOLVAX"} << 1;
         QTest::newRow("empty") << QStringList() << QStringList() << 0;
     }
 
@@ -77,12 +87,14 @@ private slots:
             foundFiles << QStringLiteral("f%1_%2").arg(i).arg(foundNames.at(i));
 
         QStringList outNames{"stale"}, outFiles{"stale"};
-        QCOMPARE(CL_SceneModifier::pb_fn_OrderModels(foundNames, foundFiles, outNames, outFiles), separator);
+        QCOMPARE(CL_SceneModifier::pb_fn_OrderModels(foundNames, foundFiles, outNames, outFiles),
+                 separator);
         QCOMPARE(outNames, names);
         QCOMPARE(outFiles.size(), names.size());
         for (int i = 0; i < names.size(); ++i)
             QVERIFY2(outFiles.at(i).endsWith("_" + names.at(i)), qPrintable(outFiles.join(",")));
-        QCOMPARE(QSet<QString>(outFiles.begin(), outFiles.end()), QSet<QString>(foundFiles.begin(), foundFiles.end()));
+        QCOMPARE(QSet<QString>(outFiles.begin(), outFiles.end()),
+                 QSet<QString>(foundFiles.begin(), foundFiles.end()));
     }
 
     void orderingName_data()
@@ -90,11 +102,21 @@ private slots:
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("stem");
         QTest::addColumn<QString>("name");
-        QTest::newRow("cut at blank then underscore") << "TAKI_3 x" << "A" << "TAKI";
-        QTest::newRow("plain product") << "VEKO" << "B" << "VEKO";
-        QTest::newRow("stem when no product") << "" << "LUSKO_2" << "LUSKO";
-        QTest::newRow("leading blank") << " VEKO" << "B" << "";
-        QTest::newRow("leading underscore") << "_VEKO" << "B" << "";
+        QTest::newRow("cut at blank then underscore") << "TAKI_3 x"
+                                                      << "A"
+                                                      << "TAKI";
+        QTest::newRow("plain product") << "VEKO"
+                                       << "B"
+                                       << "VEKO";
+        QTest::newRow("stem when no product") << ""
+                                              << "LUSKO_2"
+                                              << "LUSKO";
+        QTest::newRow("leading blank") << " VEKO"
+                                       << "B"
+                                       << "";
+        QTest::newRow("leading underscore") << "_VEKO"
+                                            << "B"
+                                            << "";
     }
 
     void orderingName()
@@ -111,7 +133,8 @@ private slots:
         scenetest::Scene scene;
         scene.modifier->modelNames = QStringList{"old"};
         const QString folder = G_DataFolder + "/models";
-        QTest::ignoreMessage(QtWarningMsg, qPrintable("\"Couldn't find folder : " + folder + " !\""));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("\"Couldn't find folder : " + folder + " !\""));
         QCOMPARE(scene.modifier->pb_fn_BuildModelList(), -1);
         QVERIFY(scene.modifier->modelNames.isEmpty());
         QVERIFY(scene.modifier->modelFiles.isEmpty());
@@ -136,9 +159,9 @@ private slots:
         QVERIFY(writeModel("golva_one.vqm", "GOLVA"));
         QVERIFY(writeModel("x.vqm.bak", "LUSKO"));
         QVERIFY(writeModel("unnamed.vqm", ""));
-        QVERIFY(writeModel("old.vqm", "FERIM", "2107211199"));   // below the lowest database version
-        QVERIFY(writeModel("new.vqm", "KORVEL", "2107211200"));  // exactly the lowest
-        QVERIFY(writeModel("UPPER.VQM", "DRESO"));               // no ".vqm": never tried
+        QVERIFY(writeModel("old.vqm", "FERIM", "2107211199"));  // below the lowest database version
+        QVERIFY(writeModel("new.vqm", "KORVEL", "2107211200")); // exactly the lowest
+        QVERIFY(writeModel("UPPER.VQM", "DRESO"));              // no ".vqm": never tried
         QFile junk(G_DataFolder + "/models/junk.vqm");
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("this is not a model file");
@@ -148,10 +171,12 @@ private slots:
         CL_SceneModifier *sm = scene.modifier;
         const int separator = sm->pb_fn_BuildModelList();
 
-        QCOMPARE(sorted(sm->modelFiles), sorted({"VEKO", "A", "golva_one", "x.bak", "unnamed", "new"}));
+        QCOMPARE(sorted(sm->modelFiles),
+                 sorted({"VEKO", "A", "golva_one", "x.bak", "unnamed", "new"}));
         // Names and stems stay paired through the ordering.
-        const QMap<QString, QString> nameOf = {{"VEKO", "VEKO"}, {"A", "TAKI"}, {"golva_one", "GOLVA"},
-                                               {"x.bak", "LUSKO"}, {"unnamed", "unnamed"}, {"new", "KORVEL"}};
+        const QMap<QString, QString> nameOf = {{"VEKO", "VEKO"},       {"A", "TAKI"},
+                                               {"golva_one", "GOLVA"}, {"x.bak", "LUSKO"},
+                                               {"unnamed", "unnamed"}, {"new", "KORVEL"}};
         QCOMPARE(sm->modelNames.size(), sm->modelFiles.size());
         for (int i = 0; i < sm->modelFiles.size(); ++i)
             QCOMPARE(sm->modelNames.at(i), nameOf.value(sm->modelFiles.at(i)));

@@ -1,16 +1,16 @@
 // Renders the demo model in a real Qt3D window (run under xvfb-run) and
 // checks the picture: not blank, the machine's colours in the middle, the
 // machine drawn from its meshes. The picture is kept as a test artefact.
-#include "hextest.h"
-#include "scenetestutil.h"
-
 #include "core/appconfig.h"
 #include "core/cl_kinematiccalcul.h"
+#include "hextest.h"
 #include "scene3d/cl_3dhexapode.h"
 #include "scene3d/cl_3dobject.h"
 #include "scene3d/cl_cameracontroller.h"
+#include "scenetestutil.h"
 
 #include <QImage>
+#include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QForwardRenderer>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DInput/QInputAspect>
@@ -18,7 +18,6 @@
 #include <Qt3DRender/QPointLight>
 #include <Qt3DRender/QRenderCapture>
 #include <Qt3DRender/QTexture>
-#include <Qt3DCore/QTransform>
 
 namespace {
 
@@ -81,8 +80,9 @@ private slots:
         // Drawn from its four meshes, each read from the data folder.
         QVERIFY(!sm.wiredModel);
         QVERIFY(sm.hexapod);
-        QList<Qt3DRender::QMesh *> meshes{sm.hexapod->mobilePlatform->mesh, sm.hexapod->fixedPlatform->mesh,
-                                          sm.hexapod->actuators.at(0).first->mesh, sm.hexapod->actuators.at(0).second->mesh};
+        QList<Qt3DRender::QMesh *> meshes{
+            sm.hexapod->mobilePlatform->mesh, sm.hexapod->fixedPlatform->mesh,
+            sm.hexapod->actuators.at(0).first->mesh, sm.hexapod->actuators.at(0).second->mesh};
         for (Qt3DRender::QMesh *mesh : meshes) {
             QVERIFY(mesh);
             QTRY_COMPARE_WITH_TIMEOUT(mesh->status(), Qt3DRender::QMesh::Ready, 10000);

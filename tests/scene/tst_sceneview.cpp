@@ -2,15 +2,13 @@
 // overlay, turntable, display switches, grid, the two user objects, and the
 // parts of the machine's placement that follow the model's twists, joints and
 // height above the floor.
-#include "hextest.h"
-#include "scenetestutil.h"
-
 #include "core/appconfig.h"
 #include "core/cl_kinematiccalcul.h"
 #include "core/cl_kinematicfile.h"
 #include "core/projectrecord.h"
 #include "core/vqmwriter.h"
 #include "gui/cl_popupmanager.h"
+#include "hextest.h"
 #include "scene3d/cl_3darrow.h"
 #include "scene3d/cl_3dcoordsystem.h"
 #include "scene3d/cl_3ddebug.h"
@@ -18,9 +16,9 @@
 #include "scene3d/cl_3dobject.h"
 #include "scene3d/cl_3dsphere.h"
 #include "scene3d/cl_3dtext.h"
+#include "scenetestutil.h"
 
 #include <QTimer>
-#include <QtMath>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QPhongAlphaMaterial>
@@ -30,6 +28,8 @@
 #include <Qt3DRender/QCameraLens>
 #include <Qt3DRender/QMesh>
 #include <Qt3DRender/QTexture>
+#include <QtMath>
+
 #include <cmath>
 #include <limits>
 
@@ -42,7 +42,10 @@ bool nearV(const QVector3D &a, const QVector3D &b, float tol = 1e-4f)
 
 QString text(const QVector3D &v)
 {
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
+    return QStringLiteral("(%1, %2, %3)")
+        .arg(v.x(), 0, 'g', 8)
+        .arg(v.y(), 0, 'g', 8)
+        .arg(v.z(), 0, 'g', 8);
 }
 
 ST_APP_CONFIG allOn()
@@ -68,24 +71,28 @@ QVector3D shortestArc(const QVector3D &v, const QVector3D &a, const QVector3D &b
     const QVector3D axis = QVector3D::crossProduct(a, b);
     if (axis.length() < 1e-6f)
         return v;
-    return turned(v, axis.normalized(), std::atan2(double(axis.length()), double(QVector3D::dotProduct(a, b))));
+    return turned(v, axis.normalized(),
+                  std::atan2(double(axis.length()), double(QVector3D::dotProduct(a, b))));
 }
 
 // Homogeneous transform of a pose (mm, degrees), R = Rz(c)·Ry(b)·Rx(a).
 QMatrix4x4 poseMatrix(const double p[6])
 {
-    const double a = qDegreesToRadians(p[3]), b = qDegreesToRadians(p[4]), c = qDegreesToRadians(p[5]);
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c), sc = std::sin(c);
-    return QMatrix4x4(float(cb * cc), float(cc * sb * sa - ca * sc), float(sc * sa + cc * sb * ca), float(p[0]),
-                      float(cb * sc), float(ca * cc + sb * sc * sa), float(sb * sc * ca - cc * sa), float(p[1]),
-                      float(-sb), float(cb * sa), float(ca * cb), float(p[2]),
-                      0, 0, 0, 1);
+    const double a = qDegreesToRadians(p[3]), b = qDegreesToRadians(p[4]),
+                 c = qDegreesToRadians(p[5]);
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b),
+                 cc = std::cos(c), sc = std::sin(c);
+    return QMatrix4x4(float(cb * cc), float(cc * sb * sa - ca * sc), float(sc * sa + cc * sb * ca),
+                      float(p[0]), float(cb * sc), float(ca * cc + sb * sc * sa),
+                      float(sb * sc * ca - cc * sa), float(p[1]), float(-sb), float(cb * sa),
+                      float(ca * cb), float(p[2]), 0, 0, 0, 1);
 }
 
 // Leg i of a 3 x 6 field stored row by row, as the model file holds it.
 QVector3D leg(const QStringList &values, int i, float factor = 1.0f)
 {
-    return factor * QVector3D(values.value(i).toFloat(), values.value(i + 6).toFloat(), values.value(i + 12).toFloat());
+    return factor * QVector3D(values.value(i).toFloat(), values.value(i + 6).toFloat(),
+                              values.value(i + 12).toFloat());
 }
 
 QVector3D axisOf(const QMatrix4x4 &m, const QVector3D &local)
@@ -108,10 +115,7 @@ class TST_SceneView : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        G_Project = ST_PROJECT();
-    }
+    void init() { G_Project = ST_PROJECT(); }
 
     void presetViews_data()
     {
@@ -119,7 +123,8 @@ private slots:
         QTest::addColumn<QVector3D>("position");
         // s = sqrt(15.454813² / 3) = 8.922835..., written with 6 digits.
         QTest::newRow("default") << "pb_sl_cameraMiddle" << QVector3D(8.92284f, 8.92284f, 8.92284f);
-        QTest::newRow("top, beside the centre") << "pb_sl_cameraUp" << QVector3D(0.1f, 0.0f, 15.4548f);
+        QTest::newRow("top, beside the centre")
+            << "pb_sl_cameraUp" << QVector3D(0.1f, 0.0f, 15.4548f);
         QTest::newRow("side") << "pb_sl_cameraLeft" << QVector3D(15.4548f, 0.0f, 1.3f);
         QTest::newRow("front") << "pb_sl_cameraRight" << QVector3D(0.0f, 15.4548f, 1.3f);
     }
@@ -135,7 +140,8 @@ private slots:
         sm->turntableAngle = 40.0f;
 
         QVERIFY(QMetaObject::invokeMethod(sm, slot.toLatin1().constData()));
-        QVERIFY2(nearV(scene.camera->position(), position), qPrintable(text(scene.camera->position())));
+        QVERIFY2(nearV(scene.camera->position(), position),
+                 qPrintable(text(scene.camera->position())));
         QVERIFY(nearV(scene.camera->viewCenter(), QVector3D(0, 0, 1.25f)));
         QCOMPARE(scene.camera->upVector(), QVector3D(0, 0, 1));
         QCOMPARE(G_Project._3D_Zoom, 1.0f);
@@ -171,7 +177,8 @@ private slots:
         QCOMPARE(scene.camera->position(), QVector3D(1.5f, -2, 3));
         QCOMPARE(scene.camera->viewCenter(), QVector3D(0, 0.5f, 1));
         QCOMPARE(sm->pb_fn_GetCameraInfos(),
-                 (QStringList{"1.500000000", "-2.000000000", "3.000000000", "0.000000000", "0.500000000", "1.000000000"}));
+                 (QStringList{"1.500000000", "-2.000000000", "3.000000000", "0.000000000",
+                              "0.500000000", "1.000000000"}));
 
         // The kept camera is re-applied after a default one.
         sm->keptCamera = QStringList{"4", "4", "4", "0", "0", "0"};
@@ -210,11 +217,12 @@ private slots:
         QVERIFY(qAbs(sm->zoomTransform->scale() - expected) < 1e-6f);
         QVERIFY(G_Project._3D_Zoom > 0.0f);
         // The six labels outside the scaled scene keep their size: scale 0.15 · zoom.
-        const QList<CL_3DText *> labels = {sm->machineFrame->nameLabel, sm->userFrame->nameLabel,
+        const QList<CL_3DText *> labels = {sm->machineFrame->nameLabel,  sm->userFrame->nameLabel,
                                            sm->platformFrame->nameLabel, sm->objectFrame->nameLabel,
-                                           sm->cogMarker->label, sm->gravityLabel};
+                                           sm->cogMarker->label,         sm->gravityLabel};
         for (CL_3DText *label : labels)
-            QVERIFY(qAbs(label->outerTransform->scale() - 0.15f * expected / G_DisplayScale) < 1e-6f);
+            QVERIFY(qAbs(label->outerTransform->scale() - 0.15f * expected / G_DisplayScale) <
+                    1e-6f);
     }
 
     void zoomBoundsAndCamera()
@@ -254,8 +262,10 @@ private slots:
         QVERIFY(qAbs(G_Project._3D_Zoom - 0.2f) < 1e-6f);
         QVERIFY(qAbs(sm->zoomTransform->scale() - 0.2f) < 1e-6f);
         // The labels outside the scaled scene shrink their compensation with it.
-        QVERIFY(qAbs(sm->objectFrame->nameLabel->outerTransform->scale() - 0.15f * 0.2f / G_DisplayScale) < 1e-6f);
-        QVERIFY(qAbs(sm->cogMarker->label->outerTransform->scale() - 0.15f * 0.2f / G_DisplayScale) < 1e-6f);
+        QVERIFY(qAbs(sm->objectFrame->nameLabel->outerTransform->scale() -
+                     0.15f * 0.2f / G_DisplayScale) < 1e-6f);
+        QVERIFY(qAbs(sm->cogMarker->label->outerTransform->scale() -
+                     0.15f * 0.2f / G_DisplayScale) < 1e-6f);
 
         // Frames within reach: the preset zoom of 1 stays.
         sm->objectHolder->transform->setTranslation(QVector3D(0, 3, 0));
@@ -286,7 +296,8 @@ private slots:
         QVERIFY(!sm->orthographic);
         QCOMPARE(lens->projectionType(), Qt3DRender::QCameraLens::PerspectiveProjection);
         QVERIFY(qAbs(sm->parametersBlock->zoom - 66.666664) < 1e-4);
-        QVERIFY(qAbs(sm->viewIndicator->xArrow->scaleTransform->scale() - 0.2f / 66.666664f) < 1e-6f);
+        QVERIFY(qAbs(sm->viewIndicator->xArrow->scaleTransform->scale() - 0.2f / 66.666664f) <
+                1e-6f);
         QCOMPARE(scene.camera->fieldOfView(), 30.0f);
     }
 
@@ -374,12 +385,15 @@ private slots:
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QStringList>("hidden");
         QTest::newRow("all on") << "" << QStringList();
-        QTest::newRow("machine frame") << "_3D_MachineCS" << QStringList{"machineFrame", "machineName"};
-        QTest::newRow("platform frame") << "_3D_PlatformCS" << QStringList{"platformFrame", "platformName"};
+        QTest::newRow("machine frame")
+            << "_3D_MachineCS" << QStringList{"machineFrame", "machineName"};
+        QTest::newRow("platform frame")
+            << "_3D_PlatformCS" << QStringList{"platformFrame", "platformName"};
         QTest::newRow("user frame") << "_3D_UserCS" << QStringList{"userFrame", "userName"};
         QTest::newRow("object frame") << "_3D_ObjectCS" << QStringList{"objectFrame", "objectName"};
-        QTest::newRow("description") << "_3D_Description"
-                                     << QStringList{"machineName", "platformName", "userName", "objectName", "cogName", "gravityName"};
+        QTest::newRow("description")
+            << "_3D_Description" << QStringList{"machineName", "platformName", "userName",
+                                                "objectName",  "cogName",      "gravityName"};
         QTest::newRow("mobile platform") << "_3D_MobilePlatform" << QStringList{"mobile"};
         QTest::newRow("fixed platform") << "_3D_FixedPlatform" << QStringList{"fixed"};
         QTest::newRow("actuators") << "_3D_Actuator" << QStringList{"actuators"};
@@ -404,19 +418,29 @@ private slots:
         ST_APP_CONFIG config = allOn();
         // First everything off, so that turning on is checked as well.
         ST_APP_CONFIG off;
-        off._3D_Floor = off._3D_MachineCS = off._3D_PlatformCS = off._3D_UserCS = off._3D_ObjectCS = false;
-        off._3D_PlayloadCOG = off._3D_FixedPlatform = off._3D_MobilePlatform = off._3D_Actuator = false;
-        off._3D_GravityVct = off._3D_Description = off._3D_ProjectParameters = off._3D_Position = off._3D_Advanced = false;
+        off._3D_Floor = off._3D_MachineCS = off._3D_PlatformCS = off._3D_UserCS = off._3D_ObjectCS =
+            false;
+        off._3D_PlayloadCOG = off._3D_FixedPlatform = off._3D_MobilePlatform = off._3D_Actuator =
+            false;
+        off._3D_GravityVct = off._3D_Description = off._3D_ProjectParameters = off._3D_Position =
+            off._3D_Advanced = false;
         sm->pb_fn_ApplyDisplayConfig(off);
 
         const QMap<QString, bool *> flags = {
-            {"_3D_MachineCS", &config._3D_MachineCS}, {"_3D_PlatformCS", &config._3D_PlatformCS},
-            {"_3D_UserCS", &config._3D_UserCS}, {"_3D_ObjectCS", &config._3D_ObjectCS},
-            {"_3D_Description", &config._3D_Description}, {"_3D_MobilePlatform", &config._3D_MobilePlatform},
-            {"_3D_FixedPlatform", &config._3D_FixedPlatform}, {"_3D_Actuator", &config._3D_Actuator},
-            {"_3D_GravityVct", &config._3D_GravityVct}, {"_3D_PlayloadCOG", &config._3D_PlayloadCOG},
-            {"_3D_Floor", &config._3D_Floor}, {"_3D_Advanced", &config._3D_Advanced},
-            {"_3D_Position", &config._3D_Position}, {"_3D_ProjectParameters", &config._3D_ProjectParameters}};
+            {"_3D_MachineCS", &config._3D_MachineCS},
+            {"_3D_PlatformCS", &config._3D_PlatformCS},
+            {"_3D_UserCS", &config._3D_UserCS},
+            {"_3D_ObjectCS", &config._3D_ObjectCS},
+            {"_3D_Description", &config._3D_Description},
+            {"_3D_MobilePlatform", &config._3D_MobilePlatform},
+            {"_3D_FixedPlatform", &config._3D_FixedPlatform},
+            {"_3D_Actuator", &config._3D_Actuator},
+            {"_3D_GravityVct", &config._3D_GravityVct},
+            {"_3D_PlayloadCOG", &config._3D_PlayloadCOG},
+            {"_3D_Floor", &config._3D_Floor},
+            {"_3D_Advanced", &config._3D_Advanced},
+            {"_3D_Position", &config._3D_Position},
+            {"_3D_ProjectParameters", &config._3D_ProjectParameters}};
         if (!flag.isEmpty())
             *flags.value(flag) = false;
         sm->pb_fn_ApplyDisplayConfig(config);
@@ -569,25 +593,31 @@ private slots:
         QFETCH(QString, holder);
         scenetest::Scene scene;
         CL_SceneModifier *sm = scene.modifier;
-        const QMap<QString, CL_3DObject *> holders = {{"machine", sm->machineHolder}, {"user", sm->userHolder},
-                                                      {"platform", sm->platformHolder}, {"object", sm->objectHolder}};
+        const QMap<QString, CL_3DObject *> holders = {{"machine", sm->machineHolder},
+                                                      {"user", sm->userHolder},
+                                                      {"platform", sm->platformHolder},
+                                                      {"object", sm->objectHolder}};
         CL_3DObject *object = isPayload ? sm->payloadObject : sm->environmentObject;
 
-        sm->pb_fn_SetEnvironmentObject(10, -20, 30, 15, 25, 35, frameFlag, true, false, QColor(200, 101, 50), isPayload);
+        sm->pb_fn_SetEnvironmentObject(10, -20, 30, 15, 25, 35, frameFlag, true, false,
+                                       QColor(200, 101, 50), isPayload);
         QCOMPARE(object->entity->parentEntity(), holders.value(holder)->entity);
         QCOMPARE(object->transform->translation(), QVector3D(10, -20, 30));
         // Rz about Z first, then Rx about X, then Ry about Y.
-        const QQuaternion expected = QQuaternion::fromAxisAndAngle(0, 1, 0, 25) * QQuaternion::fromAxisAndAngle(1, 0, 0, 15)
-                                     * QQuaternion::fromAxisAndAngle(0, 0, 1, 35);
+        const QQuaternion expected = QQuaternion::fromAxisAndAngle(0, 1, 0, 25) *
+                                     QQuaternion::fromAxisAndAngle(1, 0, 0, 15) *
+                                     QQuaternion::fromAxisAndAngle(0, 0, 1, 35);
         const QVector3D probe(1, 2, 3);
-        QVERIFY(nearV(object->transform->rotation().rotatedVector(probe), expected.rotatedVector(probe)));
+        QVERIFY(nearV(object->transform->rotation().rotatedVector(probe),
+                      expected.rotatedVector(probe)));
         QVERIFY(object->opaqueMaterial);
         QCOMPARE(object->opaqueMaterial->diffuse().value<QColor>(), QColor(200, 101, 50));
         QCOMPARE(object->opaqueMaterial->ambient(), QColor(100, 50, 25));
         QVERIFY(object->entity->isEnabled());
 
         // Transparent and hidden.
-        sm->pb_fn_SetEnvironmentObject(0, 0, 0, 0, 0, 0, frameFlag, false, true, QColor(0, 255, 0), isPayload);
+        sm->pb_fn_SetEnvironmentObject(0, 0, 0, 0, 0, 0, frameFlag, false, true, QColor(0, 255, 0),
+                                       isPayload);
         QVERIFY(object->transparentMaterial);
         // The material keeps its own alpha; the colour is what was asked.
         QCOMPARE(object->transparentMaterial->diffuse().rgb(), QColor(0, 255, 0).rgb());
@@ -616,8 +646,10 @@ private slots:
         parseFormalism(file, getFormalismText(readVqmFile(scenetest::demoModelPath())));
         QVERIFY(readAllValues(file));
         const float h = 1000.0f * getParamValues(file, 302).value(0).toFloat();
-        const QStringList fixedCoord = getParamValues(file, 24), mobileCoord = getParamValues(file, 25);
-        const QStringList fixedAxis = getParamValues(file, 27), mobileAxis = getParamValues(file, 28);
+        const QStringList fixedCoord = getParamValues(file, 24),
+                          mobileCoord = getParamValues(file, 25);
+        const QStringList fixedAxis = getParamValues(file, 27),
+                          mobileAxis = getParamValues(file, 28);
         const QStringList fixedRef = getParamValues(file, 29), mobileRef = getParamValues(file, 30);
 
         // Twists as a model file holds them, in radians; one leg left untwisted.
@@ -662,16 +694,26 @@ private slots:
 
             // Joint arrows along their local +Y, local X first put on -Z by the
             // alignment Ry(90), then the shortest arc from +Y onto the joint's vector.
-            struct Expect { CL_3DArrow *arrow; QVector3D along; QVector3D at; const char *name; };
+            struct Expect
+            {
+                CL_3DArrow *arrow;
+                QVector3D along;
+                QVector3D at;
+                const char *name;
+            };
             const Expect arrows[] = {
                 {sm->jointAxisArrows.at(i), leg(fixedAxis, i).normalized(), base, "fixed axis"},
                 {sm->jointRefArrows.at(i), leg(fixedRef, i).normalized(), base, "fixed reference"},
-                {sm->jointAxisArrows.at(i + 6), M.mapVector(leg(mobileAxis, i).normalized()), top, "mobile axis"},
-                {sm->jointRefArrows.at(i + 6), M.mapVector(leg(mobileRef, i).normalized()), top, "mobile reference"}};
+                {sm->jointAxisArrows.at(i + 6), M.mapVector(leg(mobileAxis, i).normalized()), top,
+                 "mobile axis"},
+                {sm->jointRefArrows.at(i + 6), M.mapVector(leg(mobileRef, i).normalized()), top,
+                 "mobile reference"}};
             for (const Expect &e : arrows) {
                 const QMatrix4x4 m = e.arrow->transform->matrix();
-                QVERIFY2(nearV(axisOf(m, Y), e.along), qPrintable(e.name + leg_ + text(axisOf(m, Y))));
-                QVERIFY2(nearV(axisOf(m, X), shortestArc(-Z, Y, e.along)), qPrintable(e.name + leg_ + text(axisOf(m, X))));
+                QVERIFY2(nearV(axisOf(m, Y), e.along),
+                         qPrintable(e.name + leg_ + text(axisOf(m, Y))));
+                QVERIFY2(nearV(axisOf(m, X), shortestArc(-Z, Y, e.along)),
+                         qPrintable(e.name + leg_ + text(axisOf(m, X))));
                 QVERIFY2(nearV(m.map(QVector3D()), e.at + up, 1e-3f), qPrintable(e.name + leg_));
             }
         }
@@ -729,15 +771,19 @@ private slots:
         // The machine's axes as the view shows them: -90 degrees about Y for
         // the side mounting, then the turntable's 30 degrees about Z.
         const float c30 = std::sqrt(3.0f) / 2.0f;
-        const QVector3D axes[3] = {QVector3D(0, 0, 1), QVector3D(-0.5f, c30, 0), QVector3D(-c30, -0.5f, 0)};
+        const QVector3D axes[3] = {QVector3D(0, 0, 1), QVector3D(-0.5f, c30, 0),
+                                   QVector3D(-c30, -0.5f, 0)};
         const QQuaternion turn = sm->viewIndicator->transform->rotation();
         QVERIFY(nearV(turn.rotatedVector(QVector3D(1, 0, 0)), axes[0]));
         QVERIFY(nearV(turn.rotatedVector(QVector3D(0, 1, 0)), axes[1]));
         QVERIFY(nearV(turn.rotatedVector(QVector3D(0, 0, 1)), axes[2]));
         const float e = orthographic ? 1.0f : 0.015f;
-        QVERIFY(nearV(sm->viewIndicator->xLabel->outerTransform->translation(), indicator + e * axes[0], fine));
-        QVERIFY(nearV(sm->viewIndicator->yLabel->outerTransform->translation(), indicator + e * axes[1], fine));
-        QVERIFY(nearV(sm->viewIndicator->zLabel->outerTransform->translation(), indicator + e * axes[2], fine));
+        QVERIFY(nearV(sm->viewIndicator->xLabel->outerTransform->translation(),
+                      indicator + e * axes[0], fine));
+        QVERIFY(nearV(sm->viewIndicator->yLabel->outerTransform->translation(),
+                      indicator + e * axes[1], fine));
+        QVERIFY(nearV(sm->viewIndicator->zLabel->outerTransform->translation(),
+                      indicator + e * axes[2], fine));
 
         QVERIFY(nearV(sm->parametersBlock->transform->translation(),
                       world(0.01f * k * QVector3D(0.1f - A * D, D - 0.45f, -22.0f)), fine));
@@ -778,11 +824,13 @@ private slots:
         }
         QVERIFY(lowest < 0.0f);
 
-        const QMatrix4x4 placed = sm->modelTransform->matrix() * sm->hexapod->fixedPlatform->transform->matrix();
+        const QMatrix4x4 placed =
+            sm->modelTransform->matrix() * sm->hexapod->fixedPlatform->transform->matrix();
         const float underside = placed.map(QVector3D(0, 0, lowest)).z();
         const float grid = sm->gridTransform->translation().z();
         QVERIFY2(qAbs(underside) < 1e-3f, qPrintable(QString::number(underside)));
-        QVERIFY2(underside > grid, qPrintable(QString::number(underside) + " grid " + QString::number(grid)));
+        QVERIFY2(underside > grid,
+                 qPrintable(QString::number(underside) + " grid " + QString::number(grid)));
     }
 };
 

@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QtTest>
 #include <Qt3DCore/QEntity>
 #include <Qt3DRender/QCamera>
+#include <QtTest>
 
 struct SceneFixture
 {

@@ -1,16 +1,14 @@
 // The "3D display" dialog: boxes loaded from the configuration, previews in
 // the scene, Ok commits, Cancel / close / Default revert or preview.
-#include "hextest.h"
-
-#include "scenefixture.h"
-
 #include "core/appconfig.h"
+#include "hextest.h"
 #include "scene3d/cl_qdialog_3dconfig.h"
+#include "scenefixture.h"
 
 #include <QCheckBox>
 #include <QHideEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <QPushButton>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 // Field of the configuration, box name and the built-in default, in the
@@ -89,10 +87,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void cleanupTestCase()
-    {
-        fixture.tearDown();
-    }
+    void cleanupTestCase() { fixture.tearDown(); }
 
     void init()
     {
@@ -222,7 +217,8 @@ private slots:
         box(k_Options[option].box)->setChecked(!(before.*k_Options[option].field));
         button("pushButton_ok")->click();
         for (int i = 0; i < int(sizeof(k_Options) / sizeof(k_Options[0])); ++i) {
-            const bool expected = i == option ? !(before.*k_Options[i].field) : before.*k_Options[i].field;
+            const bool expected =
+                i == option ? !(before.*k_Options[i].field) : before.*k_Options[i].field;
             QVERIFY2(G_AppConfig.*k_Options[i].field == expected, k_Options[i].box);
         }
     }

@@ -1,16 +1,14 @@
 // The "3D objects" dialog: fields filled from the project, previews in the
 // scene, Ok / Cancel / Default, the file and colour choosers.
-#include "hextest.h"
-
-#include "scenefixture.h"
-
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
+#include "hextest.h"
 #include "scene3d/cl_3dobject.h"
 #include "scene3d/cl_qdialog_environment.h"
+#include "scenefixture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -26,9 +24,8 @@
 
 namespace {
 // A unit cube as a Wavefront file.
-const char *k_CubeObj =
-    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
-    "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+const char *k_CubeObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                        "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
 
 ST_SCENE_OBJECT_PARAMS defaultObject()
 {
@@ -62,9 +59,12 @@ private:
     QList<QLineEdit *> poseFields(bool payload) const
     {
         QList<QLineEdit *> fields;
-        const QString layout = payload ? QStringLiteral("groupBox_Payload") : QStringLiteral("groupBox_Envi");
-        for (const char *name : {"lineEdit_tx", "lineEdit_ty", "lineEdit_tz", "lineEdit_rx", "lineEdit_ry", "lineEdit_rz"})
-            fields << dialog->findChild<QWidget *>(layout)->findChild<QLineEdit *>(QString::fromLatin1(name));
+        const QString layout =
+            payload ? QStringLiteral("groupBox_Payload") : QStringLiteral("groupBox_Envi");
+        for (const char *name : {"lineEdit_tx", "lineEdit_ty", "lineEdit_tz", "lineEdit_rx",
+                                 "lineEdit_ry", "lineEdit_rz"})
+            fields << dialog->findChild<QWidget *>(layout)->findChild<QLineEdit *>(
+                QString::fromLatin1(name));
         return fields;
     }
 
@@ -190,10 +190,10 @@ private slots:
 
     void loadFillsTheFieldsAndApplyShowsThem()
     {
-        G_Project.Environment_Params = QStringList{cubePath, "1", "0", "10", "20", "30", "40", "1",
-                                        "1.5", "-2", "3.25", "10", "0", "-45"};
-        G_Project.Payload_Params = QStringList{"", "0", "1", "200", "100", "50", "255", "2",
-                                    "0", "0", "7", "0", "0", "0"};
+        G_Project.Environment_Params = QStringList{
+            cubePath, "1", "0", "10", "20", "30", "40", "1", "1.5", "-2", "3.25", "10", "0", "-45"};
+        G_Project.Payload_Params =
+            QStringList{"", "0", "1", "200", "100", "50", "255", "2", "0", "0", "7", "0", "0", "0"};
         dialog->pb_fn_LoadParameters();
 
         QCOMPARE(child<QLineEdit>("lineEdit_EnviPath")->text(), QStringLiteral("cube.obj"));
@@ -211,38 +211,57 @@ private slots:
         // Loading alone leaves the scene as it was: no mesh, and the muted
         // boxes did not preview the new frame or transparency.
         QVERIFY(object(false)->sourcePath.isEmpty());
-        QCOMPARE(object(false)->entity->parent(), static_cast<QObject *>(fixture.scene->userHolder->entity));
+        QCOMPARE(object(false)->entity->parent(),
+                 static_cast<QObject *>(fixture.scene->userHolder->entity));
         QVERIFY(!isTransparent(false));
 
         dialog->pb_fn_ApplyObjects();
         CL_3DObject *envi = object(false);
         QCOMPARE(envi->sourcePath, cubePath);
-        QCOMPARE(envi->entity->parent(), static_cast<QObject *>(fixture.scene->machineHolder->entity));
+        QCOMPARE(envi->entity->parent(),
+                 static_cast<QObject *>(fixture.scene->machineHolder->entity));
         QCOMPARE(envi->transform->translation(), QVector3D(1.5f, -2.0f, 3.25f));
         QVERIFY(!envi->entity->isEnabled());
         QVERIFY(isTransparent(false));
         QCOMPARE(diffuse(false), QColor(10, 20, 30, 40).rgb());
         CL_3DObject *payload = object(true);
-        QCOMPARE(payload->entity->parent(), static_cast<QObject *>(fixture.scene->objectHolder->entity));
+        QCOMPARE(payload->entity->parent(),
+                 static_cast<QObject *>(fixture.scene->objectHolder->entity));
         QVERIFY(payload->entity->isEnabled());
         QCOMPARE(diffuse(true), QColor(200, 100, 50).rgb());
 
         // Ok writes both lists back, poses with 9 decimals.
         child<QPushButton>("pushButton_Ok")->click();
         QVERIFY(!dialog->isVisible());
-        const QStringList expectedEnvi = {cubePath, "1", "0", "10", "20", "30", "40", "1",
-                                          "1.500000000", "-2.000000000", "3.250000000",
-                                          "10.000000000", "0.000000000", "-45.000000000"};
+        const QStringList expectedEnvi = {cubePath,      "1",
+                                          "0",           "10",
+                                          "20",          "30",
+                                          "40",          "1",
+                                          "1.500000000", "-2.000000000",
+                                          "3.250000000", "10.000000000",
+                                          "0.000000000", "-45.000000000"};
         QCOMPARE(G_Project.Environment_Params, expectedEnvi);
-        const QStringList expectedPayload = {"", "0", "1", "200", "100", "50", "255", "0",
-                                             "0.000000000", "0.000000000", "7.000000000",
-                                             "0.000000000", "0.000000000", "0.000000000"};
+        const QStringList expectedPayload = {"",
+                                             "0",
+                                             "1",
+                                             "200",
+                                             "100",
+                                             "50",
+                                             "255",
+                                             "0",
+                                             "0.000000000",
+                                             "0.000000000",
+                                             "7.000000000",
+                                             "0.000000000",
+                                             "0.000000000",
+                                             "0.000000000"};
         QCOMPARE(G_Project.Payload_Params, expectedPayload);
     }
 
     void wrongLengthShowsTheDefault()
     {
-        G_Project.Payload_Params = QStringList{"x.obj", "1", "0", "1", "2", "3", "4", "1", "5", "5", "5", "5", "5"};
+        G_Project.Payload_Params =
+            QStringList{"x.obj", "1", "0", "1", "2", "3", "4", "1", "5", "5", "5", "5", "5"};
         const QStringList given = G_Project.Payload_Params;
         QTest::ignoreMessage(QtWarningMsg, "Invalid 3D objects parameters: using default");
         dialog->pb_fn_LoadParameters();
@@ -261,8 +280,8 @@ private slots:
     {
         // Numbers that are no numbers read as 0; a colour out of range is
         // invalid and passed on as such.
-        G_Project.Environment_Params = QStringList{"", "yes", "1", "300", "0", "0", "255", "1",
-                                        "nan", "inf", "abc", "1e400", "2", "3"};
+        G_Project.Environment_Params = QStringList{"",  "yes", "1",   "300", "0",     "0", "255",
+                                                   "1", "nan", "inf", "abc", "1e400", "2", "3"};
         dialog->pb_fn_LoadParameters();
         QVERIFY(!child<QCheckBox>("checkBox_EnviTrans")->isChecked());
         const QList<double> expected = {0, 0, 0, 0, 2, 3};
@@ -285,10 +304,13 @@ private slots:
         QVERIFY(object(true)->entity->isEnabled());
 
         child<QRadioButton>("radioButton_PayloadPlateform")->click();
-        QCOMPARE(object(true)->entity->parent(), static_cast<QObject *>(fixture.scene->platformHolder->entity));
-        QCOMPARE(object(false)->entity->parent(), static_cast<QObject *>(fixture.scene->userHolder->entity));
+        QCOMPARE(object(true)->entity->parent(),
+                 static_cast<QObject *>(fixture.scene->platformHolder->entity));
+        QCOMPARE(object(false)->entity->parent(),
+                 static_cast<QObject *>(fixture.scene->userHolder->entity));
         child<QRadioButton>("radioButton_Machine")->click();
-        QCOMPARE(object(false)->entity->parent(), static_cast<QObject *>(fixture.scene->machineHolder->entity));
+        QCOMPARE(object(false)->entity->parent(),
+                 static_cast<QObject *>(fixture.scene->machineHolder->entity));
 
         // Nothing reached the project, also when the window is closed; the
         // scene keeps the preview.
@@ -320,7 +342,8 @@ private slots:
         // Registered fields must outlive the registry's use of them.
         static QLineEdit *foreign = new QLineEdit;
         foreign->setText(QStringLiteral("1"));
-        registry->pb_fn_AddLineEdit(foreign, QStringLiteral("MainWindow"), true, true, false, -1, true);
+        registry->pb_fn_AddLineEdit(foreign, QStringLiteral("MainWindow"), true, true, false, -1,
+                                    true);
         typeInto(foreign, QStringLiteral("3"));
         QCOMPARE(object(false)->transform->translation(), QVector3D(0, 0, 0));
 
@@ -332,8 +355,8 @@ private slots:
 
     void defaultThenCancelRestoresTheProject()
     {
-        G_Project.Environment_Params = QStringList{cubePath, "0", "1", "0", "0", "255", "255", "0",
-                                        "5", "0", "0", "0", "0", "0"};
+        G_Project.Environment_Params = QStringList{cubePath, "0", "1", "0", "0", "255", "255",
+                                                   "0",      "5", "0", "0", "0", "0",   "0"};
         const QStringList project = G_Project.Environment_Params;
         dialog->pb_fn_LoadParameters();
         dialog->pb_fn_ApplyObjects();
@@ -365,10 +388,12 @@ private slots:
         const QString notObj = QStringLiteral("2|File path does not refer to an object file!");
         QTest::newRow("environment, .obj file") << false << QString("cube") << true << QString();
         QTest::newRow("payload, .obj file") << true << QString("cube") << true << QString();
-        QTest::newRow(".obj only in the folder name") << true << QString("folder") << true << QString();
+        QTest::newRow(".obj only in the folder name")
+            << true << QString("folder") << true << QString();
         QTest::newRow("upper-case extension") << false << QString("upper") << false << notObj;
-        QTest::newRow("missing file") << false << QString("missing") << false
-                                      << QStringLiteral("2|Failed to load imported scene object: file not found!");
+        QTest::newRow("missing file")
+            << false << QString("missing") << false
+            << QStringLiteral("2|Failed to load imported scene object: file not found!");
     }
 
     void chooseFile()
@@ -379,8 +404,11 @@ private slots:
         QFETCH(QString, popUp);
         const QString upper = G_DataFolder + QStringLiteral("/objects/_CUSTOM/part.OBJ");
         writeFile(upper, k_CubeObj);
-        const QMap<QString, QString> paths = {{"cube", cubePath}, {"folder", folderObjPath}, {"upper", upper},
-                                             {"missing", G_DataFolder + QStringLiteral("/elsewhere/gone.obj")}};
+        const QMap<QString, QString> paths = {
+            {"cube", cubePath},
+            {"folder", folderObjPath},
+            {"upper", upper},
+            {"missing", G_DataFolder + QStringLiteral("/elsewhere/gone.obj")}};
         const QString chosen = paths.value(answer);
         QLineEdit *field = child<QLineEdit>(payload ? "lineEdit_PayloadPath" : "lineEdit_EnviPath");
 
@@ -388,7 +416,8 @@ private slots:
         child<QPushButton>(payload ? "pushButton_PayloadPath" : "pushButton_EnviPath")->click();
         QCOMPARE(fileRequests.size(), 1);
         // Nothing chosen before: the dialog opens in the objects folder.
-        QCOMPARE(QDir::cleanPath(fileRequests.first().startPath), G_DataFolder + QStringLiteral("/objects"));
+        QCOMPARE(QDir::cleanPath(fileRequests.first().startPath),
+                 G_DataFolder + QStringLiteral("/objects"));
         QVERIFY(fileRequests.first().filter.contains(QStringLiteral("*.obj")));
 
         if (accepted) {
@@ -396,7 +425,8 @@ private slots:
             QCOMPARE(field->text(), QFileInfo(chosen).fileName());
             QCOMPARE(object(payload)->sourcePath, chosen);
             QVERIFY(object(!payload)->sourcePath.isEmpty());
-            QCOMPARE(dialog->focusWidget(), static_cast<QWidget *>(child<QPushButton>("pushButton_Ok")));
+            QCOMPARE(dialog->focusWidget(),
+                     static_cast<QWidget *>(child<QPushButton>("pushButton_Ok")));
             // The next choice starts where the last one was made.
             child<QPushButton>(payload ? "pushButton_PayloadPath" : "pushButton_EnviPath")->click();
             QCOMPARE(fileRequests.size(), 2);
@@ -408,7 +438,8 @@ private slots:
             QVERIFY(object(payload)->sourcePath.isEmpty());
         }
         child<QPushButton>("pushButton_Ok")->click();
-        const QStringList stored = payload ? G_Project.Payload_Params : G_Project.Environment_Params;
+        const QStringList stored =
+            payload ? G_Project.Payload_Params : G_Project.Environment_Params;
         QCOMPARE(stored.at(0), accepted ? chosen : QString());
     }
 

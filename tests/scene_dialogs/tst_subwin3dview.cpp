@@ -1,11 +1,10 @@
 // The 3D view dock on a real GL context: the demo model shown, a screenshot
 // taken, and the view tool bar driving the scene.
-#include "hextest.h"
-#include "hexdemo.h"
-
 #include "core/cl_kinematiccalcul.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
+#include "hexdemo.h"
+#include "hextest.h"
 #include "scene3d/cl_cameracontroller.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
@@ -41,7 +40,8 @@ private:
     // Share of pixels in the 3D area that are not the white clear colour.
     double drawnShare(const QImage &image) const
     {
-        const QPoint origin = dock->view3D->mapToGlobal(QPoint(0, 0)) - dock->mapToGlobal(QPoint(0, 0));
+        const QPoint origin =
+            dock->view3D->mapToGlobal(QPoint(0, 0)) - dock->mapToGlobal(QPoint(0, 0));
         const QRect area(origin, dock->view3D->size());
         qint64 drawn = 0, total = 0;
         for (int y = area.top(); y <= area.bottom() && y < image.height(); y += 2) {
@@ -71,8 +71,9 @@ private:
         const float zoom = G_Project._3D_Zoom;
         const QVector3D offset = dock->camera->position() - dock->camera->viewCenter();
         const QVector3D expectedOffset = presetPosition - defaultCentre;
-        QVERIFY2((offset - expectedOffset).length() < 1e-3f,
-                 qPrintable(QString("offset %1 %2 %3").arg(offset.x()).arg(offset.y()).arg(offset.z())));
+        QVERIFY2(
+            (offset - expectedOffset).length() < 1e-3f,
+            qPrintable(QString("offset %1 %2 %3").arg(offset.x()).arg(offset.y()).arg(offset.z())));
         QVERIFY((dock->camera->viewCenter() - defaultCentre * zoom).length() < 1e-3f);
     }
 
@@ -105,9 +106,9 @@ private slots:
         QToolBar *bar = dock->findChild<QToolBar *>();
         QVERIFY(bar != nullptr);
         QCOMPARE(bar->orientation(), Qt::Vertical);
-        const QList<QToolButton *> expected = {dock->ui->tbtn_CubeMiddle, dock->ui->tbtn_ObjLeft,
-                                               dock->ui->tbtn_ObjRight, dock->ui->tbtn_ObjUp,
-                                               dock->ui->tbtn_ViewMode, dock->ui->tbtn_RotateHexa};
+        const QList<QToolButton *> expected = {
+            dock->ui->tbtn_CubeMiddle, dock->ui->tbtn_ObjLeft,  dock->ui->tbtn_ObjRight,
+            dock->ui->tbtn_ObjUp,      dock->ui->tbtn_ViewMode, dock->ui->tbtn_RotateHexa};
         QList<QToolButton *> shown;
         for (QAction *action : bar->actions())
             if (QToolButton *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
@@ -123,7 +124,8 @@ private slots:
     {
         CL_SceneModifier *scene = dock->sceneModifier;
         QVERIFY(scene->pb_fn_BuildModelList() >= 0);
-        QVERIFY2(scene->modelFiles.contains(QStringLiteral("VEKO")), qPrintable(scene->modelFiles.join(',')));
+        QVERIFY2(scene->modelFiles.contains(QStringLiteral("VEKO")),
+                 qPrintable(scene->modelFiles.join(',')));
         QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);
         scene->pb_fn_LoadModel(QStringLiteral("VEKO"), true);
         QVERIFY(loaded.wait(5000));
@@ -143,7 +145,8 @@ private slots:
         // The machine itself makes the picture, not just the overlay texts.
         scene->currentModel->setEnabled(false);
         QImage without;
-        QTRY_VERIFY_WITH_TIMEOUT((without = grabView(), drawnShare(image) - drawnShare(without) > 0.05), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (without = grabView(), drawnShare(image) - drawnShare(without) > 0.05), 5000);
         scene->currentModel->setEnabled(true);
     }
 
@@ -172,7 +175,8 @@ private slots:
             // The picture follows the camera.
             QImage after;
             QTRY_VERIFY_WITH_TIMEOUT((after = grabView(), after != before), 5000);
-            saveArtifact(after, QStringLiteral("subwin3dview_%1.png").arg(QString::fromUtf8(QTest::currentDataTag())));
+            saveArtifact(after, QStringLiteral("subwin3dview_%1.png")
+                                    .arg(QString::fromUtf8(QTest::currentDataTag())));
         }
     }
 
@@ -186,8 +190,9 @@ private slots:
         QTest::mouseClick(mode, Qt::LeftButton);
         QCOMPARE(scene->orthographic, !wasOrtho);
         QCOMPARE(mode->isChecked(), !wasChecked);
-        QCOMPARE(dock->camera->projectionType(), scene->orthographic ? Qt3DRender::QCameraLens::OrthographicProjection
-                                                                     : Qt3DRender::QCameraLens::PerspectiveProjection);
+        QCOMPARE(dock->camera->projectionType(),
+                 scene->orthographic ? Qt3DRender::QCameraLens::OrthographicProjection
+                                     : Qt3DRender::QCameraLens::PerspectiveProjection);
         QTest::mouseClick(mode, Qt::LeftButton);
         QCOMPARE(scene->orthographic, wasOrtho);
         QCOMPARE(mode->isChecked(), wasChecked);
@@ -255,8 +260,8 @@ private slots:
     {
         dock->setWindowTitle(QStringLiteral("x"));
         const QList<QToolButton *> buttons = {dock->ui->tbtn_CubeMiddle, dock->ui->tbtn_ObjLeft,
-                                              dock->ui->tbtn_ObjRight, dock->ui->tbtn_ObjUp,
-                                              dock->ui->tbtn_ViewMode, dock->ui->tbtn_RotateHexa};
+                                              dock->ui->tbtn_ObjRight,   dock->ui->tbtn_ObjUp,
+                                              dock->ui->tbtn_ViewMode,   dock->ui->tbtn_RotateHexa};
         for (QToolButton *b : buttons) {
             b->setToolTip(QStringLiteral("x"));
             b->setText(QStringLiteral("x"));
@@ -264,8 +269,8 @@ private slots:
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(dock, &change);
         QCOMPARE(dock->windowTitle(), QStringLiteral("3D View"));
-        const QStringList tips = {"Default view", "Side view", "Front view", "Top view", "Perspective",
-                                  "Continuous rotation"};
+        const QStringList tips = {"Default view", "Side view",   "Front view",
+                                  "Top view",     "Perspective", "Continuous rotation"};
         for (int i = 0; i < buttons.size(); ++i)
             QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
         for (int i = 0; i < 4; ++i)

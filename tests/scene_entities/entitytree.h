@@ -1,6 +1,8 @@
 // Small helpers to walk a Qt3D entity tree in the tests.
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QList>
 #include <Qt3DCore/QComponent>
 #include <Qt3DCore/QEntity>

@@ -1,5 +1,10 @@
 // Coordinate frame entity: arrows, letters, name label, zoom, clicks.
+#include "core/settingsglobals.h"
+#include "entitytree.h"
 #include "hextest.h"
+#include "scene3d/cl_3darrow.h"
+#include "scene3d/cl_3dcoordsystem.h"
+#include "scene3d/cl_3dtext.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -8,12 +13,6 @@
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DExtras/QPhongMaterial>
 #include <Qt3DRender/QObjectPicker>
-
-#include "core/settingsglobals.h"
-#include "entitytree.h"
-#include "scene3d/cl_3darrow.h"
-#include "scene3d/cl_3dcoordsystem.h"
-#include "scene3d/cl_3dtext.h"
 
 using Qt3DCore::QEntity;
 
@@ -175,8 +174,8 @@ private slots:
         {
             QEntity labelRoot;
             auto *frame = new CL_3DCoordSystem(nullptr, &labelRoot, 1.0f, 1.0f, false);
-            QList<QPointer<CL_3DText>> labels {frame->nameLabel, frame->xLabel, frame->yLabel,
-                                               frame->zLabel};
+            QList<QPointer<CL_3DText>> labels{frame->nameLabel, frame->xLabel, frame->yLabel,
+                                              frame->zLabel};
             delete frame;
             for (const auto &l : labels)
                 QVERIFY(!l.isNull()); // deferred: still drawn until the loop runs

@@ -1,6 +1,9 @@
 // Mesh part (one material at a time, deferred mesh replacement) and the
 // mesh-built hexapod.
+#include "entitytree.h"
 #include "hextest.h"
+#include "scene3d/cl_3dhexapode.h"
+#include "scene3d/cl_3dobject.h"
 
 #include <QPointer>
 #include <Qt3DCore/QEntity>
@@ -9,10 +12,6 @@
 #include <Qt3DExtras/QPhongAlphaMaterial>
 #include <Qt3DRender/QMaterial>
 #include <Qt3DRender/QMesh>
-
-#include "entitytree.h"
-#include "scene3d/cl_3dhexapode.h"
-#include "scene3d/cl_3dobject.h"
 
 using Qt3DCore::QEntity;
 

@@ -1,6 +1,13 @@
 // Arrow, label, ball marker, text block and plane, checked on the entity
 // tree only (nothing is rendered).
+#include "core/settingsglobals.h"
+#include "entitytree.h"
 #include "hextest.h"
+#include "scene3d/cl_3darrow.h"
+#include "scene3d/cl_3ddebug.h"
+#include "scene3d/cl_3dplane.h"
+#include "scene3d/cl_3dsphere.h"
+#include "scene3d/cl_3dtext.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -17,14 +24,6 @@
 #include <Qt3DRender/QMaterial>
 #include <Qt3DRender/QObjectPicker>
 #include <Qt3DRender/QTexture>
-
-#include "core/settingsglobals.h"
-#include "entitytree.h"
-#include "scene3d/cl_3darrow.h"
-#include "scene3d/cl_3ddebug.h"
-#include "scene3d/cl_3dplane.h"
-#include "scene3d/cl_3dsphere.h"
-#include "scene3d/cl_3dtext.h"
 
 using Qt3DCore::QEntity;
 using T3D = Qt3DCore::QTransform;
@@ -123,13 +122,13 @@ private slots:
         // Hover = channel x 0.699999988 (float 0.7), truncated; ambient = channel / 3.
         QTest::newRow("red") << QColor(255, 0, 0) << QColor(85, 0, 0) << QColor(178, 0, 0)
                              << QColor(59, 0, 0);
-        QTest::newRow("ten and 140") << QColor(10, 140, 100) << QColor(3, 46, 33)
-                                     << QColor(6, 97, 69) << QColor(2, 32, 23);
-        QTest::newRow("gravity yellow") << QColor(240, 195, 0) << QColor(80, 65, 0)
-                                        << QColor(167, 136, 0) << QColor(55, 45, 0);
+        QTest::newRow("ten and 140")
+            << QColor(10, 140, 100) << QColor(3, 46, 33) << QColor(6, 97, 69) << QColor(2, 32, 23);
+        QTest::newRow("gravity yellow")
+            << QColor(240, 195, 0) << QColor(80, 65, 0) << QColor(167, 136, 0) << QColor(55, 45, 0);
         // The normal colour is used as given; only the derived colours are opaque.
-        QTest::newRow("translucent") << QColor(255, 0, 0, 128) << QColor(85, 0, 0)
-                                     << QColor(178, 0, 0) << QColor(59, 0, 0);
+        QTest::newRow("translucent")
+            << QColor(255, 0, 0, 128) << QColor(85, 0, 0) << QColor(178, 0, 0) << QColor(59, 0, 0);
     }
 
     void arrowColours()
@@ -204,9 +203,10 @@ private slots:
         arrow->pb_fn_SetDirection(direction);
         QCOMPARE(arrow->direction, direction); // stored as given, not normalised
         const QQuaternion q = arrow->transform->rotation();
-        QVERIFY2(fuzzyVec(q.rotatedVector(QVector3D(0, 1, 0)), pointsTo),
-                 qPrintable(QString("rotation %1 %2 %3 %4")
-                                .arg(q.scalar()).arg(q.x()).arg(q.y()).arg(q.z())));
+        QVERIFY2(
+            fuzzyVec(q.rotatedVector(QVector3D(0, 1, 0)), pointsTo),
+            qPrintable(
+                QString("rotation %1 %2 %3 %4").arg(q.scalar()).arg(q.x()).arg(q.y()).arg(q.z())));
         QCOMPARE(arrow->transform->translation(), QVector3D(1, 2, 3));
         QCOMPARE(arrow->transform->scale(), 3.0f);
     }

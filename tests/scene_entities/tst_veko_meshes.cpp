@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QTextStream>
 #include <QVector3D>
+
 #include <cmath>
 
 namespace {
@@ -83,7 +84,8 @@ QVector<QVector3D> jointsMm(const QVector<double> &v)
 {
     QVector<QVector3D> joints;
     for (int i = 0; i < 6 && v.size() >= 18; ++i)
-        joints.append(QVector3D(float(v[i] * 1000), float(v[i + 6] * 1000), float(v[i + 12] * 1000)));
+        joints.append(
+            QVector3D(float(v[i] * 1000), float(v[i + 6] * 1000), float(v[i + 12] * 1000)));
     return joints;
 }
 
@@ -106,8 +108,10 @@ private slots:
     {
         model = readModelText(hexSourcePath("data/models/VEKO.txt"));
         QVERIFY2(model.contains("aCxA_FixedJointCoord"), "VEKO.txt missing or unreadable");
-        for (const char *name : {"actuator_body", "actuator_rod", "fixed_platform", "mobile_platform"})
-            meshes.insert(name, readObj(hexSourcePath(QString("data/objects/VEKO/%1.obj").arg(name))));
+        for (const char *name :
+             {"actuator_body", "actuator_rod", "fixed_platform", "mobile_platform"})
+            meshes.insert(name,
+                          readObj(hexSourcePath(QString("data/objects/VEKO/%1.obj").arg(name))));
     }
 
     void filesAreWellFormed_data()
@@ -134,8 +138,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("plateBelow");
-        QTest::newRow("fixed") << "fixed_platform" << "aCxA_FixedJointCoord" << true;
-        QTest::newRow("mobile") << "mobile_platform" << "aCxA_MobileJointCoord" << false;
+        QTest::newRow("fixed") << "fixed_platform"
+                               << "aCxA_FixedJointCoord" << true;
+        QTest::newRow("mobile") << "mobile_platform"
+                                << "aCxA_MobileJointCoord" << false;
     }
 
     void platformsSitOnTheJoints()
@@ -156,7 +162,8 @@ private slots:
                     ++n;
                 }
             }
-            QVERIFY2(n >= 20, qPrintable(QString("joint %1: %2 vertices near it").arg(k + 1).arg(n)));
+            QVERIFY2(n >= 20,
+                     qPrintable(QString("joint %1: %2 vertices near it").arg(k + 1).arg(n)));
             QVERIFY2(((sum / n) - joints[k]).length() < 0.5f,
                      qPrintable(QString("joint %1 off centre").arg(k + 1)));
         }

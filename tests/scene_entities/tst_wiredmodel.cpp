@@ -1,21 +1,20 @@
 // Wire model built from a small parameter set put into the engine.
+#include "core/cl_kinematiccalcul.h"
+#include "core/cl_kinematicfile.h"
+#include "core/paramtable.h"
+#include "entitytree.h"
 #include "hextest.h"
+#include "scene3d/cl_3dobject.h"
+#include "scene3d/cl_wiredmodel.h"
 
 #include <QMatrix4x4>
-#include <QtMath>
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QCylinderMesh>
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QPhongMaterial>
 #include <Qt3DExtras/QSphereMesh>
-
-#include "core/cl_kinematiccalcul.h"
-#include "core/cl_kinematicfile.h"
-#include "core/paramtable.h"
-#include "entitytree.h"
-#include "scene3d/cl_3dobject.h"
-#include "scene3d/cl_wiredmodel.h"
+#include <QtMath>
 
 using Qt3DCore::QEntity;
 using T3D = Qt3DCore::QTransform;
@@ -138,11 +137,13 @@ private slots:
         QVERIFY(near(wire->legRadius, 8.3333f));
         QVERIFY(!wire->hexaglide);
 
-        auto *ball = componentOf<Qt3DExtras::QSphereMesh>(entitiesWith(wire->fixedPlatform, true).first());
+        auto *ball =
+            componentOf<Qt3DExtras::QSphereMesh>(entitiesWith(wire->fixedPlatform, true).first());
         QVERIFY(near(ball->radius(), 11.6667f));
         QCOMPARE(ball->rings(), 20);
         QCOMPARE(ball->slices(), 20);
-        auto *edge = componentOf<Qt3DExtras::QCylinderMesh>(entitiesWith(wire->mobilePlatform, false).first());
+        auto *edge = componentOf<Qt3DExtras::QCylinderMesh>(
+            entitiesWith(wire->mobilePlatform, false).first());
         QVERIFY(near(edge->radius(), 6.6667f));
         QCOMPARE(edge->rings(), 25);
         QCOMPARE(edge->slices(), 20);
@@ -158,7 +159,13 @@ private slots:
         QCOMPARE(wire->fixedPlatform->transform->translation(), QVector3D(0, 0, 300));
         QVERIFY(wire->mobilePlatform->transform->matrix().isIdentity());
 
-        struct Case { CL_3DObject *part; double r; double z; float side; };
+        struct Case
+        {
+            CL_3DObject *part;
+            double r;
+            double z;
+            float side;
+        };
         // A regular hexagon's side equals its radius.
         const Case cases[] = {{wire->fixedPlatform, FIXED_R, FIXED_Z, 100.0f},
                               {wire->mobilePlatform, MOBILE_R, 0.0, 60.0f}};
@@ -181,7 +188,8 @@ private slots:
                 const float len = componentOf<Qt3DExtras::QCylinderMesh>(edges.at(k))->length();
                 QVERIFY(near(len, c.side));
                 const QVector3D half = t->rotation().rotatedVector(QVector3D(0, len / 2, 0));
-                QVERIFY2(fuzzyVec(t->translation() - half, joint, 1e-3f), qPrintable(QString("edge %1").arg(k + 1)));
+                QVERIFY2(fuzzyVec(t->translation() - half, joint, 1e-3f),
+                         qPrintable(QString("edge %1").arg(k + 1)));
                 QVERIFY(fuzzyVec(t->translation() + half, next, 1e-3f));
             }
             QVERIFY(railsOf(c.part).isEmpty());
@@ -296,8 +304,8 @@ private slots:
             const double ang = qDegreesToRadians(60.0 * k);
             const QVector3D d = QVector3D(float(qCos(ang)), float(qSin(ang)), 0.5f).normalized();
             const QVector3D far = joint + arm * d;
-            const bool ok = (fuzzyVec(a, joint, 1e-2f) && fuzzyVec(b, far, 1e-2f))
-                            || (fuzzyVec(b, joint, 1e-2f) && fuzzyVec(a, far, 1e-2f));
+            const bool ok = (fuzzyVec(a, joint, 1e-2f) && fuzzyVec(b, far, 1e-2f)) ||
+                            (fuzzyVec(b, joint, 1e-2f) && fuzzyVec(a, far, 1e-2f));
             QVERIFY2(ok, qPrintable(QString("rail %1").arg(k + 1)));
         }
     }
@@ -310,8 +318,8 @@ private slots:
         QStringList xs;
         for (int k = 0; k < 6; ++k)
             xs << QString::number(0.01 * (k + 1), 'f', 9);
-        useFields({field(24, xs), field(25, hexagonField(MOBILE_R, 0.0)),
-                   field(31, {"1", "0", "0"})});
+        useFields(
+            {field(24, xs), field(25, hexagonField(MOBILE_R, 0.0)), field(31, {"1", "0", "0"})});
         QEntity scene;
         auto *wire = new CL_WiredModel(&scene, 1.0f, true);
         QCOMPARE(wire->fixedPlatform->transform->translation(), QVector3D(0, 0, 0));

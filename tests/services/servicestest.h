@@ -1,12 +1,12 @@
 // Helpers shared by the services tests.
 #pragma once
 
+#include "gui/cl_popupmanager.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-
-#include "gui/cl_popupmanager.h"
 
 // Collects every log message as "<level>|<text>" while alive.
 class LogCapture

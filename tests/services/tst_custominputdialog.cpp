@@ -1,7 +1,6 @@
-#include "hextest.h"
-
 #include "gui/cl_custominputdialog.h"
 #include "gui/cl_generic.h"
+#include "hextest.h"
 #include "ui_cl_custominputdialog.h"
 
 class TestCustomInputDialog : public QObject
@@ -17,8 +16,8 @@ private slots:
 void TestCustomInputDialog::withoutChoices()
 {
     QString output = QStringLiteral("before");
-    CL_CustomInputDialog dialog(QStringLiteral("Rename"), QStringLiteral("Name"), QStringLiteral("old"), &output,
-                                nullptr, {});
+    CL_CustomInputDialog dialog(QStringLiteral("Rename"), QStringLiteral("Name"),
+                                QStringLiteral("old"), &output, nullptr, {});
     Ui::CL_CustomInputDialog *ui = dialog.pb_fn_GetUi();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Rename"));
     QCOMPARE(dialog.objectName(), QStringLiteral("Rename"));
@@ -43,7 +42,8 @@ void TestCustomInputDialog::withoutChoices()
 void TestCustomInputDialog::withChoices()
 {
     QString output;
-    CL_CustomInputDialog dialog(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("typed"), &output, nullptr,
+    CL_CustomInputDialog dialog(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("typed"),
+                                &output, nullptr,
                                 {QStringLiteral("alpha"), QStringLiteral("beta")});
     Ui::CL_CustomInputDialog *ui = dialog.pb_fn_GetUi();
     dialog.show();
@@ -64,14 +64,16 @@ void TestCustomInputDialog::cancelAndClose()
 {
     QString output = QStringLiteral("kept");
     {
-        CL_CustomInputDialog dialog(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("x"), &output, nullptr, {});
+        CL_CustomInputDialog dialog(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("x"),
+                                    &output, nullptr, {});
         dialog.show();
         dialog.pb_fn_GetUi()->lineEdit_output->setText(QStringLiteral("changed"));
         dialog.pb_fn_GetUi()->pushButton_cancel->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     {
-        CL_CustomInputDialog dialog(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("x"), &output, nullptr, {});
+        CL_CustomInputDialog dialog(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("x"),
+                                    &output, nullptr, {});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.close();

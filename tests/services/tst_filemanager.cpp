@@ -1,12 +1,12 @@
-#include "hextest.h"
-#include "servicestest.h"
-
 #include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
+#include "hextest.h"
+#include "servicestest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <sys/stat.h>
 
 namespace {
@@ -83,12 +83,14 @@ void TestFileManager::dateStamp_data()
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<bool>("withTime");
     QTest::addColumn<QString>("stamp");
-    QTest::newRow("new year's eve") << QDateTime(QDate(2021, 12, 31), QTime(23, 59, 7)) << true
-                                    << "20211231_23h59m7s";
-    QTest::newRow("no leading zeros") << QDateTime(QDate(2020, 12, 1), QTime(9, 5, 3)) << true
-                                      << "20201201_9h5m3s";
-    QTest::newRow("midnight") << QDateTime(QDate(2020, 1, 2), QTime(0, 0, 0)) << true << "20200102_0h0m0s";
-    QTest::newRow("date only") << QDateTime(QDate(2020, 12, 1), QTime(9, 5, 3)) << false << "20201201";
+    QTest::newRow("new year's eve")
+        << QDateTime(QDate(2021, 12, 31), QTime(23, 59, 7)) << true << "20211231_23h59m7s";
+    QTest::newRow("no leading zeros")
+        << QDateTime(QDate(2020, 12, 1), QTime(9, 5, 3)) << true << "20201201_9h5m3s";
+    QTest::newRow("midnight") << QDateTime(QDate(2020, 1, 2), QTime(0, 0, 0)) << true
+                              << "20200102_0h0m0s";
+    QTest::newRow("date only") << QDateTime(QDate(2020, 12, 1), QTime(9, 5, 3)) << false
+                               << "20201201";
 }
 
 void TestFileManager::dateStamp()
@@ -101,8 +103,9 @@ void TestFileManager::dateStamp()
 
 void TestFileManager::formatDateTime()
 {
-    QCOMPARE(CL_FileManager::pb_fn_FormatDateTime(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 7, 456))),
-             QStringLiteral("31/12/2021 23:59:07.4"));
+    QCOMPARE(
+        CL_FileManager::pb_fn_FormatDateTime(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 7, 456))),
+        QStringLiteral("31/12/2021 23:59:07.4"));
     QCOMPARE(CL_FileManager::pb_fn_FormatDateTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5, 99))),
              QStringLiteral("02/01/2020 03:04:05.0"));
 }
@@ -111,11 +114,16 @@ void TestFileManager::fileName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("file") << "C:/a/b.txt" << "b.txt";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("separators only") << "///" << "";
-    QTest::newRow("trailing separator") << "/tmp/dir/" << "dir";
-    QTest::newRow("bare name") << "name.obj" << "name.obj";
+    QTest::newRow("file") << "C:/a/b.txt"
+                          << "b.txt";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("separators only") << "///"
+                                     << "";
+    QTest::newRow("trailing separator") << "/tmp/dir/"
+                                        << "dir";
+    QTest::newRow("bare name") << "name.obj"
+                               << "name.obj";
 }
 
 void TestFileManager::fileName()
@@ -129,8 +137,9 @@ void TestFileManager::openDialogFilterTitleAndStart()
 {
     DialogAnswers answers(QStringLiteral("/chosen/b.taloryn"));
     QString path = QStringLiteral("C:/p/a.taloryn");
-    QVERIFY(CL_FileManager::pb_fn_GetOpenFileName(nullptr, QStringLiteral("Project"), {QStringLiteral(".taloryn")},
-                                                  &path, QStringLiteral("D")));
+    QVERIFY(CL_FileManager::pb_fn_GetOpenFileName(nullptr, QStringLiteral("Project"),
+                                                  {QStringLiteral(".taloryn")}, &path,
+                                                  QStringLiteral("D")));
     QCOMPARE(answers.requests.size(), 1);
     const ST_FILE_DIALOG_REQUEST &request = answers.requests.first();
     QVERIFY(request.kind == E_FILE_DIALOG_KIND::Open);
@@ -142,7 +151,8 @@ void TestFileManager::openDialogFilterTitleAndStart()
     // Several extensions, in list order; a path without any is left whole.
     path = QStringLiteral("/models");
     CL_FileManager::pb_fn_GetOpenFileName(nullptr, QStringLiteral("Model"),
-                                          {QStringLiteral(".vqm"), QStringLiteral(".txt")}, &path, QString());
+                                          {QStringLiteral(".vqm"), QStringLiteral(".txt")}, &path,
+                                          QString());
     QCOMPARE(answers.requests.last().filter, QStringLiteral("Model ( *.vqm *.txt)"));
     QCOMPARE(answers.requests.last().startPath, QStringLiteral("/models"));
 }
@@ -152,7 +162,8 @@ void TestFileManager::openDialogDefaultFolderAndCancel()
     DialogAnswers answers{QString()};
     QString path;
     QVERIFY(!CL_FileManager::pb_fn_GetOpenFileName(nullptr, QStringLiteral("Sequence file"),
-                                                   {QStringLiteral(".txt")}, &path, QStringLiteral("D")));
+                                                   {QStringLiteral(".txt")}, &path,
+                                                   QStringLiteral("D")));
     QCOMPARE(answers.requests.first().startPath, QStringLiteral("D"));
     QCOMPARE(path, QStringLiteral("D"));
 }
@@ -161,8 +172,8 @@ void TestFileManager::openDialogRemovesEveryOccurrenceOfName()
 {
     DialogAnswers answers{QString()};
     QString path = QStringLiteral("C:/x.txt/x.txt");
-    CL_FileManager::pb_fn_GetOpenFileName(nullptr, QStringLiteral("Sequence file"), {QStringLiteral(".txt")}, &path,
-                                          QString());
+    CL_FileManager::pb_fn_GetOpenFileName(nullptr, QStringLiteral("Sequence file"),
+                                          {QStringLiteral(".txt")}, &path, QString());
     QCOMPARE(answers.requests.first().startPath, QStringLiteral("C://"));
     QCOMPARE(path, QStringLiteral("C://"));
 }
@@ -176,28 +187,31 @@ void TestFileManager::saveDialogProposedName()
     QString base;
     const QString before = CL_FileManager::pb_fn_GetDateStamp(true);
     QVERIFY(!CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("Sequence file"),
-                                                   {QStringLiteral(".txt")}, &path, QString(), &base));
+                                                   {QStringLiteral(".txt")}, &path, QString(),
+                                                   &base));
     const QString after = CL_FileManager::pb_fn_GetDateStamp(true);
     QCOMPARE(base, QStringLiteral("file"));
     const ST_FILE_DIALOG_REQUEST request = answers.requests.first();
     QVERIFY(request.kind == E_FILE_DIALOG_KIND::Save);
     QCOMPARE(request.title, QStringLiteral("Save Sequence file"));
     QCOMPARE(request.filter, QStringLiteral("Sequence file ( *.txt)"));
-    QVERIFY2(request.startPath == "C:/seq/file_" + before || request.startPath == "C:/seq/file_" + after,
+    QVERIFY2(request.startPath == "C:/seq/file_" + before ||
+                 request.startPath == "C:/seq/file_" + after,
              qPrintable(request.startPath));
     QCOMPARE(path, request.startPath); // a cancel leaves the proposal
 
     // A file path is cut to its folder, which keeps its separator.
     path = QStringLiteral("C:/seq/old.txt");
     base = QStringLiteral("base");
-    CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("Sequence file"), {QStringLiteral(".txt")}, &path,
-                                          QString(), &base);
+    CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("Sequence file"),
+                                          {QStringLiteral(".txt")}, &path, QString(), &base);
     QVERIFY2(answers.requests.last().startPath.startsWith(QStringLiteral("C:/seq//base_")),
              qPrintable(answers.requests.last().startPath));
 
     // An empty path starts from the default folder.
     path.clear();
-    CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("Project"), {QStringLiteral(".taloryn")}, &path,
+    CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("Project"),
+                                          {QStringLiteral(".taloryn")}, &path,
                                           QStringLiteral("/data"), &base);
     QVERIFY(answers.requests.last().startPath.startsWith(QStringLiteral("/data/base_")));
 }
@@ -208,13 +222,19 @@ void TestFileManager::saveDialogAddsMissingExtension_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     const QStringList txt = {QStringLiteral(".txt")};
-    QTest::newRow("no extension") << txt << "/s/seq1" << "/s/seq1.txt";
-    QTest::newRow("has extension") << txt << "/s/seq1.txt" << "/s/seq1.txt";
-    QTest::newRow("other case") << txt << "/s/seq1.TXT" << "/s/seq1.TXT";
-    QTest::newRow("other suffix") << txt << "/s/seq1.csv" << "/s/seq1.csv.txt";
-    QTest::newRow("dot in folder") << QStringList{QStringLiteral(".taloryn")} << "/a.taloryn/p" << "/a.taloryn/p.taloryn";
-    QTest::newRow("second extension") << QStringList{QStringLiteral(".obj"), QStringLiteral(".stl")} << "/o/m.stl"
-                                      << "/o/m.stl";
+    QTest::newRow("no extension") << txt << "/s/seq1"
+                                  << "/s/seq1.txt";
+    QTest::newRow("has extension") << txt << "/s/seq1.txt"
+                                   << "/s/seq1.txt";
+    QTest::newRow("other case") << txt << "/s/seq1.TXT"
+                                << "/s/seq1.TXT";
+    QTest::newRow("other suffix") << txt << "/s/seq1.csv"
+                                  << "/s/seq1.csv.txt";
+    QTest::newRow("dot in folder") << QStringList{QStringLiteral(".taloryn")} << "/a.taloryn/p"
+                                   << "/a.taloryn/p.taloryn";
+    QTest::newRow("second extension")
+        << QStringList{QStringLiteral(".obj"), QStringLiteral(".stl")} << "/o/m.stl"
+        << "/o/m.stl";
 }
 
 void TestFileManager::saveDialogAddsMissingExtension()
@@ -225,7 +245,8 @@ void TestFileManager::saveDialogAddsMissingExtension()
     DialogAnswers answers(typed);
     QString path = QStringLiteral("/s");
     QString base = QStringLiteral("b");
-    QVERIFY(CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("T"), extensions, &path, QString(), &base));
+    QVERIFY(CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("T"), extensions, &path,
+                                                  QString(), &base));
     QCOMPARE(path, stored);
 }
 
@@ -237,11 +258,13 @@ void TestFileManager::logFileOpenWriteClose()
     CL_FileManager::pb_fn_OpenCsvFile(log, folder, QStringLiteral("run"));
     const QString after = CL_FileManager::pb_fn_GetDateStamp(true);
     QVERIFY(log.open);
-    QVERIFY2(log.path == folder + "/run_" + before + ".csv" || log.path == folder + "/run_" + after + ".csv",
+    QVERIFY2(log.path == folder + "/run_" + before + ".csv" ||
+                 log.path == folder + "/run_" + after + ".csv",
              qPrintable(log.path));
 
     // Owner can read and write; others can read.
-    struct stat info {};
+    struct stat info
+    {};
     QCOMPARE(::stat(QFile::encodeName(log.path).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 0777), 0644);
 
@@ -297,16 +320,20 @@ void TestFileManager::logFileFailures()
     writeFile(blocker, "x");
     LogCapture capture;
     ST_LOG_FILE log;
-    CL_FileManager::pb_fn_OpenCsvFile(log, blocker + QStringLiteral("/sub"), QStringLiteral("debug"));
+    CL_FileManager::pb_fn_OpenCsvFile(log, blocker + QStringLiteral("/sub"),
+                                      QStringLiteral("debug"));
     QVERIFY(!log.open);
-    QCOMPARE(capture.count(QStringLiteral("Creation of %1 folder failed !").arg(blocker + "/sub")), 1);
+    QCOMPARE(capture.count(QStringLiteral("Creation of %1 folder failed !").arg(blocker + "/sub")),
+             1);
     QCOMPARE(capture.count(QStringLiteral("Cannot open file at %1").arg(log.path)), 1);
     // Logged as plain text, the reason on its own line after "path:".
-    QVERIFY(capture.messages.contains(QStringLiteral("warning|Creation of %1 folder failed !").arg(blocker + "/sub")));
+    QVERIFY(capture.messages.contains(
+        QStringLiteral("warning|Creation of %1 folder failed !").arg(blocker + "/sub")));
     bool reasonOnOwnLine = false;
     for (const QString &message : capture.messages) {
         const QString head = QStringLiteral("warning|Cannot open file at %1:\n").arg(log.path);
-        reasonOnOwnLine = reasonOnOwnLine || (message.startsWith(head) && message.size() > head.size());
+        reasonOnOwnLine =
+            reasonOnOwnLine || (message.startsWith(head) && message.size() > head.size());
     }
     QVERIFY2(reasonOnOwnLine, qPrintable(capture.messages.join(QLatin1Char('|'))));
     CL_FileManager::pb_fn_WriteLine(log, QStringLiteral("dropped"));
@@ -333,13 +360,15 @@ void TestFileManager::writeTextFile()
     QCOMPARE(readAll(fresh), QByteArray());
 
     // No temporary file is left beside the target.
-    const QStringList left = QDir(tmp.path()).entryList({QStringLiteral("seq.txt*")}, QDir::Files | QDir::Hidden);
+    const QStringList left =
+        QDir(tmp.path()).entryList({QStringLiteral("seq.txt*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList{QStringLiteral("seq.txt")});
 }
 
 void TestFileManager::writeTextFileFailureKeepsTarget()
 {
-    QVERIFY(!CL_FileManager::pb_fn_WriteTextFile(tmp.filePath(QStringLiteral("missing/dir/f.txt")), "x"));
+    QVERIFY(!CL_FileManager::pb_fn_WriteTextFile(tmp.filePath(QStringLiteral("missing/dir/f.txt")),
+                                                 "x"));
     QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("missing"))));
 
     // The target is a folder: the write fails and the folder keeps its content.
@@ -369,10 +398,12 @@ void TestFileManager::copyPath()
     const QString existing = tmp.filePath(QStringLiteral("existing"));
     QVERIFY(QDir().mkpath(existing));
     QVERIFY(!CL_FileManager::pb_fn_CopyPath(source, existing));
-    QVERIFY(QDir(existing).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(
+        QDir(existing).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
     // A single file onto an existing file fails.
-    QVERIFY(!CL_FileManager::pb_fn_CopyPath(source + QStringLiteral("/a.txt"), destination + QStringLiteral("/a.txt")));
+    QVERIFY(!CL_FileManager::pb_fn_CopyPath(source + QStringLiteral("/a.txt"),
+                                            destination + QStringLiteral("/a.txt")));
 }
 
 void TestFileManager::fileHash()
@@ -388,7 +419,8 @@ void TestFileManager::fileHash()
     QCOMPARE(CL_FileManager::pb_fn_GetFileHash(path, QCryptographicHash::Md5, true), md5abc);
     QCOMPARE(readAll(path), QByteArray("abc") + md5abc);
 
-    QVERIFY(CL_FileManager::pb_fn_GetFileHash(tmp.filePath(QStringLiteral("none")), QCryptographicHash::Md5, false)
+    QVERIFY(CL_FileManager::pb_fn_GetFileHash(tmp.filePath(QStringLiteral("none")),
+                                              QCryptographicHash::Md5, false)
                 .isEmpty());
 }
 

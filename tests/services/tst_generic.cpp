@@ -1,6 +1,5 @@
-#include "hextest.h"
-
 #include "gui/cl_generic.h"
+#include "hextest.h"
 
 #include <QTranslator>
 
@@ -49,22 +48,43 @@ void TestGeneric::everyId_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("text");
     const QList<QPair<int, QString>> rows = {
-        {-1, "Yes"}, {-2, "No"}, {-3, "Ok"}, {-4, "Cancel"}, {-5, "Validate"}, {-6, "Apply"},
-        {-7, "New"}, {-8, "Open"}, {-9, "Save"}, {-10, "Clear"}, {-11, "Export"}, {-12, "file"},
-        {-15, "Start"}, {-16, "Stop"},
-        {140, "Factory workspace limits"}, {141, "Machine workspace limits"}, {142, "User workspace limits"},
-        {143, "Actuator limits"}, {144, "Joint limits"}, {145, "Due to backlash compensation"},
-        {146, "Actuator force"}, {147, "Payload"},
-        {200, "Screen resolution is smaller than minimal resolution required by the software. Software may not be "
+        {-1, "Yes"},
+        {-2, "No"},
+        {-3, "Ok"},
+        {-4, "Cancel"},
+        {-5, "Validate"},
+        {-6, "Apply"},
+        {-7, "New"},
+        {-8, "Open"},
+        {-9, "Save"},
+        {-10, "Clear"},
+        {-11, "Export"},
+        {-12, "file"},
+        {-15, "Start"},
+        {-16, "Stop"},
+        {140, "Factory workspace limits"},
+        {141, "Machine workspace limits"},
+        {142, "User workspace limits"},
+        {143, "Actuator limits"},
+        {144, "Joint limits"},
+        {145, "Due to backlash compensation"},
+        {146, "Actuator force"},
+        {147, "Payload"},
+        {200, "Screen resolution is smaller than minimal resolution required by the software. "
+              "Software may not be "
               "entirely visible."},
         {201, "Unable to open the directory with LOG files."},
         {202, "Multiple instances of %1 cannot be run at the same time."},
         {203, "You are about to close the application."},
         {204, "Do you really want to exit the software?"},
         {205, "Documentation file '%1' could not be found."},
-        {206, "The demanded language resource file could not be found. The default language (ie English) will be "
+        {206, "The demanded language resource file could not be found. The default language (ie "
+              "English) will be "
               "used."},
-        {207, "Copy values"}, {208, "Paste values"}, {209, "Add values to sequence"}, {210, "Reset values"},
+        {207, "Copy values"},
+        {208, "Paste values"},
+        {209, "Add values to sequence"},
+        {210, "Reset values"},
         {211, "The screenshot could not be saved to \"%1\"."},
         {212, "Do you really want to delete the acquisition data?"},
         {213, "Show rotation matrix"}};

@@ -1,9 +1,8 @@
 // The text table across application objects: a program (or a test) that
 // builds a second application object after the first one is gone must still
 // get its table rebuilt on a language change.
-#include "hextest.h"
-
 #include "gui/cl_generic.h"
+#include "hextest.h"
 
 #include <QTranslator>
 
@@ -15,8 +14,9 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
-        return qstrcmp(context, "CL_Generic") == 0 ? QStringLiteral("DE:") + QString::fromUtf8(sourceText)
-                                                    : QString();
+        return qstrcmp(context, "CL_Generic") == 0
+                   ? QStringLiteral("DE:") + QString::fromUtf8(sourceText)
+                   : QString();
     }
 };
 

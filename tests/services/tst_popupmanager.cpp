@@ -1,12 +1,11 @@
-#include "hextest.h"
-#include "servicestest.h"
-
 #include "app/cl_mainwindow.h"
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
+#include "hextest.h"
+#include "servicestest.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -37,7 +36,8 @@ QByteArray readAll(const QString &path)
 }
 
 // Clicks a button of the next modal message box and notes what it showed.
-struct BoxInspector {
+struct BoxInspector
+{
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QStringList texts;
@@ -111,10 +111,14 @@ void TestPopUpManager::boxPerType_data()
     QTest::newRow("question yes") << 3 << B::Question << (B::Yes | B::No) << B::Yes << 0;
     QTest::newRow("question no") << 3 << B::Question << (B::Yes | B::No) << B::No << -2;
     QTest::newRow("warning question no") << 4 << B::Warning << (B::Yes | B::No) << B::No << -2;
-    QTest::newRow("three-way yes") << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::Yes << 0;
-    QTest::newRow("three-way no") << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::No << -2;
-    QTest::newRow("three-way cancel") << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::Cancel << -1;
-    QTest::newRow("closed otherwise") << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::NoButton << 1;
+    QTest::newRow("three-way yes")
+        << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::Yes << 0;
+    QTest::newRow("three-way no") << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::No
+                                  << -2;
+    QTest::newRow("three-way cancel")
+        << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::Cancel << -1;
+    QTest::newRow("closed otherwise")
+        << 5 << B::Question << (B::Yes | B::No | B::Cancel) << B::NoButton << 1;
     QTest::newRow("unknown type") << 7 << B::NoIcon << B::StandardButtons() << B::Ok << 0;
     QTest::newRow("negative type") << -1 << B::NoIcon << B::StandardButtons() << B::Ok << 0;
 }
@@ -136,8 +140,9 @@ void TestPopUpManager::boxPerType()
     QCOMPARE(record.type, type);
     QCOMPARE(record.icon, icon);
     QCOMPARE(record.buttons, buttons);
-    const Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                                  | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                  Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                                  Qt::WindowCloseButtonHint;
     // Qt adds the system-menu hint that goes with a close button.
     QCOMPARE(record.flags & flags, flags);
     QVERIFY(!(record.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -155,7 +160,8 @@ void TestPopUpManager::buttonTextsFromTable()
     CL_Generic::pb_fn_InitGenericTexts();
     QCOMPARE(answers.records.at(0).buttonTexts.value(QMessageBox::Yes), QStringLiteral("Oui"));
     QCOMPARE(answers.records.at(0).buttonTexts.value(QMessageBox::No), QStringLiteral("Non"));
-    QCOMPARE(answers.records.at(0).buttonTexts.value(QMessageBox::Cancel), QStringLiteral("Annuler"));
+    QCOMPARE(answers.records.at(0).buttonTexts.value(QMessageBox::Cancel),
+             QStringLiteral("Annuler"));
     QCOMPARE(answers.records.at(1).buttonTexts.value(QMessageBox::Ok), QStringLiteral("D'accord"));
 }
 
@@ -170,9 +176,11 @@ void TestPopUpManager::realBoxAnswers_data()
                                  << QStringList{"Yes", "No"};
     QTest::newRow("three-way cancel") << 5 << QMessageBox::Cancel << -1 << QMessageBox::Question
                                       << QStringList{"Yes", "No", "Cancel"};
-    QTest::newRow("information ok") << 1 << QMessageBox::Ok << 0 << QMessageBox::Information << QStringList{"Ok"};
+    QTest::newRow("information ok")
+        << 1 << QMessageBox::Ok << 0 << QMessageBox::Information << QStringList{"Ok"};
     // No buttons of its own: the box's acknowledge button counts as Ok.
-    QTest::newRow("no icon") << 7 << QMessageBox::Ok << 0 << QMessageBox::NoIcon << QStringList{"OK"};
+    QTest::newRow("no icon") << 7 << QMessageBox::Ok << 0 << QMessageBox::NoIcon
+                             << QStringList{"OK"};
 }
 
 void TestPopUpManager::realBoxAnswers()
@@ -202,8 +210,8 @@ void TestPopUpManager::everyPopUpIsLogged()
     LogCapture capture;
     CL_PopUpManager::pb_fn_PopUp(QStringLiteral("Model file missing"), 0);
     CL_PopUpManager::pb_fn_PopUp(QStringLiteral("Second"), 9);
-    QCOMPARE(capture.messages,
-             (QStringList{QStringLiteral("info|Popup : \"Model file missing\""), QStringLiteral("info|Popup : \"Second\"")}));
+    QCOMPARE(capture.messages, (QStringList{QStringLiteral("info|Popup : \"Model file missing\""),
+                                            QStringLiteral("info|Popup : \"Second\"")}));
 }
 
 void TestPopUpManager::parentIsTheMainWindow()
@@ -237,7 +245,8 @@ void TestPopUpManager::popUpFromAnotherThread()
         shown << record.text;
         return QMessageBox::Ok;
     });
-    QThread *worker = QThread::create([service]() { service->pb_fn_PopUp_NoReturn_Emit(QStringLiteral("from worker"), 2); });
+    QThread *worker = QThread::create(
+        [service]() { service->pb_fn_PopUp_NoReturn_Emit(QStringLiteral("from worker"), 2); });
     worker->start();
     QVERIFY(worker->wait(5000));
     delete worker;
@@ -265,7 +274,8 @@ void TestPopUpManager::debugLogOffThenOn()
     service->pb_fn_WriteDebugLog(QStringLiteral("Info: \"hello\"\t"));
     const QString after = CL_FileManager::pb_fn_GetDateStamp(true);
     const QString path = service->pb_fn_GetDebugLogPath();
-    QVERIFY2(path == folder + "/debug_" + before + ".csv" || path == folder + "/debug_" + after + ".csv",
+    QVERIFY2(path == folder + "/debug_" + before + ".csv" ||
+                 path == folder + "/debug_" + after + ".csv",
              qPrintable(path));
     service->pb_fn_WriteDebugLog(QStringLiteral("Warning: second\t"));
 
@@ -273,7 +283,8 @@ void TestPopUpManager::debugLogOffThenOn()
     const QStringList lines = content.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 3); // two lines, each ended by CR LF
     QVERIFY(lines.last().isEmpty());
-    const QRegularExpression shape(QStringLiteral("^(\\d\\d/\\d\\d/\\d{4});(\\d\\d:\\d\\d:\\d\\d);(.*)$"));
+    const QRegularExpression shape(
+        QStringLiteral("^(\\d\\d/\\d\\d/\\d{4});(\\d\\d:\\d\\d:\\d\\d);(.*)$"));
     const QRegularExpressionMatch first = shape.match(lines.at(0));
     QVERIFY2(first.hasMatch(), qPrintable(lines.at(0)));
     QCOMPARE(first.captured(1), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -331,7 +342,8 @@ void TestPopUpManager::popUpLineReachesDebugLog()
     const QtMessageHandler runner = qInstallMessageHandler(forwardToDebugLog);
     CL_PopUpManager::pb_fn_PopUp(QStringLiteral("Saved to C:/p/a.taloryn"), 1);
     qInstallMessageHandler(runner);
-    QVERIFY2(readAll(path).endsWith(";Info: Popup : \"Saved to C:/p/a.taloryn\"\t\r\n"), readAll(path).right(80).constData());
+    QVERIFY2(readAll(path).endsWith(";Info: Popup : \"Saved to C:/p/a.taloryn\"\t\r\n"),
+             readAll(path).right(80).constData());
 }
 
 void TestPopUpManager::selectDirectoryAndInput()
@@ -341,7 +353,8 @@ void TestPopUpManager::selectDirectoryAndInput()
         requests << request;
         return QStringLiteral("/picked");
     });
-    QCOMPARE(CL_PopUpManager::pb_fn_PopUp_SelectDirectory(QStringLiteral("Pick"), QString()), QStringLiteral("/picked"));
+    QCOMPARE(CL_PopUpManager::pb_fn_PopUp_SelectDirectory(QStringLiteral("Pick"), QString()),
+             QStringLiteral("/picked"));
     QVERIFY(requests.first().kind == E_FILE_DIALOG_KIND::Directory);
     QCOMPARE(requests.first().title, QStringLiteral("Pick"));
     QCOMPARE(requests.first().startPath, CL_FileManager::pb_fn_GetDesktopPath());
@@ -354,11 +367,12 @@ void TestPopUpManager::selectDirectoryAndInput()
     QTimer::singleShot(0, []() {
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog != nullptr);
-        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_output"))->setText(QStringLiteral("typed"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_output"))
+            ->setText(QStringLiteral("typed"));
         dialog->findChild<QAbstractButton *>(QStringLiteral("pushButton_ok"))->click();
     });
-    QVERIFY(CL_PopUpManager::pb_fn_PopUp_Input(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("d"), &output,
-                                               nullptr, {}));
+    QVERIFY(CL_PopUpManager::pb_fn_PopUp_Input(QStringLiteral("T"), QStringLiteral("F"),
+                                               QStringLiteral("d"), &output, nullptr, {}));
     QCOMPARE(output, QStringLiteral("typed"));
 
     QTimer::singleShot(0, []() {
@@ -366,8 +380,8 @@ void TestPopUpManager::selectDirectoryAndInput()
         QVERIFY(dialog != nullptr);
         dialog->findChild<QAbstractButton *>(QStringLiteral("pushButton_cancel"))->click();
     });
-    QVERIFY(!CL_PopUpManager::pb_fn_PopUp_Input(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("d"), &output,
-                                                nullptr, {}));
+    QVERIFY(!CL_PopUpManager::pb_fn_PopUp_Input(QStringLiteral("T"), QStringLiteral("F"),
+                                                QStringLiteral("d"), &output, nullptr, {}));
     QCOMPARE(output, QStringLiteral("typed"));
 }
 
@@ -390,7 +404,8 @@ void TestPopUpManager::screenshot()
     QCOMPARE(answers.records.size(), 1);
     QCOMPARE(answers.records.first().type, 2);
     QCOMPARE(answers.records.first().text,
-             QStringLiteral("The screenshot could not be saved to \"%1\".").arg(QDir::toNativeSeparators(bad)));
+             QStringLiteral("The screenshot could not be saved to \"%1\".")
+                 .arg(QDir::toNativeSeparators(bad)));
 }
 
 HEX_TEST_MAIN(TestPopUpManager)

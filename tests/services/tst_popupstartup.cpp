@@ -1,18 +1,17 @@
 // The debug-log service at program start: before the application object
 // exists, and with a debug folder that cannot be created while the program's
 // message handler forwards every line into the log.
-#include "hextest.h"
-
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_popupmanager.h"
+#include "hextest.h"
 
 #include <QFile>
 
 namespace {
 
-QStringList handled;        // every line the handler saw
-int nullServiceCount = 0;   // lines for which no service was available
+QStringList handled;         // every line the handler saw
+int nullServiceCount = 0;    // lines for which no service was available
 int depth = 0, maxDepth = 0; // nesting of the handler
 
 // Same shape as the program's handler: prefix, text, tab; forwarded to the
@@ -21,7 +20,8 @@ void forwardingHandler(QtMsgType type, const QMessageLogContext &, const QString
 {
     ++depth;
     maxDepth = qMax(maxDepth, depth);
-    const QString prefix = type == QtWarningMsg ? QStringLiteral("Warning: ") : QStringLiteral("Info: ");
+    const QString prefix =
+        type == QtWarningMsg ? QStringLiteral("Warning: ") : QStringLiteral("Info: ");
     const QString line = prefix + text + QLatin1Char('\t');
     handled << line;
     if (CL_PopUpManager *service = CL_PopUpManager::pb_fn_GetInstance())
@@ -59,7 +59,8 @@ void TestPopUpStartup::unwritableDebugFolder()
     // The service's own warnings never come back into the handler: only the
     // two lines were handled, once each, and nothing nested.
     QCOMPARE(maxDepth, 1);
-    QCOMPARE(handled, (QStringList{QStringLiteral("Info: first line\t"), QStringLiteral("Info: second line\t")}));
+    QCOMPARE(handled, (QStringList{QStringLiteral("Info: first line\t"),
+                                   QStringLiteral("Info: second line\t")}));
     CL_PopUpManager *service = CL_PopUpManager::pb_fn_GetInstance();
     QVERIFY(service->pb_fn_GetDebugLogPath().isEmpty());
 
@@ -72,7 +73,6 @@ void TestPopUpStartup::unwritableDebugFolder()
     service->pb_fn_WriteDebugLog(QStringLiteral("Info: later\t"));
     QVERIFY(service->pb_fn_GetDebugLogPath().isEmpty());
     QVERIFY(!QFileInfo::exists(G_DataFolder + QStringLiteral("/debug")));
-
 }
 
 int main(int argc, char **argv)

@@ -1,10 +1,9 @@
-#include "hextest.h"
-#include "servicestest.h"
-
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
+#include "hextest.h"
+#include "servicestest.h"
 
 #include <QFile>
 #include <QSettings>
@@ -60,23 +59,40 @@ QString recordValue(const QString &key)
 {
     const ST_PROJECT &p = G_Project;
     const QString name = key.section(QLatin1Char('/'), -1);
-    if (name == "Payload_Mass") return QString::number(p.Payload_Mass, 'g', 12);
-    if (name == "Payload_CoG") return join(p.Payload_CoG);
-    if (name == "Mounting_GravityVct") return join(p.Mounting_GravityVct);
-    if (name == "Speed_Rot") return QString::number(p.Speed_Rot, 'g', 12);
-    if (name == "StallCurrent") return QString::number(p.StallCurrent);
-    if (name == "Backlash_Axis") return QString::number(p.Backlash_Axis);
-    if (name == "Backlash_Value") return QString::number(p.Backlash_Value, 'g', 12);
-    if (name == "CS_User") return join(p.CS_User);
-    if (name == "Manual_SpecificPos") return QString::number(p.Manual_SpecificPos);
-    if (name == "Sequence_NumberOfCycle") return QString::number(p.Sequence_NumberOfCycle);
-    if (name == "Sequence_PauseDuration") return QString::number(p.Sequence_PauseDuration, 'g', 12);
-    if (name == "Jog_Increment") return QString::number(p.Jog_Increment, 'g', 12);
-    if (name == "3D_Zoom") return QString::number(double(p._3D_Zoom), 'g', 6);
-    if (name == "3D_View") return p._3D_View.join(QLatin1Char('|'));
-    if (name == "Environment_Params") return p.Environment_Params.join(QLatin1Char('|'));
-    if (name == "Model") return p.Model;
-    if (name == "Note") return p.Note;
+    if (name == "Payload_Mass")
+        return QString::number(p.Payload_Mass, 'g', 12);
+    if (name == "Payload_CoG")
+        return join(p.Payload_CoG);
+    if (name == "Mounting_GravityVct")
+        return join(p.Mounting_GravityVct);
+    if (name == "Speed_Rot")
+        return QString::number(p.Speed_Rot, 'g', 12);
+    if (name == "StallCurrent")
+        return QString::number(p.StallCurrent);
+    if (name == "Backlash_Axis")
+        return QString::number(p.Backlash_Axis);
+    if (name == "Backlash_Value")
+        return QString::number(p.Backlash_Value, 'g', 12);
+    if (name == "CS_User")
+        return join(p.CS_User);
+    if (name == "Manual_SpecificPos")
+        return QString::number(p.Manual_SpecificPos);
+    if (name == "Sequence_NumberOfCycle")
+        return QString::number(p.Sequence_NumberOfCycle);
+    if (name == "Sequence_PauseDuration")
+        return QString::number(p.Sequence_PauseDuration, 'g', 12);
+    if (name == "Jog_Increment")
+        return QString::number(p.Jog_Increment, 'g', 12);
+    if (name == "3D_Zoom")
+        return QString::number(double(p._3D_Zoom), 'g', 6);
+    if (name == "3D_View")
+        return p._3D_View.join(QLatin1Char('|'));
+    if (name == "Environment_Params")
+        return p.Environment_Params.join(QLatin1Char('|'));
+    if (name == "Model")
+        return p.Model;
+    if (name == "Note")
+        return p.Note;
     return QStringLiteral("<unknown key>");
 }
 
@@ -129,17 +145,33 @@ void TestProjectFile::saveDefaultRecord()
 
     // On disk at once, without a turn of the event loop.
     const QString text = QString::fromUtf8(readAll(path));
-    for (const char *line : {"[General]", "Version=5.1", "Editor=Taloryn_1.1.775.211201", "Operator=tester",
-                             "[Configuration]", "Model=VEKO", "Payload_CoG=0, 0, 0", "Mounting_GravityVct=0, 0, -1",
-                             "Mounting_Mode=0", "CS_Advanced=false", "[Control]", "Manual_SpecificPos=1",
-                             "Sequence_PauseDuration=1", "Sequence_NumberOfCycle=1", "Jog_Increment=1", "[3D]",
-                             "3D_View=11, 11, 11, 0, 0, 1.25", "3D_Zoom=1", "3D_OrthogonalView=true",
-                             "3D_ContinuousRotation=false", "Environment_Params=, 0, 1, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0"}) {
+    for (const char *line : {"[General]",
+                             "Version=5.1",
+                             "Editor=Taloryn_1.1.775.211201",
+                             "Operator=tester",
+                             "[Configuration]",
+                             "Model=VEKO",
+                             "Payload_CoG=0, 0, 0",
+                             "Mounting_GravityVct=0, 0, -1",
+                             "Mounting_Mode=0",
+                             "CS_Advanced=false",
+                             "[Control]",
+                             "Manual_SpecificPos=1",
+                             "Sequence_PauseDuration=1",
+                             "Sequence_NumberOfCycle=1",
+                             "Jog_Increment=1",
+                             "[3D]",
+                             "3D_View=11, 11, 11, 0, 0, 1.25",
+                             "3D_Zoom=1",
+                             "3D_OrthogonalView=true",
+                             "3D_ContinuousRotation=false",
+                             "Environment_Params=, 0, 1, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0"}) {
         QVERIFY2(text.contains(QLatin1String(line) + QLatin1Char('\n')), line);
     }
     QCOMPARE(stored(path, "Date"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     // The speed bounds are not stored.
-    for (const char *bound : {"Speed_Trans_Max", "Speed_Rot_Max", "Speed_Trans_Min", "Speed_Rot_Min", "TA_Min", "TA_Max"})
+    for (const char *bound : {"Speed_Trans_Max", "Speed_Rot_Max", "Speed_Trans_Min",
+                              "Speed_Rot_Min", "TA_Min", "TA_Max"})
         QVERIFY2(!text.contains(QLatin1String(bound)), bound);
     // The record keeps its own header values.
     QCOMPARE(G_Project.Date, QStringLiteral("19990101"));
@@ -188,8 +220,10 @@ void TestProjectFile::saveThenLoadEveryKey()
     p._3D_Zoom = 2.5f;
     p._3D_ContinuousRotation = true;
     p._3D_OrthogonalView = false;
-    p.Environment_Params = QStringList{"/o/env.obj", "1", "0", "10", "20", "30", "40", "1", "1", "2", "3", "4", "5", "6"};
-    p.Payload_Params = QStringList{"", "0", "1", "0", "255", "0", "255", "0", "0", "0", "0", "0", "0", "9"};
+    p.Environment_Params = QStringList{"/o/env.obj", "1", "0", "10", "20", "30", "40",
+                                       "1",          "1", "2", "3",  "4",  "5",  "6"};
+    p.Payload_Params =
+        QStringList{"", "0", "1", "0", "255", "0", "255", "0", "0", "0", "0", "0", "0", "9"};
     const ST_PROJECT saved = p;
     QVERIFY(saveProjectFile(path));
 
@@ -215,7 +249,7 @@ void TestProjectFile::saveThenLoadEveryKey()
     QCOMPARE(q.CS_Advanced, saved.CS_Advanced);
     QCOMPARE(q.CS_PivotPoint, saved.CS_PivotPoint);
     // Lists go through nine decimals.
-    const std::array<double, 6> userRounded {{1.0, 0.123456789, -3, 10, 20, 30}};
+    const std::array<double, 6> userRounded{{1.0, 0.123456789, -3, 10, 20, 30}};
     QCOMPARE(q.CS_User, userRounded);
     QCOMPARE(q.CS_Object, saved.CS_Object);
     QCOMPARE(q.Limit_Machine_Min, saved.Limit_Machine_Min);
@@ -239,14 +273,15 @@ void TestProjectFile::saveThenLoadEveryKey()
     QCOMPARE(q.Sequence_NumberOfCycle, 3);
     QCOMPARE(q.Sequence_Data, saved.Sequence_Data);
     QCOMPARE(q.Jog_Increment, 0.5);
-    QCOMPARE(q._3D_View, (QStringList{"1.500000000", "2.000000000", "3.000000000", "4.000000000", "5.000000000",
-                                      "6.250000000"}));
+    QCOMPARE(q._3D_View, (QStringList{"1.500000000", "2.000000000", "3.000000000", "4.000000000",
+                                      "5.000000000", "6.250000000"}));
     QCOMPARE(q._3D_Zoom, 2.5f);
     QCOMPARE(q._3D_ContinuousRotation, true);
     QCOMPARE(q._3D_OrthogonalView, false);
     QCOMPARE(q.Environment_Params, saved.Environment_Params);
     QCOMPARE(q.Payload_Params, saved.Payload_Params);
-    for (double bound : {q.Speed_Trans_Max, q.Speed_Rot_Max, q.Speed_Trans_Min, q.Speed_Rot_Min, q.TA_Min, q.TA_Max})
+    for (double bound : {q.Speed_Trans_Max, q.Speed_Rot_Max, q.Speed_Trans_Min, q.Speed_Rot_Min,
+                         q.TA_Min, q.TA_Max})
         QCOMPARE(bound, 0.0);
 }
 
@@ -256,38 +291,58 @@ void TestProjectFile::badValuesRepaired_data()
     QTest::addColumn<QVariant>("bad"); // invalid QVariant: key removed
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("written");
-    QTest::newRow("speed above range") << "Configuration/Speed_Rot" << QVariant("250") << "100" << "100";
-    QTest::newRow("stall current below") << "Configuration/StallCurrent" << QVariant("-5") << "0" << "0";
-    QTest::newRow("backlash axis above") << "Configuration/Backlash_Axis" << QVariant("9") << "5" << "5";
-    QTest::newRow("backlash value below") << "Configuration/Backlash_Value" << QVariant("-2e9") << "-1000000000"
-                                          << "-1e+09";
-    QTest::newRow("mass not a number") << "Configuration/Payload_Mass" << QVariant("heavy") << "0" << "0";
-    QTest::newRow("mass empty") << "Configuration/Payload_Mass" << QVariant("") << "0" << "0";
-    QTest::newRow("gravity missing") << "Configuration/Mounting_GravityVct" << QVariant() << "0|0|0" << "0|0|0";
-    QTest::newRow("gravity two items") << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "2"})
-                                       << "0|0|0" << "0|0|0";
-    QTest::newRow("frame item not a number") << "Configuration/CS_User"
-                                             << QVariant(QStringList{"1", "2", "x", "4", "5", "6"}) << "0|0|0|0|0|0"
-                                             << "0|0|0|0|0|0";
-    QTest::newRow("specific position zero") << "Control/Manual_SpecificPos" << QVariant("0") << "1" << "1";
-    QTest::newRow("cycles zero") << "Control/Sequence_NumberOfCycle" << QVariant("0") << "1" << "1";
-    QTest::newRow("pause negative") << "Control/Sequence_PauseDuration" << QVariant("-1") << "0" << "0";
-    QTest::newRow("jog above") << "Control/Jog_Increment" << QVariant("2e6") << "1000000" << "1e+06";
-    QTest::newRow("zoom zero") << "3D/3D_Zoom" << QVariant("0") << "1e-05" << "1e-05";
-    QTest::newRow("view five items") << "3D/3D_View" << QVariant(QStringList{"1", "2", "3", "4", "5"})
-                                     << "11.000000000|11.000000000|11.000000000|0.000000000|0.000000000|1.250000000"
-                                     << "11|11|11|0|0|1.25";
+    QTest::newRow("speed above range") << "Configuration/Speed_Rot" << QVariant("250") << "100"
+                                       << "100";
+    QTest::newRow("stall current below") << "Configuration/StallCurrent" << QVariant("-5") << "0"
+                                         << "0";
+    QTest::newRow("backlash axis above") << "Configuration/Backlash_Axis" << QVariant("9") << "5"
+                                         << "5";
+    QTest::newRow("backlash value below")
+        << "Configuration/Backlash_Value" << QVariant("-2e9") << "-1000000000"
+        << "-1e+09";
+    QTest::newRow("mass not a number") << "Configuration/Payload_Mass" << QVariant("heavy") << "0"
+                                       << "0";
+    QTest::newRow("mass empty") << "Configuration/Payload_Mass" << QVariant("") << "0"
+                                << "0";
+    QTest::newRow("gravity missing") << "Configuration/Mounting_GravityVct" << QVariant() << "0|0|0"
+                                     << "0|0|0";
+    QTest::newRow("gravity two items")
+        << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "2"}) << "0|0|0"
+        << "0|0|0";
+    QTest::newRow("frame item not a number")
+        << "Configuration/CS_User" << QVariant(QStringList{"1", "2", "x", "4", "5", "6"})
+        << "0|0|0|0|0|0"
+        << "0|0|0|0|0|0";
+    QTest::newRow("specific position zero") << "Control/Manual_SpecificPos" << QVariant("0") << "1"
+                                            << "1";
+    QTest::newRow("cycles zero") << "Control/Sequence_NumberOfCycle" << QVariant("0") << "1"
+                                 << "1";
+    QTest::newRow("pause negative") << "Control/Sequence_PauseDuration" << QVariant("-1") << "0"
+                                    << "0";
+    QTest::newRow("jog above") << "Control/Jog_Increment" << QVariant("2e6") << "1000000"
+                               << "1e+06";
+    QTest::newRow("zoom zero") << "3D/3D_Zoom" << QVariant("0") << "1e-05"
+                               << "1e-05";
+    QTest::newRow("view five items")
+        << "3D/3D_View" << QVariant(QStringList{"1", "2", "3", "4", "5"})
+        << "11.000000000|11.000000000|11.000000000|0.000000000|0.000000000|1.250000000"
+        << "11|11|11|0|0|1.25";
     QTest::newRow("environment 13 items")
-        << "3D/Environment_Params" << QVariant(QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"})
+        << "3D/Environment_Params"
+        << QVariant(QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"})
         << "|0|1|0|255|0|255|0|0|0|0|0|0|0"
         << "|0|1|0|255|0|255|0|0|0|0|0|0|0";
     QTest::newRow("environment 14 odd items")
         << "3D/Environment_Params"
-        << QVariant(QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"})
-        << "a|b|c|d|e|f|g|h|i|j|k|l|m|n" << "a|b|c|d|e|f|g|h|i|j|k|l|m|n";
+        << QVariant(
+               QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"})
+        << "a|b|c|d|e|f|g|h|i|j|k|l|m|n"
+        << "a|b|c|d|e|f|g|h|i|j|k|l|m|n";
     // Taken as they are: nothing to repair.
-    QTest::newRow("odd text note") << "Note" << QVariant("  ") << "  " << "  ";
-    QTest::newRow("model missing") << "Configuration/Model" << QVariant() << "VEKO" << "VEKO";
+    QTest::newRow("odd text note") << "Note" << QVariant("  ") << "  "
+                                   << "  ";
+    QTest::newRow("model missing") << "Configuration/Model" << QVariant() << "VEKO"
+                                   << "VEKO";
 }
 
 void TestProjectFile::badValuesRepaired()
@@ -322,7 +377,10 @@ void TestProjectFile::versionWarning()
 
     LogCapture capture;
     QVERIFY(loadProjectFile(path));
-    QCOMPARE(capture.count(QStringLiteral("Wrong version of '%1' file. Current : 4.0 / Expected : 5.1").arg(path)), 1);
+    QCOMPARE(
+        capture.count(
+            QStringLiteral("Wrong version of '%1' file. Current : 4.0 / Expected : 5.1").arg(path)),
+        1);
     QCOMPARE(capture.count(QStringLiteral("has been set to default")), 0);
     QCOMPARE(G_Project.Version, QStringLiteral("5.1"));
     QCOMPARE(G_Project.Model, QStringLiteral("IN-FILE"));
@@ -331,11 +389,13 @@ void TestProjectFile::versionWarning()
 
 void TestProjectFile::editorRule()
 {
-    writeFile(path, "[General]\nVersion=5.1\nEditor=Other tool taloryn 2.0\nNote=foreign\n"
-                    "[Configuration]\nModel=OTHER\nSpeed_Rot=250\n"
-                    "[Control]\nManual_SpecificPos=9\nSequence_PauseDuration=3\nSequence_NumberOfCycle=0\n"
-                    "Sequence_Data=1 2 3\nJog_Increment=5\n"
-                    "[3D]\n3D_Zoom=0\n");
+    writeFile(
+        path,
+        "[General]\nVersion=5.1\nEditor=Other tool taloryn 2.0\nNote=foreign\n"
+        "[Configuration]\nModel=OTHER\nSpeed_Rot=250\n"
+        "[Control]\nManual_SpecificPos=9\nSequence_PauseDuration=3\nSequence_NumberOfCycle=0\n"
+        "Sequence_Data=1 2 3\nJog_Increment=5\n"
+        "[3D]\n3D_Zoom=0\n");
     G_Project.Model = QStringLiteral("KEEP");
     G_Project.Speed_Rot = 42;
     G_Project.Jog_Increment = 0.75;
@@ -357,7 +417,8 @@ void TestProjectFile::editorRule()
     QCOMPARE(G_Project.Manual_SpecificPos, 1);
     QCOMPARE(G_Project._3D_Zoom, 3.0f);
     QCOMPARE(stored(path, QStringLiteral("Configuration/Speed_Rot")), QStringLiteral("250"));
-    QCOMPARE(stored(path, QStringLiteral("Configuration/Payload_Mass")), QStringLiteral("<missing>"));
+    QCOMPARE(stored(path, QStringLiteral("Configuration/Payload_Mass")),
+             QStringLiteral("<missing>"));
     QCOMPARE(stored(path, QStringLiteral("Control/Manual_SpecificPos")), QStringLiteral("9"));
     QCOMPARE(stored(path, QStringLiteral("Control/Jog_Increment")), QStringLiteral("5"));
     QCOMPARE(stored(path, QStringLiteral("3D/3D_Zoom")), QStringLiteral("0"));
@@ -411,7 +472,8 @@ void TestProjectFile::missingFileCreatedWithDefaults()
     QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
     // The reading default of the gravity vector is the zero list.
     QCOMPARE(recordValue(QStringLiteral("Mounting_GravityVct")), QStringLiteral("0|0|0"));
-    QCOMPARE(stored(path, QStringLiteral("Configuration/Mounting_GravityVct")), QStringLiteral("0|0|0"));
+    QCOMPARE(stored(path, QStringLiteral("Configuration/Mounting_GravityVct")),
+             QStringLiteral("0|0|0"));
     QCOMPARE(stored(path, QStringLiteral("Version")), QStringLiteral("5.1"));
     QCOMPARE(stored(path, QStringLiteral("3D/3D_View")), QStringLiteral("11|11|11|0|0|1.25"));
     QCOMPARE(stored(path, QStringLiteral("Control/Sequence_NumberOfCycle")), QStringLiteral("1"));

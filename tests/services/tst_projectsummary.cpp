@@ -1,7 +1,6 @@
-#include "hextest.h"
-
 #include "core/projectrecord.h"
 #include "core/projectsummary.h"
+#include "hextest.h"
 
 class TestProjectSummary : public QObject
 {
@@ -38,8 +37,10 @@ void TestProjectSummary::defaultRecordLineByLine()
         "Acceleration {value, min, max};0;0;0",
         "User coordinate system {Tx,Ty,Tz,Rx,Ry,Rz};0;0;0;0;0;0",
         "Object coordinate system {Tx,Ty,Tz,Rx,Ry,Rz};0;0;0;0;0;0",
-        "Machine limits {enabled,Tx-,Ty-,Tz-,Rx-,Ry-,Rz-,Tx+,Ty+,Tz+,Rx+,Ry+,Rz+};false;0;0;0;0;0;0;0;0;0;0;0;0",
-        "User limits {enabled,Tx-,Ty-,Tz-,Rx-,Ry-,Rz-,Tx+,Ty+,Tz+,Rx+,Ry+,Rz+};false;0;0;0;0;0;0;0;0;0;0;0;0",
+        "Machine limits "
+        "{enabled,Tx-,Ty-,Tz-,Rx-,Ry-,Rz-,Tx+,Ty+,Tz+,Rx+,Ry+,Rz+};false;0;0;0;0;0;0;0;0;0;0;0;0",
+        "User limits "
+        "{enabled,Tx-,Ty-,Tz-,Rx-,Ry-,Rz-,Tx+,Ty+,Tz+,Rx+,Ry+,Rz+};false;0;0;0;0;0;0;0;0;0;0;0;0",
         "Motor control options {automatic control on, automatic control off, delay};false;false;0",
         "Stall current {percentage};0",
         "Backlash compensation movement {axis,value};0;0",

@@ -1,9 +1,8 @@
-#include "hextest.h"
-#include "servicestest.h"
-
 #include "core/cl_kinematiccalcul.h"
 #include "core/projectrecord.h"
 #include "core/sequenceconfig.h"
+#include "hextest.h"
+#include "servicestest.h"
 
 #include <cmath>
 
@@ -34,8 +33,9 @@ private slots:
 void TestSequenceConfig::captureDefaultRecord()
 {
     const QString zero = QStringLiteral("0.000000000");
-    const QStringList expected = repeat(zero, 6) + QStringList{zero} + repeat(zero, 3)
-                                 + QStringList{zero, zero, QStringLiteral("-1.000000000")} + repeat(zero, 12);
+    const QStringList expected = repeat(zero, 6) + QStringList{zero} + repeat(zero, 3) +
+                                 QStringList{zero, zero, QStringLiteral("-1.000000000")} +
+                                 repeat(zero, 12);
     QCOMPARE(getSequenceConfig(), expected);
 }
 
@@ -63,7 +63,9 @@ void TestSequenceConfig::shortListRefused()
 
     LogCapture capture;
     loadSequenceConfig(repeat(QStringLiteral("7"), 24));
-    QCOMPARE(capture.messages, QStringList{QStringLiteral("warning|Can't load sequence config: wrong list of parameters!")});
+    QCOMPARE(capture.messages,
+             QStringList{
+                 QStringLiteral("warning|Can't load sequence config: wrong list of parameters!")});
     QCOMPARE(G_Project.Manual_Command_uTo, before.Manual_Command_uTo);
     QCOMPARE(G_Project.Payload_Mass, 4.0);
     QCOMPARE(G_Project.CS_Advanced, false);
@@ -90,14 +92,14 @@ void TestSequenceConfig::applyUsesFirst25AndSetsModes()
     QVERIFY(capture.messages.isEmpty());
     QCOMPARE(G_Project.CS_Advanced, true);
     QCOMPARE(G_Project.Mounting_Mode, 2);
-    const std::array<double, 6> pose {{1, 2, 0, 4, 5, 6}};
+    const std::array<double, 6> pose{{1, 2, 0, 4, 5, 6}};
     QCOMPARE(G_Project.Manual_Command_uTo, pose);
     QCOMPARE(G_Project.Payload_Mass, 7.0);
-    QCOMPARE(G_Project.Payload_CoG, (std::array<double, 3> {{8, 9, 10}}));
-    QCOMPARE(G_Project.Mounting_GravityVct, (std::array<double, 3> {{11, 12, 13}}));
-    QCOMPARE(G_Project.CS_User, (std::array<double, 6> {{14, 15, 16, 17, 18, 19}}));
-    QCOMPARE(G_Project.CS_PivotPoint, (std::array<double, 3> {{14, 15, 16}}));
-    QCOMPARE(G_Project.CS_Object, (std::array<double, 6> {{20, 21, 22, 23, 24, 25}}));
+    QCOMPARE(G_Project.Payload_CoG, (std::array<double, 3>{{8, 9, 10}}));
+    QCOMPARE(G_Project.Mounting_GravityVct, (std::array<double, 3>{{11, 12, 13}}));
+    QCOMPARE(G_Project.CS_User, (std::array<double, 6>{{14, 15, 16, 17, 18, 19}}));
+    QCOMPARE(G_Project.CS_PivotPoint, (std::array<double, 3>{{14, 15, 16}}));
+    QCOMPARE(G_Project.CS_Object, (std::array<double, 6>{{20, 21, 22, 23, 24, 25}}));
 
     // The engine got the same set-up; gravity normalised by hand: (11,12,13)/sqrt(434).
     CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();

@@ -20,7 +20,8 @@ inline QString hexDemoMeshFolder()
 
 inline const QStringList &hexDemoMeshNames()
 {
-    static const QStringList names = {"actuator_body", "actuator_rod", "fixed_platform", "mobile_platform"};
+    static const QStringList names = {"actuator_body", "actuator_rod", "fixed_platform",
+                                      "mobile_platform"};
     return names;
 }
 

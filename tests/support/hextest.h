@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QtTest>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,24 +32,24 @@ inline QString hexSourcePath(const QString &relative)
     return QString::fromLocal8Bit(qgetenv("HEX_SOURCE_DIR")) + QLatin1Char('/') + relative;
 }
 
-#define HEX_TEST_MAIN(TestClass)                      \
-    int main(int argc, char **argv)                   \
-    {                                                 \
-        hexRequireTestDataFolder();                   \
-        QApplication app(argc, argv);                 \
-        app.setAttribute(Qt::AA_Use96Dpi, true);      \
-        TestClass tc;                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                    \
-        return QTest::qExec(&tc, argc, argv);         \
+#define HEX_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        hexRequireTestDataFolder();                                                                \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }
 
 // Tests that need no QApplication (pure core code).
-#define HEX_TEST_MAIN_CORE(TestClass)                 \
-    int main(int argc, char **argv)                   \
-    {                                                 \
-        hexRequireTestDataFolder();                   \
-        QCoreApplication app(argc, argv);             \
-        TestClass tc;                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                    \
-        return QTest::qExec(&tc, argc, argv);         \
+#define HEX_TEST_MAIN_CORE(TestClass)                                                              \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        hexRequireTestDataFolder();                                                                \
+        QCoreApplication app(argc, argv);                                                          \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

@@ -1,7 +1,6 @@
 // Field dictionary resource and the parameter set built from it.
-#include "hextest.h"
-
 #include "core/paramtable.h"
+#include "hextest.h"
 
 #include <QFile>
 #include <QMap>
@@ -9,27 +8,29 @@
 namespace {
 
 // Group rows of the dictionary, as documented for the file format.
-const QList<int> kGroupIds = {1, 7, 8, 18, 21, 22, 23, 33, 37, 43, 47, 51, 55, 57, 61, 65, 69, 73, 77,
-                              81, 85, 89, 93, 97, 104, 114, 119, 123, 125, 136, 150, 157, 158, 159, 163,
-                              182, 188, 208, 220, 221, 222, 225, 240, 243, 249, 250, 254, 259, 265, 275,
-                              281, 282, 289, 291, 298, 300, 308};
+const QList<int> kGroupIds = {
+    1,   7,   8,   18,  21,  22,  23,  33,  37,  43,  47,  51,  55,  57,  61,  65,  69,  73,  77,
+    81,  85,  89,  93,  97,  104, 114, 119, 123, 125, 136, 150, 157, 158, 159, 163, 182, 188, 208,
+    220, 221, 222, 225, 240, 243, 249, 250, 254, 259, 265, 275, 281, 282, 289, 291, 298, 300, 308};
 
 // One dictionary line with the given read columns and empty unread ones.
 QString row(const QString &name, const QString &id, const QString &type, const QString &size,
             const QString &def, const QString &description = QString())
 {
     QStringList cols{name, id, QString(), type, size, def};
-    while (cols.size() < 13) cols.append(QString());
+    while (cols.size() < 13)
+        cols.append(QString());
     cols.append(description);
     return QLatin1Char('"') + cols.join(QLatin1Char('\t')) + QLatin1Char('"');
 }
 
 QString dictionary(const QStringList &rows)
 {
-    return QStringList(row(QStringLiteral("Variable name"), QStringLiteral("ID"), QStringLiteral("Type"),
-                           QStringLiteral("Array size"), QStringLiteral("Value default")))
-               .join(QString())
-           + QStringLiteral("\r\n") + rows.join(QStringLiteral("\r\n"));
+    return QStringList(row(QStringLiteral("Variable name"), QStringLiteral("ID"),
+                           QStringLiteral("Type"), QStringLiteral("Array size"),
+                           QStringLiteral("Value default")))
+               .join(QString()) +
+           QStringLiteral("\r\n") + rows.join(QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -65,9 +66,11 @@ private slots:
             QVERIFY(line.startsWith('"') && line.endsWith('"'));
             QCOMPARE(line.count('\t'), 13);
         }
-        QCOMPARE(lines.first(), QByteArray("\"Variable name\tID\tParent\tType\tArray size\tValue default\tDisplay unit\t"
-                                           "Display precision\tRange\tRead only\tUser Editable\tProduct filter\t"
-                                           "Designer filter\tDescription\"\r"));
+        QCOMPARE(lines.first(),
+                 QByteArray(
+                     "\"Variable name\tID\tParent\tType\tArray size\tValue default\tDisplay unit\t"
+                     "Display precision\tRange\tRead only\tUser Editable\tProduct filter\t"
+                     "Designer filter\tDescription\"\r"));
     }
 
     void totalsAndGroups()
@@ -87,7 +90,8 @@ private slots:
             }
         }
         QCOMPARE(groups, kGroupIds);
-        const QMap<QString, int> expected{{"dbl", 123}, {"int32", 58}, {"aMvt", 30}, {"str256", 23}, {"bool", 15}, {"str16", 2}};
+        const QMap<QString, int> expected{{"dbl", 123},   {"int32", 58}, {"aMvt", 30},
+                                          {"str256", 23}, {"bool", 15},  {"str16", 2}};
         QCOMPARE(perType, expected);
     }
 
@@ -101,7 +105,15 @@ private slots:
         QTest::addColumn<QString>("defaultText");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("byteSize");
-        struct R { int id; const char *name, *type, *size; int count; const char *def; int t; int bytes; };
+        struct R
+        {
+            int id;
+            const char *name, *type, *size;
+            int count;
+            const char *def;
+            int t;
+            int bytes;
+        };
         const R rows[] = {
             {2, "sFileFormat", "str16", "", 1, "VQM", 2, 16},
             {3, "iFileFormatVersion", "int32", "", 1, "1", 0, 4},
@@ -146,8 +158,9 @@ private slots:
             {307, "aiActuatorRod_OBJselection", "int32", "6", 6, "1", 0, 24},
         };
         for (const R &r : rows)
-            QTest::newRow(r.name) << r.id << QString::fromLatin1(r.name) << QString::fromLatin1(r.type)
-                                  << QString::fromLatin1(r.size) << r.count << QString::fromLatin1(r.def) << r.t << r.bytes;
+            QTest::newRow(r.name) << r.id << QString::fromLatin1(r.name)
+                                  << QString::fromLatin1(r.type) << QString::fromLatin1(r.size)
+                                  << r.count << QString::fromLatin1(r.def) << r.t << r.bytes;
     }
 
     void givenRows()
@@ -171,8 +184,10 @@ private slots:
         QCOMPARE(def.byteSize, byteSize);
         QVERIFY(!def.value.isValid());
         QVERIFY(def.textValues.isEmpty());
-        if (type == E_PARAM_TYPE_INT) QCOMPARE(def.intData, QVector<qint32>(count, 0));
-        if (type == E_PARAM_TYPE_DOUBLE) QCOMPARE(def.dblData, QVector<double>(count, 0.0));
+        if (type == E_PARAM_TYPE_INT)
+            QCOMPARE(def.intData, QVector<qint32>(count, 0));
+        if (type == E_PARAM_TYPE_DOUBLE)
+            QCOMPARE(def.dblData, QVector<double>(count, 0.0));
     }
 
     void namesWithTrailingBlanks()
@@ -191,7 +206,8 @@ private slots:
         int fields = 0;
         for (const int id : qAsConst(m_dict.ids)) {
             const ST_PARAM_DEF def = getParamDef(m_dict, id);
-            if (def.type == E_PARAM_TYPE_NONE) continue;
+            if (def.type == E_PARAM_TYPE_NONE)
+                continue;
             ++fields;
             widest = qMax(widest, def.byteSize);
         }
@@ -201,9 +217,11 @@ private slots:
 
     void formalismVersions()
     {
-        QTest::ignoreMessage(QtWarningMsg, "Error : Failed to get VQM formalism : wrong format type !");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Error : Failed to get VQM formalism : wrong format type !");
         QVERIFY(getFormalismText(2).isEmpty());
-        QTest::ignoreMessage(QtWarningMsg, "Error : Failed to get VQM formalism : wrong format type !");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Error : Failed to get VQM formalism : wrong format type !");
         QVERIFY(getFormalismText(-1).isEmpty());
         const QString text = getFormalismText(1);
         QVERIFY(text.startsWith(QStringLiteral("\"Variable name\t")));
@@ -219,24 +237,60 @@ private slots:
         QTest::addColumn<int>("expCount");
         QTest::addColumn<int>("expBytes");
         QTest::addColumn<QString>("expDefault");
-        QTest::newRow("size 16") << "dbl" << "16" << "0" << 1 << 16 << 128 << "0";
-        QTest::newRow("size 0") << "dbl" << "0" << "0" << 1 << 1 << 8 << "0";
-        QTest::newRow("size abc") << "int32" << "abc" << "0" << 0 << 1 << 4 << "0";
-        QTest::newRow("size 3x0") << "dbl" << "3x0" << "0" << 1 << 0 << 0 << "0";
-        QTest::newRow("size 2x3x4: first and last") << "dbl" << "2x3x4" << "0" << 1 << 8 << 64 << "0";
-        QTest::newRow("size ax3") << "dbl" << "ax3" << "0" << 1 << 0 << 0 << "0";
-        QTest::newRow("aMvt 2") << "aMvt" << "2" << "{0,0,-10,0,0,0}" << 1 << 12 << 96 << "0";
-        QTest::newRow("bool False") << "bool" << "" << "False" << 0 << 1 << 4 << "0";
-        QTest::newRow("int big") << "int32" << "" << "2107211200" << 0 << 1 << 4 << "2107211200";
-        QTest::newRow("int date mask") << "int32" << "" << "YYMMDDHHMM" << 0 << 1 << 4 << "0";
-        QTest::newRow("int 007") << "int32" << "" << "007" << 0 << 1 << 4 << "7";
-        QTest::newRow("dbl 0.05") << "dbl" << "" << "0.05" << 1 << 1 << 8 << "0.05";
-        QTest::newRow("dbl tiny") << "dbl" << "" << "0.00000001" << 1 << 1 << 8 << "1e-08";
-        QTest::newRow("dbl 6 digits") << "dbl" << "" << "3.14159265" << 1 << 1 << 8 << "3.14159";
-        QTest::newRow("dbl text") << "dbl" << "" << "pi" << 1 << 1 << 8 << "0";
-        QTest::newRow("str256 x2") << "str256" << "2" << "abc" << 2 << 2 << 512 << "abc";
-        QTest::newRow("unknown type") << "float" << "4" << "1.5" << 3 << 4 << 0 << "1.5";
-        QTest::newRow("type is case-sensitive") << "DBL" << "" << "1" << 3 << 1 << 0 << "1";
+        QTest::newRow("size 16") << "dbl"
+                                 << "16"
+                                 << "0" << 1 << 16 << 128 << "0";
+        QTest::newRow("size 0") << "dbl"
+                                << "0"
+                                << "0" << 1 << 1 << 8 << "0";
+        QTest::newRow("size abc") << "int32"
+                                  << "abc"
+                                  << "0" << 0 << 1 << 4 << "0";
+        QTest::newRow("size 3x0") << "dbl"
+                                  << "3x0"
+                                  << "0" << 1 << 0 << 0 << "0";
+        QTest::newRow("size 2x3x4: first and last") << "dbl"
+                                                    << "2x3x4"
+                                                    << "0" << 1 << 8 << 64 << "0";
+        QTest::newRow("size ax3") << "dbl"
+                                  << "ax3"
+                                  << "0" << 1 << 0 << 0 << "0";
+        QTest::newRow("aMvt 2") << "aMvt"
+                                << "2"
+                                << "{0,0,-10,0,0,0}" << 1 << 12 << 96 << "0";
+        QTest::newRow("bool False") << "bool"
+                                    << ""
+                                    << "False" << 0 << 1 << 4 << "0";
+        QTest::newRow("int big") << "int32"
+                                 << ""
+                                 << "2107211200" << 0 << 1 << 4 << "2107211200";
+        QTest::newRow("int date mask") << "int32"
+                                       << ""
+                                       << "YYMMDDHHMM" << 0 << 1 << 4 << "0";
+        QTest::newRow("int 007") << "int32"
+                                 << ""
+                                 << "007" << 0 << 1 << 4 << "7";
+        QTest::newRow("dbl 0.05") << "dbl"
+                                  << ""
+                                  << "0.05" << 1 << 1 << 8 << "0.05";
+        QTest::newRow("dbl tiny") << "dbl"
+                                  << ""
+                                  << "0.00000001" << 1 << 1 << 8 << "1e-08";
+        QTest::newRow("dbl 6 digits") << "dbl"
+                                      << ""
+                                      << "3.14159265" << 1 << 1 << 8 << "3.14159";
+        QTest::newRow("dbl text") << "dbl"
+                                  << ""
+                                  << "pi" << 1 << 1 << 8 << "0";
+        QTest::newRow("str256 x2") << "str256"
+                                   << "2"
+                                   << "abc" << 2 << 2 << 512 << "abc";
+        QTest::newRow("unknown type") << "float"
+                                      << "4"
+                                      << "1.5" << 3 << 4 << 0 << "1.5";
+        QTest::newRow("type is case-sensitive") << "DBL"
+                                                << ""
+                                                << "1" << 3 << 1 << 0 << "1";
     }
 
     void parseColumns()
@@ -249,7 +303,8 @@ private slots:
         QFETCH(int, expBytes);
         QFETCH(QString, expDefault);
         ST_PARAM_TABLE set;
-        parseFormalism(set, dictionary({row(QStringLiteral("f"), QStringLiteral("42"), type, size, def)}));
+        parseFormalism(
+            set, dictionary({row(QStringLiteral("f"), QStringLiteral("42"), type, size, def)}));
         QCOMPARE(set.ids, QList<int>{42});
         const ST_PARAM_DEF d = getParamDef(set, 42);
         QCOMPARE(int(d.type), expType);
@@ -265,10 +320,14 @@ private slots:
     void parseKeepsEveryCharacterAndReplacesDuplicates()
     {
         ST_PARAM_TABLE set;
-        const QString text = dictionary({row(QStringLiteral("a "), QStringLiteral("7"), QStringLiteral("dbl"), QString(), QStringLiteral("1"), QStringLiteral("said \"\"x\"\"")),
-                                         QString(), // empty lines are dropped
-                                         row(QStringLiteral("noid"), QStringLiteral("x9"), QStringLiteral("int32"), QString(), QStringLiteral("5")),
-                                         row(QStringLiteral("b"), QStringLiteral("7"), QStringLiteral("str16"), QString(), QStringLiteral("last\""))});
+        const QString text =
+            dictionary({row(QStringLiteral("a "), QStringLiteral("7"), QStringLiteral("dbl"),
+                            QString(), QStringLiteral("1"), QStringLiteral("said \"\"x\"\"")),
+                        QString(), // empty lines are dropped
+                        row(QStringLiteral("noid"), QStringLiteral("x9"), QStringLiteral("int32"),
+                            QString(), QStringLiteral("5")),
+                        row(QStringLiteral("b"), QStringLiteral("7"), QStringLiteral("str16"),
+                            QString(), QStringLiteral("last\""))});
         parseFormalism(set, text);
         QCOMPARE(set.ids, (QList<int>{7, 0, 7}));
         QCOMPARE(set.defs.size(), 2);
@@ -319,7 +378,8 @@ private slots:
         QVERIFY(getParamValues(ST_PARAM_TABLE(), 24).isEmpty());
 
         // Fields without values read as count "0" texts; group rows have count 1.
-        QCOMPARE(getParamValues(m_dict, 24), QStringList(QVector<QString>(18, QStringLiteral("0")).toList()));
+        QCOMPARE(getParamValues(m_dict, 24),
+                 QStringList(QVector<QString>(18, QStringLiteral("0")).toList()));
         QCOMPARE(getParamValues(m_dict, 9), QStringList{QStringLiteral("0")});
         QCOMPARE(getParamValues(m_dict, 23), QStringList{QStringLiteral("0")});
     }

@@ -1,8 +1,7 @@
 // The demo model built from its parameter text at build time.
+#include "core/cl_kinematicfile.h"
 #include "hextest.h"
 #include "vqmfixture.h"
-
-#include "core/cl_kinematicfile.h"
 
 #include <QProcess>
 #include <QSet>
@@ -13,7 +12,8 @@
 
 namespace {
 
-struct TextLine {
+struct TextLine
+{
     QString name;
     QStringList values;
 };
@@ -24,7 +24,8 @@ QList<TextLine> readModelText(const QString &path)
     QList<TextLine> out;
     const QString text = QString::fromUtf8(vqmfix::readBytes(path));
     for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         QStringList items = line.split(QLatin1Char('\t'));
         const QString name = items.takeFirst();
         out.append({name, items});
@@ -32,7 +33,10 @@ QList<TextLine> readModelText(const QString &path)
     return out;
 }
 
-double radiusXY(double x, double y) { return std::sqrt(x * x + y * y); }
+double radiusXY(double x, double y)
+{
+    return std::sqrt(x * x + y * y);
+}
 
 } // namespace
 
@@ -49,7 +53,8 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString file = QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + QStringLiteral("/data/models/VEKO.vqm");
+        const QString file = QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) +
+                             QStringLiteral("/data/models/VEKO.vqm");
         QVERIFY2(QFile::exists(file), qPrintable(file));
         parseFormalism(m_set, getFormalismText(1));
         QCOMPARE(readVqmFile(file), 1);
@@ -64,7 +69,8 @@ private slots:
         QCOMPARE(getParamValues(m_set, 3), QStringList{"1"});
         QCOMPARE(getParamValues(m_set, 4), QStringList{"CRV_Hexa"});
         // The model list accepts data versions from the dictionary's default on.
-        QVERIFY(getParamValues(m_set, 5).at(0).toLongLong() >= getParamDef(m_set, 5).defaultText.toLongLong());
+        QVERIFY(getParamValues(m_set, 5).at(0).toLongLong() >=
+                getParamDef(m_set, 5).defaultText.toLongLong());
     }
 
     void fieldsAreWhatTheTextSays()
@@ -73,7 +79,10 @@ private slots:
         for (const TextLine &line : qAsConst(m_text)) {
             int id = -1;
             for (const int i : qAsConst(m_set.ids))
-                if (getParamDef(m_set, i).name == line.name) { id = i; break; }
+                if (getParamDef(m_set, i).name == line.name) {
+                    id = i;
+                    break;
+                }
             QVERIFY2(id > 6, qPrintable(line.name));
             named.insert(id);
             const ST_PARAM_DEF def = getParamDef(m_set, id);
@@ -85,9 +94,13 @@ private slots:
             }
             QVERIFY2(line.values.size() <= def.count, qPrintable(line.name));
             for (int k = 0; k < def.count; ++k) {
-                const QString want = k < line.values.size() ? line.values.at(k) : QStringLiteral("0");
+                const QString want =
+                    k < line.values.size() ? line.values.at(k) : QStringLiteral("0");
                 if (def.type == E_PARAM_TYPE_INT) {
-                    const int expected = want.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 1 : want.toInt();
+                    const int expected =
+                        want.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                            ? 1
+                            : want.toInt();
                     QCOMPARE(def.intData.at(k), expected);
                     QCOMPARE(got.at(k), QString::number(expected));
                 } else {
@@ -99,7 +112,8 @@ private slots:
         // Every other field is empty.
         for (const int id : qAsConst(m_set.ids)) {
             const ST_PARAM_DEF def = getParamDef(m_set, id);
-            if (id <= 6 || named.contains(id) || def.type == E_PARAM_TYPE_NONE) continue;
+            if (id <= 6 || named.contains(id) || def.type == E_PARAM_TYPE_NONE)
+                continue;
             for (const QString &v : getParamValues(m_set, id))
                 QVERIFY2(v.isEmpty() || v.toDouble() == 0.0, qPrintable(def.name));
         }
@@ -117,7 +131,8 @@ private slots:
             QVERIFY(std::fabs(radiusXY(value(25, leg), value(25, leg + 6)) - 0.100) < 0.005);
             QVERIFY(std::fabs(value(25, leg + 12) - value(24, leg + 12) - 0.200) < 0.005);
             // The machine stands on its base plate, which reaches 22 mm below the base joints.
-            QVERIFY(std::fabs(value(302) - (value(25, leg + 12) - value(24, leg + 12) + 0.022)) < 1e-9);
+            QVERIFY(std::fabs(value(302) - (value(25, leg + 12) - value(24, leg + 12) + 0.022)) <
+                    1e-9);
             QVERIFY(2 * radiusXY(value(24, leg), value(24, leg + 6)) < value(303));
         }
     }
@@ -131,9 +146,12 @@ private slots:
             const QVector3D top(value(25, leg), value(25, leg + 6), value(25, leg + 12));
             const QVector3D u = (top - base).normalized();
             const double length = (top - base).length();
-            QVERIFY2(value(192, leg) + 0.01 < length && length + 0.01 < value(193, leg), qPrintable(QString::number(length)));
-            const QVector3D f = QVector3D(value(29, leg), value(29, leg + 6), value(29, leg + 12)).normalized();
-            const QVector3D b = QVector3D(value(30, leg), value(30, leg + 6), value(30, leg + 12)).normalized();
+            QVERIFY2(value(192, leg) + 0.01 < length && length + 0.01 < value(193, leg),
+                     qPrintable(QString::number(length)));
+            const QVector3D f =
+                QVector3D(value(29, leg), value(29, leg + 6), value(29, leg + 12)).normalized();
+            const QVector3D b =
+                QVector3D(value(30, leg), value(30, leg + 6), value(30, leg + 12)).normalized();
             const double fixedAngle = std::acos(QVector3D::dotProduct(u, f));
             const double mobileAngle = std::acos(QVector3D::dotProduct(-u, b));
             QVERIFY(value(211, leg) < fixedAngle && fixedAngle < value(212, leg));

@@ -1,9 +1,8 @@
 // Model parameter file reader: hand-made files, value texts, and refusal of
 // malformed files.
+#include "core/cl_kinematicfile.h"
 #include "hextest.h"
 #include "vqmfixture.h"
-
-#include "core/cl_kinematicfile.h"
 
 #include <QTemporaryDir>
 
@@ -14,7 +13,8 @@ namespace {
 QStringList zeros(int n)
 {
     QStringList l;
-    for (int i = 0; i < n; ++i) l << QStringLiteral("0");
+    for (int i = 0; i < n; ++i)
+        l << QStringLiteral("0");
     return l;
 }
 
@@ -32,7 +32,8 @@ private:
     QString fixture(const QByteArray &bytes, const QString &suffix = QStringLiteral(".vqm"))
     {
         const QString path = m_dir.filePath(QStringLiteral("f%1%2").arg(++m_n).arg(suffix));
-        if (!writeBytes(path, bytes)) qFatal("cannot write fixture");
+        if (!writeBytes(path, bytes))
+            qFatal("cannot write fixture");
         return path;
     }
 
@@ -47,17 +48,18 @@ private slots:
     void handMadeFileGivesValueTexts()
     {
         QByteArray bytes = formatRecord() + versionRecord();
-        bytes += record(24, f64s({0.001, -0.5, 0.025, 1e-10, 123456.789, -0.0000000004, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
-        bytes += record(306, i32s({7, -5}));                      // 2 of 6 elements
-        bytes += record(34, f64s({2.5, 99.0}));                    // longer than the field
-        bytes += record(126, f64s({1, 2, 3, 4, 5}));               // 5 of 6 doubles
+        bytes += record(24, f64s({0.001, -0.5, 0.025, 1e-10, 123456.789, -0.0000000004, 7, 8, 9, 10,
+                                  11, 12, 13, 14, 15, 16, 17, 18}));
+        bytes += record(306, i32s({7, -5}));         // 2 of 6 elements
+        bytes += record(34, f64s({2.5, 99.0}));      // longer than the field
+        bytes += record(126, f64s({1, 2, 3, 4, 5})); // 5 of 6 doubles
         bytes += record(26, i32s({1}));
-        bytes += record(301, QByteArray("ABCDE"));                 // text without a zero byte
+        bytes += record(301, QByteArray("ABCDE")); // text without a zero byte
         bytes += record(9, QByteArray("Hexa 1\0junk", 11) + QByteArray(245, '\0'));
         bytes += record(17, i32s({3}));
-        bytes += record(17, i32s({9}));                            // a second record of the same id
-        bytes += record(5000, i32s({1, 2, 3}));                    // unknown to the dictionary
-        bytes += record(23, i32s({4}));                            // a group row's id
+        bytes += record(17, i32s({9}));         // a second record of the same id
+        bytes += record(5000, i32s({1, 2, 3})); // unknown to the dictionary
+        bytes += record(23, i32s({4}));         // a group row's id
         const QString path = fixture(bytes);
 
         QCOMPARE(readVqmFile(path), 1);
@@ -68,15 +70,17 @@ private slots:
         QVERIFY(!isVqmFileLoaded());
 
         const QStringList f24 = getParamValues(set, 24);
-        QCOMPARE(f24.mid(0, 7), (QStringList{"0.001000000", "-0.500000000", "0.025000000", "0.000000000",
-                                             "123456.789000000", "-0.000000000", "7.000000000"}));
+        QCOMPARE(f24.mid(0, 7),
+                 (QStringList{"0.001000000", "-0.500000000", "0.025000000", "0.000000000",
+                              "123456.789000000", "-0.000000000", "7.000000000"}));
         QCOMPARE(f24.last(), QStringLiteral("18.000000000"));
         QCOMPARE(getParamDef(set, 24).dblData.at(1), -0.5);
         QCOMPARE(getParamValues(set, 306), (QStringList{"7", "-5", "0", "0", "0", "0"}));
         QCOMPARE(getParamDef(set, 306).intData, (QVector<qint32>{7, -5, 0, 0, 0, 0}));
         QCOMPARE(getParamValues(set, 34), QStringList{"2.500000000"});
-        QCOMPARE(getParamValues(set, 126), (QStringList{"1.000000000", "2.000000000", "3.000000000", "4.000000000",
-                                                        "5.000000000", "0.000000000"}));
+        QCOMPARE(getParamValues(set, 126),
+                 (QStringList{"1.000000000", "2.000000000", "3.000000000", "4.000000000",
+                              "5.000000000", "0.000000000"}));
         QCOMPARE(getParamValues(set, 26), QStringList{"1"});
         QCOMPARE(getParamValues(set, 301), QStringList{"ABCDE"});
         QCOMPARE(getParamDef(set, 301).textValues, QStringList{"ABCDE"});
@@ -136,21 +140,31 @@ private slots:
         QTest::addColumn<int>("code");
         const QByteArray head = formatRecord() + versionRecord();
         QByteArray many = head;
-        for (int i = 0; i < 1023; ++i) many += record(5000, QByteArray());
+        for (int i = 0; i < 1023; ++i)
+            many += record(5000, QByteArray());
         QTest::newRow("empty file") << QByteArray() << -5;
         QTest::newRow("shorter than a record header") << QByteArray("\x02\0\0\0\x10\0\0", 7) << -5;
-        QTest::newRow("identifier of 3 bytes") << record(2, QByteArray("VQM")) + versionRecord() << -5;
-        QTest::newRow("identifier not VQM") << record(2, QByteArray("VQX", 4)) + versionRecord() << -5;
-        QTest::newRow("identifier without zero byte") << record(2, QByteArray("VQMX")) + versionRecord() << -5;
-        QTest::newRow("first record cut by the end") << rawRecord(2, 16, QByteArray("VQM", 4) + QByteArray(6, '\0')) << -5;
-        QTest::newRow("first record size near 2^32") << rawRecord(2, 0xFFFFFFF8u, QByteArray("VQM", 4) + QByteArray(12, '\0')) << -5;
+        QTest::newRow("identifier of 3 bytes")
+            << record(2, QByteArray("VQM")) + versionRecord() << -5;
+        QTest::newRow("identifier not VQM")
+            << record(2, QByteArray("VQX", 4)) + versionRecord() << -5;
+        QTest::newRow("identifier without zero byte")
+            << record(2, QByteArray("VQMX")) + versionRecord() << -5;
+        QTest::newRow("first record cut by the end")
+            << rawRecord(2, 16, QByteArray("VQM", 4) + QByteArray(6, '\0')) << -5;
+        QTest::newRow("first record size near 2^32")
+            << rawRecord(2, 0xFFFFFFF8u, QByteArray("VQM", 4) + QByteArray(12, '\0')) << -5;
         QTest::newRow("1025 records") << many + record(5000, QByteArray()) << -5;
         QTest::newRow("trailing partial header") << head + QByteArray("\x05\0\0\0\x04", 5) << -5;
         QTest::newRow("data past the end") << head + rawRecord(17, 100, QByteArray(10, '\0')) << -5;
-        QTest::newRow("record larger than the record area") << head + record(14, QByteArray(4096, 'a')) << -5;
-        QTest::newRow("size field near 2^32") << head + rawRecord(17, 0xFFFFFFF8u, QByteArray(4, '\0')) << -5;
-        QTest::newRow("size field 2^32-1") << head + rawRecord(17, 0xFFFFFFFFu, QByteArray(4, '\0')) << -5;
-        QTest::newRow("size wrapping to the next record") << head + rawRecord(17, 0xFFFFFFF0u, QByteArray()) + versionRecord() << -5;
+        QTest::newRow("record larger than the record area")
+            << head + record(14, QByteArray(4096, 'a')) << -5;
+        QTest::newRow("size field near 2^32")
+            << head + rawRecord(17, 0xFFFFFFF8u, QByteArray(4, '\0')) << -5;
+        QTest::newRow("size field 2^32-1")
+            << head + rawRecord(17, 0xFFFFFFFFu, QByteArray(4, '\0')) << -5;
+        QTest::newRow("size wrapping to the next record")
+            << head + rawRecord(17, 0xFFFFFFF0u, QByteArray()) + versionRecord() << -5;
     }
 
     void malformedFilesAreRefused()
@@ -172,7 +186,8 @@ private slots:
     void filesAtTheLimits()
     {
         QByteArray many = formatRecord() + versionRecord();
-        for (int i = 0; i < 1021; ++i) many += record(5000, QByteArray());
+        for (int i = 0; i < 1021; ++i)
+            many += record(5000, QByteArray());
         many += record(14, QByteArray(4095, 'a'));
         QCOMPARE(readVqmFile(fixture(many)), 1);
         QCOMPARE(loadedRecordIndex().size(), 1024);
@@ -249,10 +264,14 @@ private slots:
     void scratchSetReusedAcrossFiles()
     {
         ST_PARAM_TABLE scratch = m_dict;
-        QCOMPARE(readVqmFile(fixture(formatRecord() + versionRecord() + record(9, QByteArray("First")) + record(303, f64s({0.3})))), 1);
+        QCOMPARE(readVqmFile(fixture(formatRecord() + versionRecord() +
+                                     record(9, QByteArray("First")) + record(303, f64s({0.3})))),
+                 1);
         QVERIFY(readAllValues(scratch));
         QCOMPARE(getParamValues(scratch, 9), QStringList{"First"});
-        QCOMPARE(readVqmFile(fixture(formatRecord() + versionRecord() + record(9, QByteArray("Second")))), 1);
+        QCOMPARE(readVqmFile(
+                     fixture(formatRecord() + versionRecord() + record(9, QByteArray("Second")))),
+                 1);
         QVERIFY(readAllValues(scratch));
         QCOMPARE(getParamValues(scratch, 9), QStringList{"Second"});
         QCOMPARE(getParamValues(scratch, 303), zeros(1));
@@ -262,7 +281,9 @@ private slots:
     {
         const QString name = QStringLiteral("Modell \u00e9");
         const QByteArray local = name.toLocal8Bit();
-        QCOMPARE(readVqmFile(fixture(formatRecord() + versionRecord() + record(13, local + QByteArray(1, '\0')))), 1);
+        QCOMPARE(readVqmFile(fixture(formatRecord() + versionRecord() +
+                                     record(13, local + QByteArray(1, '\0')))),
+                 1);
         ST_PARAM_TABLE set = m_dict;
         QVERIFY(readAllValues(set));
         QCOMPARE(getParamValues(set, 13), QStringList{QString::fromLocal8Bit(local)});

@@ -1,9 +1,8 @@
 // Parameter file writer, parameter text export/import, CRC-32 and byte helpers.
-#include "hextest.h"
-#include "vqmfixture.h"
-
 #include "core/cl_kinematicfile.h"
 #include "core/vqmwriter.h"
+#include "hextest.h"
+#include "vqmfixture.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -21,7 +20,8 @@ quint32 slowCrc32(const QByteArray &bytes)
     quint32 reg = 0xFFFFFFFFu;
     for (const char ch : bytes) {
         reg ^= quint8(ch);
-        for (int k = 0; k < 8; ++k) reg = (reg >> 1) ^ ((reg & 1u) ? 0xEDB88320u : 0u);
+        for (int k = 0; k < 8; ++k)
+            reg = (reg >> 1) ^ ((reg & 1u) ? 0xEDB88320u : 0u);
     }
     return ~reg;
 }
@@ -34,7 +34,8 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 };
 
-struct Record {
+struct Record
+{
     quint32 id;
     QByteArray data;
 };
@@ -46,21 +47,31 @@ QList<Record> splitRecords(const QByteArray &bytes, bool *ok)
     int offset = 0;
     *ok = true;
     while (offset < bytes.size()) {
-        if (offset + 8 > bytes.size()) { *ok = false; break; }
+        if (offset + 8 > bytes.size()) {
+            *ok = false;
+            break;
+        }
         const auto word = [&](int at) {
             quint32 v = 0;
-            for (int i = 0; i < 4; ++i) v |= quint32(quint8(bytes.at(at + i))) << (8 * i);
+            for (int i = 0; i < 4; ++i)
+                v |= quint32(quint8(bytes.at(at + i))) << (8 * i);
             return v;
         };
         const quint32 id = word(offset), size = word(offset + 4);
-        if (offset + 8 + qint64(size) > bytes.size()) { *ok = false; break; }
+        if (offset + 8 + qint64(size) > bytes.size()) {
+            *ok = false;
+            break;
+        }
         out.append({id, bytes.mid(offset + 8, int(size))});
         offset += 8 + int(size);
     }
     return out;
 }
 
-QStringList words(const QString &text) { return text.split(QLatin1Char(' ')); }
+QStringList words(const QString &text)
+{
+    return text.split(QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -86,15 +97,18 @@ private:
                 values << (id == 2 ? QStringLiteral("VQM") : QStringLiteral("text %1").arg(id));
                 break;
             case E_PARAM_TYPE_INT:
-                for (int k = 0; k < def.count; ++k) values << QString::number(id == 3 ? 1 : id * 1000 - k * 77 - 50000);
+                for (int k = 0; k < def.count; ++k)
+                    values << QString::number(id == 3 ? 1 : id * 1000 - k * 77 - 50000);
                 break;
             case E_PARAM_TYPE_DOUBLE:
-                for (int k = 0; k < def.count; ++k) values << QString::number(-id + k * 0.125 + 0.000000001 * k, 'f', 9);
+                for (int k = 0; k < def.count; ++k)
+                    values << QString::number(-id + k * 0.125 + 0.000000001 * k, 'f', 9);
                 break;
             case E_PARAM_TYPE_NONE:
                 continue;
             }
-            if (setParamValue(set, id, QVariant(values)) != 0) qFatal("cannot fill %d", id);
+            if (setParamValue(set, id, QVariant(values)) != 0)
+                qFatal("cannot fill %d", id);
         }
         return set;
     }
@@ -118,7 +132,8 @@ private slots:
         int checked = 0;
         for (const int id : qAsConst(m_dict.ids)) {
             const ST_PARAM_DEF a = getParamDef(set, id), b = getParamDef(back, id);
-            if (a.type == E_PARAM_TYPE_NONE) continue;
+            if (a.type == E_PARAM_TYPE_NONE)
+                continue;
             ++checked;
             QCOMPARE(b.intData, a.intData);
             QCOMPARE(b.dblData, a.dblData);
@@ -136,8 +151,9 @@ private slots:
         ST_PARAM_TABLE set = m_dict;
         QCOMPARE(setParamValue(set, 2, QVariant(QStringList{"VQM"})), 0);
         QCOMPARE(setParamValue(set, 3, QVariant(QStringList{"1"})), 0);
-        QCOMPARE(setParamValue(set, 4, QVariant(QStringList{"ABCDEFGHIJKLMNOPQRST"})), 0); // cut to 16
-        QCOMPARE(setParamValue(set, 9, QVariant(QStringList{"ab", "cd"})), 0);              // joined
+        QCOMPARE(setParamValue(set, 4, QVariant(QStringList{"ABCDEFGHIJKLMNOPQRST"})),
+                 0);                                                           // cut to 16
+        QCOMPARE(setParamValue(set, 9, QVariant(QStringList{"ab", "cd"})), 0); // joined
         QCOMPARE(setParamValue(set, 302, QVariant(QStringList{"0.2"})), 0);
         const QString file = path(QStringLiteral("layout.vqm"));
         QVERIFY(writeVqmFile(set, file));
@@ -158,13 +174,15 @@ private slots:
         QCOMPARE(records.at(1).data, i32s({1}));
         QCOMPARE(records.at(2).data, QByteArray("ABCDEFGHIJKLMNOP"));
         const auto find = [&](quint32 id) {
-            for (const Record &r : records) if (r.id == id) return r.data;
+            for (const Record &r : records)
+                if (r.id == id)
+                    return r.data;
             return QByteArray();
         };
         QCOMPARE(find(9), QByteArray("abcd") + QByteArray(252, '\0'));
         QCOMPARE(find(302), f64s({0.2}));
-        QCOMPARE(find(24), QByteArray(144, '\0'));    // no values: zeros
-        QCOMPARE(find(306), QByteArray(24, '\0'));    // the default is not written
+        QCOMPARE(find(24), QByteArray(144, '\0')); // no values: zeros
+        QCOMPARE(find(306), QByteArray(24, '\0')); // the default is not written
         QCOMPARE(find(13), QByteArray(256, '\0'));
     }
 
@@ -172,8 +190,8 @@ private slots:
     // dictionary order, the file's values, zeros where the file had nothing.
     void readThenWriteKeepsTheFilesValues()
     {
-        QByteArray bytes = record(126, f64s({1, 2, 3, 4, 5}));          // out of order, 5 of 6
-        bytes = formatRecord() + record(306, i32s({7, -5})) + bytes;     // 2 of 6
+        QByteArray bytes = record(126, f64s({1, 2, 3, 4, 5}));       // out of order, 5 of 6
+        bytes = formatRecord() + record(306, i32s({7, -5})) + bytes; // 2 of 6
         bytes += versionRecord() + record(9, QByteArray("Hexa", 5)) + record(26, i32s({1}));
         const QString in = path(QStringLiteral("handmade.vqm"));
         QVERIFY(writeBytes(in, bytes));
@@ -190,7 +208,8 @@ private slots:
         QCOMPARE(records.at(0).id, 2u);
         QCOMPARE(records.at(1).id, 3u);
         QMap<quint32, QByteArray> byId;
-        for (const Record &r : records) byId.insert(r.id, r.data);
+        for (const Record &r : records)
+            byId.insert(r.id, r.data);
         QCOMPARE(byId.value(2), QByteArray("VQM", 3) + QByteArray(13, '\0'));
         QCOMPARE(byId.value(3), i32s({1}));
         QCOMPARE(byId.value(9), QByteArray("Hexa") + QByteArray(252, '\0'));
@@ -242,7 +261,8 @@ private slots:
         QVERIFY(writeVqmFile(filledSet(), target));
         QCOMPARE(readBytes(hard), old);
         QCOMPARE(readVqmFile(target), 1);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"model.vqm", "old"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"model.vqm", "old"}));
     }
 
     void recordHelpers()
@@ -255,9 +275,9 @@ private slots:
         QVERIFY(writeDoubleRecord(buffer, 7, 8, dbls));
         QVERIFY(writeByteRecord(buffer, 8, 3, "abc"));
         QVERIFY(writeInt32Record(buffer, 9, 6, ints)); // size not a multiple of 4: padded
-        const QByteArray expected = le32(0x11223344u) + le32(8) + i32s({-2, 0x01020304}) + le32(7) + le32(8)
-                                    + f64s({0.5}) + le32(8) + le32(3) + QByteArray("abc") + le32(9) + le32(6)
-                                    + i32s({-2}) + QByteArray(2, '\0');
+        const QByteArray expected = le32(0x11223344u) + le32(8) + i32s({-2, 0x01020304}) + le32(7) +
+                                    le32(8) + f64s({0.5}) + le32(8) + le32(3) + QByteArray("abc") +
+                                    le32(9) + le32(6) + i32s({-2}) + QByteArray(2, '\0');
         QCOMPARE(buffer.data(), expected);
     }
 
@@ -283,7 +303,8 @@ private slots:
         paramTableFromText(again, text);
         for (const int id : qAsConst(m_dict.ids)) {
             const ST_PARAM_DEF a = getParamDef(read, id), b = getParamDef(again, id);
-            if (a.type == E_PARAM_TYPE_NONE || id <= 6) continue;
+            if (a.type == E_PARAM_TYPE_NONE || id <= 6)
+                continue;
             QCOMPARE(getParamValues(again, id), getParamValues(read, id));
             QCOMPARE(b.dblData, a.dblData);
             QCOMPARE(b.intData, a.intData);
@@ -307,7 +328,8 @@ private slots:
         QTest::newRow("payload max") << "dPayload_Max\t12.5" << 124 << "12.5";
         QTest::newRow("blank items dropped") << "dPayload_Max\t \t\t3" << 124 << "3";
         QTest::newRow("name with trailing blanks") << "dHoming_Offset  \t0.5" << 109 << "0.5";
-        QTest::newRow("several lines") << "dMobilePlatformMass\t1\r\n\r\nadMobilePlatformCoG\t1\t2\t3" << 35 << "1 2 3";
+        QTest::newRow("several lines")
+            << "dMobilePlatformMass\t1\r\n\r\nadMobilePlatformCoG\t1\t2\t3" << 35 << "1 2 3";
     }
 
     void textLines()
@@ -319,14 +341,16 @@ private slots:
         paramTableFromText(set, text);
         QCOMPARE(getParamDef(set, id).value.toStringList(), words(expectedValues));
         const QStringList w = words(expectedValues);
-        for (int i = 0; i < w.size(); ++i) QCOMPARE(getParamDef(set, id).dblData.at(i), w.at(i).toDouble());
+        for (int i = 0; i < w.size(); ++i)
+            QCOMPARE(getParamDef(set, id).dblData.at(i), w.at(i).toDouble());
     }
 
     void textLinesThatChangeNothing()
     {
         ST_PARAM_TABLE set = m_dict;
-        paramTableFromText(set, QStringLiteral("sFileFormat\tXYZ\r\niFileFormatVersion\t7\r\nnoSuchField\t1\r\n"
-                                               "dhoming_speedlow\t2\r\nsLabel\r\n \t \r\nKinematics\t5"));
+        paramTableFromText(
+            set, QStringLiteral("sFileFormat\tXYZ\r\niFileFormatVersion\t7\r\nnoSuchField\t1\r\n"
+                                "dhoming_speedlow\t2\r\nsLabel\r\n \t \r\nKinematics\t5"));
         QVERIFY(getParamDef(set, 2).textValues.isEmpty());
         QCOMPARE(getParamDef(set, 3).intData, QVector<qint32>{0});
         QVERIFY(!getParamDef(set, 111).value.isValid());
@@ -363,9 +387,11 @@ private slots:
         QCOMPARE(setParamValue(set, id, QVariant(values)), result);
         QVector<qint32> ints;
         if (!expectedInts.isEmpty())
-            for (const QString &w : words(expectedInts)) ints << w.toInt();
+            for (const QString &w : words(expectedInts))
+                ints << w.toInt();
         QCOMPARE(getParamDef(set, id).intData, ints);
-        if (id == 999) QVERIFY(!set.defs.contains(999));
+        if (id == 999)
+            QVERIFY(!set.defs.contains(999));
     }
 
     void setParamValueDoublesAndTexts()
@@ -373,7 +399,8 @@ private slots:
         ST_PARAM_TABLE set = m_dict;
         QCOMPARE(setParamValue(set, 126, QVariant(QStringList{"1.5", "x", "-2e-3"})), 0);
         QCOMPARE(getParamDef(set, 126).dblData, (QVector<double>{1.5, 0, -0.002, 0, 0, 0}));
-        QCOMPARE(getParamValues(set, 126), (QStringList{"0", "0", "0", "0", "0", "0"})); // 3 texts for 6 values
+        QCOMPARE(getParamValues(set, 126),
+                 (QStringList{"0", "0", "0", "0", "0", "0"})); // 3 texts for 6 values
         QCOMPARE(setParamValue(set, 301, QVariant(QStringList{"VEKO"})), 0);
         QCOMPARE(getParamDef(set, 301).textValues, QStringList{"VEKO"});
         QCOMPARE(getParamValues(set, 301), QStringList{"VEKO"});
@@ -383,18 +410,21 @@ private slots:
     {
         const QByteArray check("123456789");
         QCOMPARE(crc32Update(0, check.constData(), 9), 0xCBF43926u);
-        QCOMPARE(crc32Update(crc32Update(0, check.constData(), 4), check.constData() + 4, 5), 0xCBF43926u);
+        QCOMPARE(crc32Update(crc32Update(0, check.constData(), 4), check.constData() + 4, 5),
+                 0xCBF43926u);
         QCOMPARE(crc32Update(0x1234u, check.constData(), 0), 0x1234u);
         QCOMPARE(crc32Update(0, "", 0), 0u);
         QByteArray big(20000, '\0');
-        for (int i = 0; i < big.size(); ++i) big[i] = char((i * 131 + 7) & 0xFF);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((i * 131 + 7) & 0xFF);
         QCOMPARE(crc32Update(0, big.constData(), quint32(big.size())), slowCrc32(big));
     }
 
     void crc32OfStreamsAndFiles()
     {
         QByteArray big(20001, '\0'); // over two chunks
-        for (int i = 0; i < big.size(); ++i) big[i] = char((i * 31) & 0xFF);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((i * 31) & 0xFF);
         QBuffer buffer(&big);
         buffer.open(QIODevice::ReadOnly);
         quint32 crc = 1;

@@ -17,14 +17,16 @@ namespace vqmfix {
 inline QByteArray le32(quint32 v)
 {
     QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
     return b;
 }
 
 inline QByteArray i32s(std::initializer_list<qint32> values)
 {
     QByteArray b;
-    for (qint32 v : values) b += le32(quint32(v));
+    for (qint32 v : values)
+        b += le32(quint32(v));
     return b;
 }
 
@@ -34,7 +36,8 @@ inline QByteArray f64s(std::initializer_list<double> values)
     for (double v : values) {
         quint64 bits;
         std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i) b += char((bits >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 8; ++i)
+            b += char((bits >> (8 * i)) & 0xFF);
     }
     return b;
 }
@@ -83,14 +86,23 @@ inline QByteArray readFailureMessage(int code)
 class WarningRecorder
 {
 public:
-    WarningRecorder() { s_self = this; m_previous = qInstallMessageHandler(&handler); }
-    ~WarningRecorder() { qInstallMessageHandler(m_previous); s_self = nullptr; }
+    WarningRecorder()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&handler);
+    }
+    ~WarningRecorder()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
     QStringList warnings;
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
     {
-        if (s_self && type == QtWarningMsg) s_self->warnings.append(msg);
+        if (s_self && type == QtWarningMsg)
+            s_self->warnings.append(msg);
     }
     static inline WarningRecorder *s_self = nullptr;
     QtMessageHandler m_previous = nullptr;

@@ -1,9 +1,8 @@
 // Clipboard, state colours and labels, window centring, tool buttons and the
 // separator delegate.
-#include "hextest.h"
-
 #include "gui/cl_customseparator.h"
 #include "gui/cl_guimanager.h"
+#include "hextest.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -75,12 +74,14 @@ private slots:
                                << "QLabel { background-color : #74b679;border: 1px solid silver;}";
         QTest::newRow("invalid") << false << true << 2
                                  << "QLabel { background-color : #ff6464;border: 1px solid black;}";
-        QTest::newRow("warning") << true << true << 3
-                                 << "QLabel { background-color : #ffa66a;border: 1px solid silver;}";
-        QTest::newRow("other state") << true << true << 1
-                                     << "QLabel { background-color : ;border: 1px solid silver;}";
-        QTest::newRow("not filled") << false << false << 2
-                                    << "QLabel { background-color : transparent;border: 1px solid black;}";
+        QTest::newRow("warning")
+            << true << true << 3
+            << "QLabel { background-color : #ffa66a;border: 1px solid silver;}";
+        QTest::newRow("other state")
+            << true << true << 1 << "QLabel { background-color : ;border: 1px solid silver;}";
+        QTest::newRow("not filled")
+            << false << false << 2
+            << "QLabel { background-color : transparent;border: 1px solid black;}";
     }
 
     void labelState()
@@ -177,8 +178,10 @@ private slots:
         option.font = QApplication::font();
         QCOMPARE(delegate.sizeHint(option, model.index(1, 0)), QSize(5, 5));
         QItemDelegate base;
-        QCOMPARE(delegate.sizeHint(option, model.index(2, 0)), base.sizeHint(option, model.index(2, 0)));
-        QCOMPARE(delegate.sizeHint(option, model.index(0, 0)), base.sizeHint(option, model.index(0, 0)));
+        QCOMPARE(delegate.sizeHint(option, model.index(2, 0)),
+                 base.sizeHint(option, model.index(2, 0)));
+        QCOMPARE(delegate.sizeHint(option, model.index(0, 0)),
+                 base.sizeHint(option, model.index(0, 0)));
         QCOMPARE(delegate.sizeHint(option, QModelIndex()), base.sizeHint(option, QModelIndex()));
     }
 

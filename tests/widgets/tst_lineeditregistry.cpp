@@ -1,12 +1,12 @@
 // Entry-field registry: typed text to stored value and back, the update
 // signal's changed flag, refused values, positive-only fields and clamping.
-#include "hextest.h"
-
 #include "core/appconfig.h"
 #include "gui/cl_guimanager.h"
+#include "hextest.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -53,17 +53,26 @@ private slots:
         QTest::addColumn<double>("stored");
 
         // stored values worked out by hand from the unit factors
-        QTest::newRow("m") << "m" << true << 3 << "0.25" << "0.250" << 250.0;
-        QTest::newRow("mm") << "mm" << true << 2 << "12.3456" << "12.35" << 12.3456;
-        QTest::newRow("um") << QString::fromUtf8("µm") << true << 1 << "1500" << "1500.0" << 1.5;
-        QTest::newRow("rad") << "rad" << false << 3 << "3.141593" << "3.142" << 180.00001984784282;
-        QTest::newRow("mrad") << "mrad" << false << 2 << "1000" << "1000.00" << 57.29577951308232;
-        QTest::newRow("urad") << QString::fromUtf8("µrad") << false << 0 << "1000000" << "1000000"
-                              << 57.29577951308232;
-        QTest::newRow("deg") << "deg" << false << 4 << "-12.5" << "-12.5000" << -12.5;
-        QTest::newRow("mdeg") << "mdeg" << false << 1 << "1500" << "1500.0" << 1.5;
-        QTest::newRow("sec") << "sec" << false << 3 << "5400" << "5400.000" << 1.5;
-        QTest::newRow("exponent") << "mm" << true << 1 << "1e3" << "1000.0" << 1000.0;
+        QTest::newRow("m") << "m" << true << 3 << "0.25"
+                           << "0.250" << 250.0;
+        QTest::newRow("mm") << "mm" << true << 2 << "12.3456"
+                            << "12.35" << 12.3456;
+        QTest::newRow("um") << QString::fromUtf8("µm") << true << 1 << "1500"
+                            << "1500.0" << 1.5;
+        QTest::newRow("rad") << "rad" << false << 3 << "3.141593"
+                             << "3.142" << 180.00001984784282;
+        QTest::newRow("mrad") << "mrad" << false << 2 << "1000"
+                              << "1000.00" << 57.29577951308232;
+        QTest::newRow("urad") << QString::fromUtf8("µrad") << false << 0 << "1000000"
+                              << "1000000" << 57.29577951308232;
+        QTest::newRow("deg") << "deg" << false << 4 << "-12.5"
+                             << "-12.5000" << -12.5;
+        QTest::newRow("mdeg") << "mdeg" << false << 1 << "1500"
+                              << "1500.0" << 1.5;
+        QTest::newRow("sec") << "sec" << false << 3 << "5400"
+                             << "5400.000" << 1.5;
+        QTest::newRow("exponent") << "mm" << true << 1 << "1e3"
+                                  << "1000.0" << 1000.0;
     }
 
     void typedTextInEveryUnit()
@@ -312,7 +321,8 @@ private slots:
         delete field;
         // only the address is looked up, the widget is not touched
         QTest::ignoreMessage(QtWarningMsg, "Error : Couldn't find the lineEdit in list !");
-        QCOMPARE(manager()->pb_fn_GetLineEditInfo(gone).lineEdit, static_cast<QLineEdit *>(nullptr));
+        QCOMPARE(manager()->pb_fn_GetLineEditInfo(gone).lineEdit,
+                 static_cast<QLineEdit *>(nullptr));
     }
 
     void receiversReadTheNewValue()

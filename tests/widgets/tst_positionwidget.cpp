@@ -1,13 +1,12 @@
 // Position editor: registration, copy and paste texts, reset, the context
 // menu's entries and the rotation-matrix dialog opened from it.
-#include "hextest.h"
-
 #include "app/cl_mainwindow.h"
 #include "core/appconfig.h"
 #include "gui/cl_custompositionwidget.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
 #include "gui/cl_qdialog_rotationmatrix.h"
+#include "hextest.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -49,8 +48,8 @@ QList<ST_MENU_ENTRY> readContextMenu(CL_customPositionWidget &editor)
         if (menu == nullptr)
             return;
         for (QAction *action : menu->actions())
-            entries.append({action->text(), action->isEnabled(), action->isVisible(),
-                            action->isSeparator()});
+            entries.append(
+                {action->text(), action->isEnabled(), action->isVisible(), action->isSeparator()});
         menu->close();
     });
     emit editor.pb_fn_GetLineEdits().first()->customContextMenuRequested(QPoint(4, 4));
@@ -105,8 +104,8 @@ private slots:
         CL_Generic::pb_fn_InitGenericTexts();
         m_savedConfig = G_AppConfig;
         m_window = new TestMainWindow();
-        m_window->setGeometry(QRect(QGuiApplication::primaryScreen()->geometry().topLeft(),
-                                    QSize(800, 600)));
+        m_window->setGeometry(
+            QRect(QGuiApplication::primaryScreen()->geometry().topLeft(), QSize(800, 600)));
     }
     void cleanupTestCase() { delete m_window; }
     void cleanup() { G_AppConfig = m_savedConfig; }
@@ -178,7 +177,8 @@ private slots:
         setValues(editor, {1.5, -2, 0.0000000004, 90, -45.123456789, 0});
         QVERIFY(QMetaObject::invokeMethod(&editor, "pv_sl_CopyValues"));
         QCOMPARE(CL_GuiManager::pb_fn_GetClipboardText(),
-                 QString("1.500000000\n-2.000000000\n0.000000000\n90.000000000\n-45.123456789\n0.000000000"));
+                 QString("1.500000000\n-2.000000000\n0.000000000\n90.000000000\n-45.123456789\n0."
+                         "000000000"));
     }
 
     void paste_data()
@@ -188,24 +188,32 @@ private slots:
         QTest::addColumn<QList<double>>("expected");
 
         const QList<double> start = {9, 9, 9, 9, 9, 9};
-        QTest::newRow("copied text") << "mm" << "1.500000000\n-2.000000000\n3.25\n90\n-45.5\n0.125"
+        QTest::newRow("copied text") << "mm"
+                                     << "1.500000000\n-2.000000000\n3.25\n90\n-45.5\n0.125"
                                      << QList<double>({1.5, -2, 3.25, 90, -45.5, 0.125});
-        QTest::newRow("one tab line") << "mm" << "1\t2\t3\t4\t5\t6"
-                                      << QList<double>({1, 2, 3, 4, 5, 6});
-        QTest::newRow("one blank line, crlf end") << "mm" << "1 2 3 4 5 6\r\n"
+        QTest::newRow("one tab line") << "mm"
+                                      << "1\t2\t3\t4\t5\t6" << QList<double>({1, 2, 3, 4, 5, 6});
+        QTest::newRow("one blank line, crlf end") << "mm"
+                                                  << "1 2 3 4 5 6\r\n"
                                                   << QList<double>({1, 2, 3, 4, 5, 6});
-        QTest::newRow("six lines, decimal comma") << "mm" << "1,5\n2,25\n-3,5\n4,75\n5\n6,5"
-                                                  << QList<double>({1.5, 2.25, -3.5, 4.75, 5, 6.5});
-        QTest::newRow("more than six lines") << "mm" << "1\n2\n3\n4\n5\n6\n7\n8"
-                                             << QList<double>({1, 2, 3, 4, 5, 6});
-        QTest::newRow("five lines refused") << "mm" << "1\n2\n3\n4\n5" << start;
-        QTest::newRow("short tab line refused") << "mm" << "1\t2\t3" << start;
+        QTest::newRow("six lines, decimal comma")
+            << "mm"
+            << "1,5\n2,25\n-3,5\n4,75\n5\n6,5" << QList<double>({1.5, 2.25, -3.5, 4.75, 5, 6.5});
+        QTest::newRow("more than six lines")
+            << "mm"
+            << "1\n2\n3\n4\n5\n6\n7\n8" << QList<double>({1, 2, 3, 4, 5, 6});
+        QTest::newRow("five lines refused") << "mm"
+                                            << "1\n2\n3\n4\n5" << start;
+        QTest::newRow("short tab line refused") << "mm"
+                                                << "1\t2\t3" << start;
         // pasted text is in the display unit: 0.001 m is 1 mm
-        QTest::newRow("display unit m") << "m" << "0.001\t-0.25\t2\t30\t0\t0"
-                                        << QList<double>({1, -250, 2000, 30, 0, 0});
+        QTest::newRow("display unit m")
+            << "m"
+            << "0.001\t-0.25\t2\t30\t0\t0" << QList<double>({1, -250, 2000, 30, 0, 0});
         // a word restores that field's last value only
-        QTest::newRow("word in one entry") << "mm" << "1\t2\tabc\t4\t5\t6"
-                                           << QList<double>({1, 2, 9, 4, 5, 6});
+        QTest::newRow("word in one entry")
+            << "mm"
+            << "1\t2\tabc\t4\t5\t6" << QList<double>({1, 2, 9, 4, 5, 6});
     }
 
     void paste()
@@ -238,7 +246,8 @@ private slots:
     {
         CL_customPositionWidget source(nullptr, true, false, false, false);
         source.pb_fn_Init("OwnerSource");
-        const QList<double> pose = {12.345678901, -0.000000001, 250, 1.000000001, -179.999999999, 33.3};
+        const QList<double> pose = {12.345678901, -0.000000001,   250,
+                                    1.000000001,  -179.999999999, 33.3};
         setValues(source, pose);
         QVERIFY(QMetaObject::invokeMethod(&source, "pv_sl_CopyValues"));
 
@@ -331,8 +340,13 @@ private slots:
         const QList<ST_MENU_ENTRY> entries = readContextMenu(editor);
         QCOMPARE(entries.size(), 7);
 
-        const QStringList texts = {"Copy values", "Paste values", "Reset values", QString(),
-                                   "Add values to sequence", QString(), "Show rotation matrix"};
+        const QStringList texts = {"Copy values",
+                                   "Paste values",
+                                   "Reset values",
+                                   QString(),
+                                   "Add values to sequence",
+                                   QString(),
+                                   "Show rotation matrix"};
         const QList<bool> enabled = {true, editable, editable, true, true, true, true};
         const QList<bool> visible = {true, true, showReset, true, showAdd, true, showRotation};
         for (int i = 0; i < 7; ++i) {
@@ -348,7 +362,8 @@ private slots:
     void rotationMatrixApplyTellsOwnerOnce()
     {
         G_AppConfig.Digit_rot = 3;
-        CL_customPositionWidget *editor = new CL_customPositionWidget(m_window, true, true, true, false);
+        CL_customPositionWidget *editor =
+            new CL_customPositionWidget(m_window, true, true, true, false);
         editor->pb_fn_Init("OwnerRotation");
         setValues(*editor, {10, 20, 30, 90, 0, 0});
 
@@ -357,12 +372,14 @@ private slots:
         QPoint dialogPos;
         QWidget *dialogParent = nullptr;
         QTimer::singleShot(0, [&]() {
-            auto *dialog = qobject_cast<CL_QDialog_RotationMatrix *>(QApplication::activeModalWidget());
+            auto *dialog =
+                qobject_cast<CL_QDialog_RotationMatrix *>(QApplication::activeModalWidget());
             if (dialog == nullptr)
                 return;
             dialogPos = dialog->pos();
             dialogParent = dialog->parentWidget();
-            for (QLineEdit *cell : dialog->findChild<QWidget *>("MatrixEditor")->findChildren<QLineEdit *>())
+            for (QLineEdit *cell :
+                 dialog->findChild<QWidget *>("MatrixEditor")->findChildren<QLineEdit *>())
                 cellTexts << cell->objectName() + "=" + cell->text();
             QLineEdit *rz = dialog->findChild<QLineEdit *>("lineEdit_Rz");
             rz->setText("30");
@@ -400,7 +417,8 @@ private slots:
         auto openAndCancel = [](CL_customPositionWidget *editor) {
             bool seen = false;
             QTimer::singleShot(0, [&seen]() {
-                auto *shown = qobject_cast<CL_QDialog_RotationMatrix *>(QApplication::activeModalWidget());
+                auto *shown =
+                    qobject_cast<CL_QDialog_RotationMatrix *>(QApplication::activeModalWidget());
                 if (shown == nullptr)
                     return;
                 seen = true;
@@ -425,7 +443,9 @@ private slots:
         manager()->pb_fn_SetLineEditValue(second.pb_fn_GetLineEdits()[4], 15, -1);
         QVERIFY(openAndCancel(&second));
         QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&second));
-        QCOMPARE(manager()->pb_fn_GetLineEditInfo(dialog->findChild<QLineEdit *>("lineEdit_Ry")).value, 15.0);
+        QCOMPARE(
+            manager()->pb_fn_GetLineEditInfo(dialog->findChild<QLineEdit *>("lineEdit_Ry")).value,
+            15.0);
     }
 };
 

@@ -1,15 +1,15 @@
 // Range slider: integer range and limits in slider units, their signals,
 // the value handle's drag between the limits and the drag-out rule.
-#include "hextest.h"
-
 #include "core/settingsglobals.h"
 #include "gui/ctkrangeslider.h"
+#include "hextest.h"
 
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QToolTip>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -44,22 +44,27 @@ QStyleOptionSlider optionAt(const ctkRangeSlider &slider, int position)
 QRect handleRect(const ctkRangeSlider &slider, int position)
 {
     const QStyleOptionSlider option = optionAt(slider, position);
-    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                          &slider);
 }
 
 // Slider value of a handle whose left edge is at pixel x.
 int valueAtHandleLeft(const ctkRangeSlider &slider, int x)
 {
     const QStyleOptionSlider option = optionAt(slider, slider.minimum());
-    const QRect groove = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider);
+    const QRect groove = slider.style()->subControlRect(QStyle::CC_Slider, &option,
+                                                        QStyle::SC_SliderGroove, &slider);
     const QRect handle = handleRect(slider, slider.minimum());
     const int span = groove.right() - handle.width() + 1 - groove.left();
-    return QStyle::sliderValueFromPosition(slider.minimum(), slider.maximum(), x - groove.left(), span, false);
+    return QStyle::sliderValueFromPosition(slider.minimum(), slider.maximum(), x - groove.left(),
+                                           span, false);
 }
 
-void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(pos), button, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -73,7 +78,8 @@ private:
     // A shown horizontal slider over -1 .. 1, limits -0.5 .. 0.5, value 0.
     std::unique_ptr<ctkRangeSlider> shownSlider(const QString &styleName)
     {
-        std::unique_ptr<ctkRangeSlider> slider(new ctkRangeSlider("Sliders1", Qt::Horizontal, nullptr));
+        std::unique_ptr<ctkRangeSlider> slider(
+            new ctkRangeSlider("Sliders1", Qt::Horizontal, nullptr));
         QStyle *style = QStyleFactory::create(styleName);
         if (style == nullptr)
             return nullptr;
@@ -115,7 +121,8 @@ private slots:
         QTest::newRow("infinite") << -kInf << 1.0 << -5000 << 5000;
         QTest::newRow("nan") << 0.0 << kNaN << -5000 << 5000;
         // far beyond the integer range: saturates instead of overflowing
-        QTest::newRow("huge") << -1e300 << 1e300 << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
+        QTest::newRow("huge") << -1e300 << 1e300 << std::numeric_limits<int>::min()
+                              << std::numeric_limits<int>::max();
     }
 
     void rangeDouble()
@@ -260,16 +267,20 @@ private slots:
         sendMouse(slider.get(), QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
         QVERIFY(slider->isMinimumSliderDown());
 
-        sendMouse(slider.get(), QEvent::MouseMove, press + QPoint(20, 0), Qt::NoButton, Qt::LeftButton);
+        sendMouse(slider.get(), QEvent::MouseMove, press + QPoint(20, 0), Qt::NoButton,
+                  Qt::LeftButton);
         QCOMPARE(slider->minimumPosition(), -500.0);
         QCOMPARE(slider->maximumPosition(), 500.0);
-        QCOMPARE(slider->valueSliderUnits(), double(valueAtHandleLeft(*slider, minHandle.left() + 20)));
+        QCOMPARE(slider->valueSliderUnits(),
+                 double(valueAtHandleLeft(*slider, minHandle.left() + 20)));
 
         // pulled far right: stops at the maximum limit
-        sendMouse(slider.get(), QEvent::MouseMove, QPoint(295, press.y()), Qt::NoButton, Qt::LeftButton);
+        sendMouse(slider.get(), QEvent::MouseMove, QPoint(295, press.y()), Qt::NoButton,
+                  Qt::LeftButton);
         QCOMPARE(slider->valueSliderUnits(), 500.0);
 
-        sendMouse(slider.get(), QEvent::MouseButtonRelease, QPoint(295, press.y()), Qt::LeftButton, Qt::NoButton);
+        sendMouse(slider.get(), QEvent::MouseButtonRelease, QPoint(295, press.y()), Qt::LeftButton,
+                  Qt::NoButton);
         QCOMPARE(released.count(), 1);
         QVERIFY(!slider->isAnyHandleDown());
         QVERIFY(!slider->QSlider::isSliderDown());
@@ -294,14 +305,14 @@ private slots:
 
         const QPoint press = handleRect(*slider, pressedPosition).center();
         sendMouse(slider.get(), QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(slider.get(), QEvent::MouseMove, press + QPoint(pressedPosition > 0 ? -30 : 30, 0),
-                  Qt::NoButton, Qt::LeftButton);
+        sendMouse(slider.get(), QEvent::MouseMove,
+                  press + QPoint(pressedPosition > 0 ? -30 : 30, 0), Qt::NoButton, Qt::LeftButton);
         QVERIFY(slider->valueSliderUnits() != 0);
 
         // out of the area: the value returns to where it was at the press,
         // not onto the pressed limit
-        sendMouse(slider.get(), QEvent::MouseMove, QPoint(press.x(), 30 + distance + 20), Qt::NoButton,
-                  Qt::LeftButton);
+        sendMouse(slider.get(), QEvent::MouseMove, QPoint(press.x(), 30 + distance + 20),
+                  Qt::NoButton, Qt::LeftButton);
         QCOMPARE(slider->valueSliderUnits(), 0.0);
         QCOMPARE(slider->minimumPosition(), -500.0);
         QCOMPARE(slider->maximumPosition(), 500.0);
@@ -329,7 +340,8 @@ private slots:
         slider->setValue(-300);
         // a point on the groove between the limits, away from every handle
         const QPoint press = handleRect(*slider, 600).center();
-        QVERIFY(!handleRect(*slider, -300).contains(press) && !handleRect(*slider, 900).contains(press));
+        QVERIFY(!handleRect(*slider, -300).contains(press) &&
+                !handleRect(*slider, 900).contains(press));
         sendMouse(slider.get(), QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
         QVERIFY(slider->isMinimumSliderDown() && slider->isMaximumSliderDown()); // selection 3
         sendMouse(slider.get(), QEvent::MouseMove, press, Qt::NoButton, Qt::LeftButton);
@@ -348,8 +360,9 @@ private slots:
         const QPoint onValue = handleRect(*slider, 0).center();
 
         // two buttons held
-        QMouseEvent twoButtons(QEvent::MouseButtonPress, QPointF(onValue), slider->mapToGlobal(onValue),
-                               Qt::LeftButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+        QMouseEvent twoButtons(QEvent::MouseButtonPress, QPointF(onValue),
+                               slider->mapToGlobal(onValue), Qt::LeftButton,
+                               Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(slider.get(), &twoButtons);
         QVERIFY(!twoButtons.isAccepted());
         QVERIFY(!slider->isAnyHandleDown());
@@ -360,7 +373,8 @@ private slots:
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(slider.get(), &press);
         QVERIFY(!press.isAccepted());
-        sendMouse(slider.get(), QEvent::MouseMove, onValue + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+        sendMouse(slider.get(), QEvent::MouseMove, onValue + QPoint(40, 0), Qt::NoButton,
+                  Qt::LeftButton);
         QCOMPARE(changed.count(), 0);
 
         // a release is always reported
@@ -374,10 +388,12 @@ private slots:
         QVERIFY(slider);
         QSignalSpy doubled(slider.get(), &ctkRangeSlider::pb_sg_DoubleClicked);
         const QPoint onValue = handleRect(*slider, 0).center();
-        sendMouse(slider.get(), QEvent::MouseButtonDblClick, onValue, Qt::RightButton, Qt::RightButton);
+        sendMouse(slider.get(), QEvent::MouseButtonDblClick, onValue, Qt::RightButton,
+                  Qt::RightButton);
         sendMouse(slider.get(), QEvent::MouseButtonRelease, onValue, Qt::RightButton, Qt::NoButton);
         QCOMPARE(doubled.count(), 0);
-        sendMouse(slider.get(), QEvent::MouseButtonDblClick, onValue, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(slider.get(), QEvent::MouseButtonDblClick, onValue, Qt::LeftButton,
+                  Qt::LeftButton);
         sendMouse(slider.get(), QEvent::MouseButtonRelease, onValue, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(doubled.count(), 1);
     }

@@ -1,7 +1,5 @@
 // Matrix editor and rotation-matrix dialog: conversions both ways, the
 // gimbal case, refusal of non-orthonormal matrices, Apply and Cancel.
-#include "hextest.h"
-
 #include "core/appconfig.h"
 #include "gui/cl_custommatrix.h"
 #include "gui/cl_custompositionwidget.h"
@@ -9,6 +7,7 @@
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
 #include "gui/cl_qdialog_rotationmatrix.h"
+#include "hextest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,13 +16,15 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+
 #include <cmath>
 #include <memory>
 
 namespace {
 
-const QString kNotOrthogonal = "The rotation matrix is not orthogonal.\nPlease verify that the three "
-                               "column vectors have unit norm and define an orthonormal frame.";
+const QString kNotOrthogonal =
+    "The rotation matrix is not orthogonal.\nPlease verify that the three "
+    "column vectors have unit norm and define an orthonormal frame.";
 
 // R = Rz(c) * Ry(b) * Rx(a), written out element by element (degrees in).
 QList<double> rotation(double rxDeg, double ryDeg, double rzDeg)
@@ -32,9 +33,15 @@ QList<double> rotation(double rxDeg, double ryDeg, double rzDeg)
     const double ca = std::cos(rxDeg * k), sa = std::sin(rxDeg * k);
     const double cb = std::cos(ryDeg * k), sb = std::sin(ryDeg * k);
     const double cc = std::cos(rzDeg * k), sc = std::sin(rzDeg * k);
-    return {cb * cc, cc * sb * sa - ca * sc, sc * sa + cc * sb * ca,
-            cb * sc, ca * cc + sb * sc * sa, sb * sc * ca - cc * sa,
-            -sb,     cb * sa,                ca * cb};
+    return {cb * cc,
+            cc * sb * sa - ca * sc,
+            sc * sa + cc * sb * ca,
+            cb * sc,
+            ca * cc + sb * sc * sa,
+            sb * sc * ca - cc * sa,
+            -sb,
+            cb * sa,
+            ca * cb};
 }
 
 QStringList nineDecimals(const QList<double> &m)
@@ -127,12 +134,16 @@ private:
         QVERIFY(button != nullptr);
         button->click();
     }
-    static void verifyNear(const QList<double> &got, const QList<double> &expected, double tolerance)
+    static void verifyNear(const QList<double> &got, const QList<double> &expected,
+                           double tolerance)
     {
         QCOMPARE(got.size(), expected.size());
         for (int i = 0; i < got.size(); ++i)
             QVERIFY2(std::fabs(got[i] - expected[i]) <= tolerance,
-                     qPrintable(QString("element %1: %2 instead of %3").arg(i).arg(got[i], 0, 'g', 17).arg(expected[i])));
+                     qPrintable(QString("element %1: %2 instead of %3")
+                                    .arg(i)
+                                    .arg(got[i], 0, 'g', 17)
+                                    .arg(expected[i])));
     }
 
     int m_callerCount = 0;
@@ -177,9 +188,9 @@ private slots:
         QStringList texts;
         for (QLineEdit *cell : cells(f.dialog.get()))
             texts << cell->text();
-        QCOMPARE(texts, QStringList({"1.000000000", "0.000000000", "0.000000000",
-                                     "0.000000000", "0.000000000", "-1.000000000",
-                                     "0.000000000", "1.000000000", "0.000000000"}));
+        QCOMPARE(texts, QStringList({"1.000000000", "0.000000000", "0.000000000", "0.000000000",
+                                     "0.000000000", "-1.000000000", "0.000000000", "1.000000000",
+                                     "0.000000000"}));
     }
 
     void anglesToMatrix_data()
@@ -205,8 +216,10 @@ private slots:
         QTest::addColumn<QStringList>("matrix");
         QTest::addColumn<QList<double>>("angles");
 
-        QTest::newRow("30 about z, 9 decimals") << nineDecimals(rotation(0, 0, 30)) << QList<double>({0, 0, 30});
-        QTest::newRow("mixed, 9 decimals") << nineDecimals(rotation(25, -40, 160)) << QList<double>({25, -40, 160});
+        QTest::newRow("30 about z, 9 decimals")
+            << nineDecimals(rotation(0, 0, 30)) << QList<double>({0, 0, 30});
+        QTest::newRow("mixed, 9 decimals")
+            << nineDecimals(rotation(25, -40, 160)) << QList<double>({25, -40, 160});
         // (0,0) and (1,0) exactly zero: Rz is 0 and Rx carries the rest
         QTest::newRow("gimbal +90") << QStringList({"0", "0", "1", "0", "1", "0", "-1", "0", "0"})
                                     << QList<double>({0, 90, 0});
@@ -231,11 +244,13 @@ private slots:
     void refusesNonOrthonormal_data()
     {
         QTest::addColumn<QStringList>("matrix");
-        QTest::newRow("column norm 1.0000001") << QStringList({"1.0000001", "0", "0", "0", "1", "0", "0", "0", "1"});
+        QTest::newRow("column norm 1.0000001")
+            << QStringList({"1.0000001", "0", "0", "0", "1", "0", "0", "0", "1"});
         QTest::newRow("skewed unit columns")
             << QStringList({"1", "0.099503719", "0", "0", "0.995037190", "0", "0", "0", "1"});
         QTest::newRow("zero matrix") << QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "0"});
-        QTest::newRow("6 decimals") << nineDecimals(rotation(0, 0, 30)).replaceInStrings(QRegExp("(\\.\\d{6})\\d+"), "\\1");
+        QTest::newRow("6 decimals")
+            << nineDecimals(rotation(0, 0, 30)).replaceInStrings(QRegExp("(\\.\\d{6})\\d+"), "\\1");
     }
 
     void refusesNonOrthonormal()
@@ -267,7 +282,8 @@ private slots:
         // only: a tolerance of 1e-9 would refuse what the dialog itself wrote.
         const QList<double> pose = {0, 0, 0, 50.5, 40.5, 130.5};
         Fixture source = makeFixture(pose);
-        QVERIFY(QMetaObject::invokeMethod(source.dialog->findChild<CL_CustomMatrix *>(), "pv_sl_CopyValues"));
+        QVERIFY(QMetaObject::invokeMethod(source.dialog->findChild<CL_CustomMatrix *>(),
+                                          "pv_sl_CopyValues"));
         const QString copied = CL_GuiManager::pb_fn_GetClipboardText();
         QList<double> copiedValues;
         for (const QString &line : copied.split('\n'))
@@ -278,7 +294,8 @@ private slots:
 
         // pasted into a dialog opened on another pose, Apply takes the matrix
         Fixture target = makeFixture({1, 2, 3, 0, 0, 0});
-        QVERIFY(QMetaObject::invokeMethod(target.dialog->findChild<CL_CustomMatrix *>(), "pv_sl_PasteValues"));
+        QVERIFY(QMetaObject::invokeMethod(target.dialog->findChild<CL_CustomMatrix *>(),
+                                          "pv_sl_PasteValues"));
         verifyNear(cellValues(target.dialog.get()), copiedValues, 0);
         target.dialog->show();
         click(target.dialog.get(), "pushButton_Ok");
@@ -296,8 +313,9 @@ private slots:
         Fixture f = makeFixture({0, 0, 0, 0, 0, 0});
         typeMatrix(f.dialog.get(), nineDecimals(rotation(0, 0, 30)));
         click(f.dialog.get(), "pushButton_Ok");
-        verifyNear({f.caller->pb_fn_GetValue(3), f.caller->pb_fn_GetValue(4), f.caller->pb_fn_GetValue(5)},
-                   {0, 0, 30}, 1e-6);
+        verifyNear(
+            {f.caller->pb_fn_GetValue(3), f.caller->pb_fn_GetValue(4), f.caller->pb_fn_GetValue(5)},
+            {0, 0, 30}, 1e-6);
 
         // a matrix edit followed by an angle edit: the angles win
         f.dialog->pb_fn_Open(f.caller->pb_fn_GetLineEdits(), true);
@@ -305,8 +323,9 @@ private slots:
         type(angle(f.dialog.get(), 0), "10");
         click(f.dialog.get(), "pushButton_Ok");
         QCOMPARE(m_popUps.size(), 0);
-        verifyNear({f.caller->pb_fn_GetValue(3), f.caller->pb_fn_GetValue(4), f.caller->pb_fn_GetValue(5)},
-                   {10, 0, 30}, 1e-6);
+        verifyNear(
+            {f.caller->pb_fn_GetValue(3), f.caller->pb_fn_GetValue(4), f.caller->pb_fn_GetValue(5)},
+            {10, 0, 30}, 1e-6);
         // and the matrix now shows those angles
         verifyNear(cellValues(f.dialog.get()), rotation(10, 0, 30), 1e-9);
     }
@@ -345,8 +364,8 @@ private slots:
         QCOMPARE(f.caller->pb_fn_GetValue(4), 22.0);
         QCOMPARE(f.caller->pb_fn_GetValue(5), 33.0);
         for (const QList<QVariant> &args : spy)
-            QVERIFY(manager()->pb_fn_GetLineEditInfo(args.at(0).value<QLineEdit *>()).owner
-                    != f.caller->objectName());
+            QVERIFY(manager()->pb_fn_GetLineEditInfo(args.at(0).value<QLineEdit *>()).owner !=
+                    f.caller->objectName());
     }
 
     void notEditable()
@@ -400,13 +419,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<double>>("expected"); // empty: refused
 
-        QTest::newRow("tab rows") << "1\t2\t3\n4\t5\t6\n7\t8\t9" << QList<double>({1, 2, 3, 4, 5, 6, 7, 8, 9});
-        QTest::newRow("semicolon rows, crlf") << "1;2;3\r\n4;5;6\r\n7;8;9\r\n" << QList<double>({1, 2, 3, 4, 5, 6, 7, 8, 9});
+        QTest::newRow("tab rows") << "1\t2\t3\n4\t5\t6\n7\t8\t9"
+                                  << QList<double>({1, 2, 3, 4, 5, 6, 7, 8, 9});
+        QTest::newRow("semicolon rows, crlf") << "1;2;3\r\n4;5;6\r\n7;8;9\r\n"
+                                              << QList<double>({1, 2, 3, 4, 5, 6, 7, 8, 9});
         QTest::newRow("decimal commas") << "0,5\t-1,25\t0\n0\t1\t0\n0\t0\t2,75"
                                         << QList<double>({0.5, -1.25, 0, 0, 1, 0, 0, 0, 2.75});
-        QTest::newRow("word becomes 0") << "1 x 3\n4 5 6\n7 8 9" << QList<double>({1, 0, 3, 4, 5, 6, 7, 8, 9});
-        QTest::newRow("nan and inf become 0") << "nan 2 3\n4 inf 6\n7 8 -inf"
-                                              << QList<double>({0, 2, 3, 4, 0, 6, 7, 8, 0});
+        QTest::newRow("word becomes 0")
+            << "1 x 3\n4 5 6\n7 8 9" << QList<double>({1, 0, 3, 4, 5, 6, 7, 8, 9});
+        QTest::newRow("nan and inf become 0")
+            << "nan 2 3\n4 inf 6\n7 8 -inf" << QList<double>({0, 2, 3, 4, 0, 6, 7, 8, 0});
         QTest::newRow("ten elements") << "1\t2\t3\n4\t5\t6\t0\n7\t8\t9" << QList<double>();
         QTest::newRow("nine on one line") << "1 2 3 4 5 6 7 8 9" << QList<double>();
         QTest::newRow("one per line") << "1\n2\n3\n4\n5\n6\n7\n8\n9" << QList<double>();
@@ -428,7 +450,9 @@ private slots:
         QList<double> got;
         for (QLineEdit *cell : c)
             got << manager()->pb_fn_GetLineEditInfo(cell).value;
-        QCOMPARE(got, expected.isEmpty() ? QList<double>({0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}) : expected);
+        QCOMPARE(got, expected.isEmpty()
+                          ? QList<double>({0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5})
+                          : expected);
     }
 
     void matrixCopyThenPasteUnchanged()
