@@ -113,7 +113,11 @@ CL_QDialog_GenerateSeq::CL_QDialog_GenerateSeq(QWidget *parent)
 
 CL_QDialog_GenerateSeq::~CL_QDialog_GenerateSeq()
 {
+    // The children go after the form: nothing may reach the form by then.
+    removeEventFilter(this);
+    disconnect(CL_GuiManager::pb_fn_GetInstance(), nullptr, this, nullptr);
     delete ui;
+    ui = nullptr;
 }
 
 void CL_QDialog_GenerateSeq::pb_fn_Refresh() {}
