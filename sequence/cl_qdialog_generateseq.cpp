@@ -24,8 +24,6 @@ namespace {
 const QString k_Owner = QStringLiteral("SequenceGenerator");
 
 // Parameter fields of the model's travel limits (m and rad).
-constexpr int k_FieldLowerLimits = 126; // aMvt_Limit_mTp_Inf
-constexpr int k_FieldUpperLimits = 127; // aMvt_Limit_mTp_Sup
 
 // Once the counter has reached this, capped lines are no longer written.
 constexpr int k_LastCappedLine = 9998;
@@ -258,8 +256,8 @@ void CL_QDialog_GenerateSeq::pv_sl_ValuesChanged(QLineEdit *lineEdit, bool chang
 void CL_QDialog_GenerateSeq::pv_sl_LimitChanged()
 {
     const ST_PARAM_TABLE table = CL_KinematicCalcul::pb_fn_GetInstance()->parameterFile.paramTable;
-    const ST_PARAM_DEF lowerDef = getParamDef(table, k_FieldLowerLimits);
-    const ST_PARAM_DEF upperDef = getParamDef(table, k_FieldUpperLimits);
+    const ST_PARAM_DEF lowerDef = getParamDef(table, E_PARAM_ID_aMvt_Limit_mTp_Inf);
+    const ST_PARAM_DEF upperDef = getParamDef(table, E_PARAM_ID_aMvt_Limit_mTp_Sup);
 
     double lower[6] = {};
     double upper[6] = {};
