@@ -6,6 +6,8 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
     pv_fn_SetInstance(this);
 }
 
+CL_MainWindow::CL_MainWindow(QWidget *parent, ST_BARE_WINDOW) : QMainWindow(parent) {}
+
 CL_MainWindow::~CL_MainWindow() {}
 
 void CL_MainWindow::pv_fn_CreateTitleToolBar() {}

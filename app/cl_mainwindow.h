@@ -85,6 +85,12 @@ public:
     QString startupProjectPath;
 
 protected:
+    // Only the base window, with no form, docks or dialogs: lets tests of the
+    // lower libraries use a main window as parent and anchor without GL.
+    struct ST_BARE_WINDOW
+    {};
+    CL_MainWindow(QWidget *parent, ST_BARE_WINDOW);
+
     // The constructor calls this first, right after the form object exists.
     static void pv_fn_SetInstance(CL_MainWindow *window);
 
