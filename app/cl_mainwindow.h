@@ -203,8 +203,10 @@ private:
     QString modelFilePath;
     bool fatalError = false;
 
-    // Not in the form: the screen whose DPI signal is connected.
+    // The screen whose DPI signal is connected, and whether the window's
+    // screen changes are followed yet.
     QObject *pv_watchedScreen = nullptr;
+    bool pv_screenSignalConnected = false;
 
     friend class TestMainWindow;
 };
