@@ -66,6 +66,10 @@ case "${1:-}" in
   deps) deps ;;
   build) build ;;
   run)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display: set DISPLAY or WAYLAND_DISPLAY (or use xvfb-run) to start the program." >&2
+      exit 1
+    fi
     build
     install_demo
     if [ -x "$BUILD_DIR/app/taloryn" ]; then

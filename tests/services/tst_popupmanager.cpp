@@ -26,7 +26,7 @@ namespace {
 class TestWindow : public CL_MainWindow
 {
 public:
-    TestWindow() { pv_fn_SetInstance(this); }
+    TestWindow() : CL_MainWindow(nullptr, ST_BARE_WINDOW()) { pv_fn_SetInstance(this); }
 };
 
 QByteArray readAll(const QString &path)

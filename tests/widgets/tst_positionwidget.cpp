@@ -24,7 +24,7 @@ namespace {
 class TestMainWindow : public CL_MainWindow
 {
 public:
-    TestMainWindow()
+    TestMainWindow() : CL_MainWindow(nullptr, ST_BARE_WINDOW())
     {
         pv_fn_SetInstance(this);
         rotationMatrixDialog = new CL_QDialog_RotationMatrix(nullptr);

@@ -1,0 +1,221 @@
+// Window commands and window events.
+#include "app/cl_mainwindow.h"
+
+#include "app/cl_qdialog_about.h"
+#include "core/settingsglobals.h"
+#include "gui/cl_generic.h"
+#include "gui/cl_guimanager.h"
+#include "gui/cl_popupmanager.h"
+#include "scene3d/cl_qdialog_3dconfig.h"
+#include "scene3d/cl_qdialog_environment.h"
+#include "scene3d/cl_scenemodifier.h"
+#include "scene3d/cl_subwin3dview.h"
+#include "sequence/cl_subwin_sequence.h"
+#include "ui_cl_mainwindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDesktopWidget>
+#include <QEvent>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+void CL_MainWindow::pv_sl_updateStackedWidgetCurrentPage()
+{
+    auto *button = qobject_cast<QToolButton *>(sender());
+    if (button == nullptr)
+        return;
+    if (!button->isChecked()) {
+        // The shown page's button was clicked again: it stays highlighted.
+        const bool blocked = button->blockSignals(true);
+        button->setChecked(true);
+        button->blockSignals(blocked);
+        return;
+    }
+    int page = 0;
+    if (button == toolButton_project) {
+        page = 4;
+    } else if (button == toolButton_load) {
+        for (QLineEdit *edit :
+             {ui->lineEdit_mass, ui->lineEdit_cog_tx, ui->lineEdit_cog_ty, ui->lineEdit_cog_tz})
+            guiManager->pb_fn_RefreshLineEdit(edit);
+        page = 3;
+    } else if (button == toolButton_Mounting) {
+        for (QLineEdit *edit : {ui->lineEdit_ga_x, ui->lineEdit_ga_y, ui->lineEdit_ga_z})
+            guiManager->pb_fn_RefreshLineEdit(edit);
+        page = 1;
+    } else if (button == toolButton_pivot) {
+        for (QLineEdit *edit : {ui->lineEdit_pivot_x, ui->lineEdit_pivot_y, ui->lineEdit_pivot_z})
+            guiManager->pb_fn_RefreshLineEdit(edit);
+        page = 2;
+    }
+    if (ui->stackedWidget_positioning->currentIndex() != page)
+        ui->stackedWidget_positioning->setCurrentIndex(page);
+}
+
+void CL_MainWindow::pv_fn_UpdateButtons(int index)
+{
+    for (int i = 0; i < pageButtons.size(); ++i) {
+        QToolButton *button = pageButtons.at(i);
+        button->setChecked(i == index);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
+}
+
+void CL_MainWindow::pv_sl_showHide_sequence(bool state)
+{
+    if (state) {
+        sequenceDock->show();
+        sequenceDock->raise();
+    } else {
+        sequenceDock->hide();
+    }
+}
+
+void CL_MainWindow::pv_sl_showHide_result(bool state)
+{
+    Q_UNUSED(state)
+}
+
+void CL_MainWindow::pv_sl_UserChanged(bool changed, int accountType)
+{
+    Q_UNUSED(changed)
+    Q_UNUSED(accountType)
+}
+
+void CL_MainWindow::pv_sl_DockWidget_topLevelChanged()
+{
+    auto *dock = qobject_cast<QDockWidget *>(sender());
+    if (dock != nullptr && !dock->isFloating())
+        dock->raise();
+}
+
+void CL_MainWindow::pv_sl_openConfigDisplay()
+{
+    configDisplayDialog->raise();
+    CL_GuiManager::pb_fn_CenterOnWidget(configDisplayDialog, this);
+    if (!configDisplayDialog->isVisible()) {
+        configDisplayDialog->setParent(this, kDialogFlags);
+        configDisplayDialog->pb_fn_Open();
+        configDisplayDialog->show();
+    }
+}
+
+void CL_MainWindow::pv_sl_openEnvironment()
+{
+    environmentDialog->raise();
+    CL_GuiManager::pb_fn_CenterOnWidget(environmentDialog, this);
+    if (!environmentDialog->isVisible()) {
+        environmentDialog->setParent(this, kDialogFlags);
+        environmentDialog->pb_fn_LoadParameters();
+        environmentDialog->show();
+    }
+}
+
+void CL_MainWindow::pv_sl_openConfigVQM() {}
+
+void CL_MainWindow::pv_sl_openAbout()
+{
+    CL_GuiManager::pb_fn_CenterOnWidget(aboutDialog, this);
+    aboutDialog->setParent(this, kDialogFlags);
+    aboutDialog->pb_fn_ShowRandomPicture();
+    aboutDialog->exec();
+}
+
+void CL_MainWindow::pv_sl_openDocumentation()
+{
+    const QString path =
+        QStringLiteral("file:///%1/documentation/Manual_%2.pdf")
+            .arg(QCoreApplication::applicationDirPath(), QStringLiteral("Taloryn"));
+    // Built from the local file, so blanks and '#' in the folder stay part of the path;
+    // and checked first, as desktop launchers report success for a missing file.
+    const QString localFile = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/documentation/Manual_Taloryn.pdf");
+    const QUrl url = QUrl::fromLocalFile(localFile);
+    if (!QFileInfo::exists(localFile) || !QDesktopServices::openUrl(url)) {
+        CL_PopUpManager::pb_fn_PopUp(
+            CL_Generic::pb_fn_GetText(E_TEXT_DOCUMENTATION_NOT_FOUND).arg(path), E_POPUP_WARNING);
+    }
+}
+
+void CL_MainWindow::pv_sl_openSelectUser() {}
+
+void CL_MainWindow::pv_sl_logicalDotsPerInchChanged(double dpi)
+{
+    G_DisplayScale = static_cast<float>(dpi / 96.0);
+}
+
+bool CL_MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (ui == nullptr)
+        return QMainWindow::eventFilter(watched, event);
+    if (watched == this && event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        pv_fn_RetranslateTexts();
+        if (pv_sceneModifier != nullptr)
+            pv_sceneModifier->pb_fn_SetFrameLabels();
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Close) {
+        if (watched == view3DDock && view3DDock != nullptr) {
+            event->ignore();
+            return true;
+        }
+        if (watched == sequenceDock && sequenceDock != nullptr) {
+            toolButton_sequence->toggle();
+            sequenceDock->pb_fn_Autosave();
+            return QMainWindow::eventFilter(watched, event);
+        }
+        if (watched == this) {
+            pv_fn_CloseProcedure(event);
+            return true;
+        }
+    }
+    if (watched == this && event->type() == QEvent::Show)
+        pv_fn_FollowScreen();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CL_MainWindow::pv_fn_Raise3DView()
+{
+    if (view3DDock != nullptr)
+        view3DDock->raise();
+}
+
+void CL_MainWindow::pv_fn_FollowScreen()
+{
+    int number = QApplication::desktop()->screenNumber(this);
+    if (number < 0)
+        number = 0;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *screen = number < screens.size() ? screens.at(number) : nullptr;
+    // The window's own screen, once it has a native window, follows moves between screens.
+    if (windowHandle() != nullptr) {
+        if (windowHandle()->screen() != nullptr)
+            screen = windowHandle()->screen();
+        if (!pv_screenSignalConnected) {
+            pv_screenSignalConnected = true;
+            connect(windowHandle(), &QWindow::screenChanged, this,
+                    [this](QScreen *) { pv_fn_FollowScreen(); });
+        }
+    }
+    if (screen == nullptr)
+        return;
+    if (pv_watchedScreen != screen) {
+        if (pv_watchedScreen != nullptr)
+            disconnect(pv_watchedScreen, nullptr, this, nullptr);
+        pv_watchedScreen = screen;
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                &CL_MainWindow::pv_sl_logicalDotsPerInchChanged);
+    }
+    G_DisplayScale = static_cast<float>(screen->logicalDotsPerInch() / 96.0);
+}

@@ -1,0 +1,203 @@
+// The main window built in process: start state, page buttons, docks, manual
+// and the status-bar progress indicator.
+#include "app/cl_mainwindow.h"
+#include "app/cl_menu.h"
+#include "core/appconfig.h"
+#include "core/settingsglobals.h"
+#include "gui/cl_generic.h"
+#include "gui/cl_popupmanager.h"
+#include "hexdemo.h"
+#include "hextest.h"
+#include "scene3d/cl_scenemodifier.h"
+#include "scene3d/cl_subwin3dview.h"
+#include "sequence/cl_subwin_sequence.h"
+#include "ui_cl_mainwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    CL_MainWindow *w = nullptr;
+    QStringList popups;
+
+    QStackedWidget *stack() const { return w->ui->stackedWidget_positioning; }
+    QStringList checkedPageButtons() const
+    {
+        QStringList names;
+        for (QToolButton *b : w->pageButtons)
+            if (b->isChecked())
+                names << b->objectName();
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(hexInstallDemo());
+        CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
+            popups << box.text;
+            return QMessageBox::Ok;
+        });
+        initConfig();
+        CL_Generic::pb_fn_InitGenericTexts();
+        w = new CL_MainWindow(nullptr);
+        QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
+        w->show();
+        QVERIFY(loaded.wait(20000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete w;
+        CL_PopUpManager::pb_fn_SetPopUpHook({});
+    }
+
+    void startState()
+    {
+        QCOMPARE(CL_MainWindow::pb_fn_GetInstance(), w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Taloryn - 1.1"));
+        QVERIFY2(popups.isEmpty(), qPrintable(popups.join(" | ")));
+        QCOMPARE(stack()->currentIndex(), 0);
+        QCOMPARE(checkedPageButtons(), QStringList{"toolButton_cmd"});
+        QVERIFY(!w->toolButton_result->isVisible());
+        QVERIFY(w->toolButton_load->isVisible());
+        QVERIFY(!w->sequenceDock->isVisible());
+        QVERIFY(!w->toolButton_sequence->isChecked());
+        QCOMPARE(w->view3DDock->features(), QDockWidget::NoDockWidgetFeatures);
+        QCOMPARE(w->dockWidgetArea(w->view3DDock), Qt::RightDockWidgetArea);
+        QVERIFY(!w->view3DDock->isFloating());
+        QVERIFY(w->pb_fn_GetSceneModifier()->modelLoaded);
+        QCOMPARE(w->ui->comboBox_model->currentText(), QStringLiteral("VEKO"));
+        QVERIFY(w->ui->checkBox_model->isChecked());
+        QVERIFY(w->ui->checkBox_model->isHidden());
+        QVERIFY(w->ui->toolButton_NormalizeGravity->isHidden());
+        QVERIFY(w->ui->toolButton_setMass->isHidden());
+        // Only the axis-row fields are marked for the style sheet.
+        QCOMPARE(w->ui->lineEdit_tx_min->property("slider"), QVariant(true));
+        QCOMPARE(w->ui->lineEdit_rz_max->property("slider"), QVariant(true));
+        QCOMPARE(w->ui->lineEdit_ty_val->property("slider"), QVariant(false));
+        QCOMPARE(w->commandEdits.size(), 6);
+        for (QLineEdit *edit : w->commandEdits)
+            QVERIFY(!edit->property("slider").isValid());
+        // Gravity fields: registered with six decimals, pointing down.
+        QCOMPARE(w->ui->lineEdit_ga_z->text(), QStringLiteral("-1.000000"));
+        QCOMPARE(w->ui->lineEdit_ga_x->text(), QStringLiteral("0.000000"));
+        QVERIFY(!w->label_title->text().isEmpty());
+        QVERIFY(w->label_title->text().endsWith("\r\n"));
+        QCOMPARE(G_WindowTexts.value(93), QStringLiteral("Invalid project file: '%1'"));
+    }
+
+    void pageButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("page");
+        QTest::newRow("mounting") << "toolButton_Mounting" << 1;
+        QTest::newRow("pivot") << "toolButton_pivot" << 2;
+        QTest::newRow("payload") << "toolButton_load" << 3;
+        QTest::newRow("notes") << "toolButton_project" << 4;
+        QTest::newRow("positioning") << "toolButton_cmd" << 0;
+    }
+    void pageButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, page);
+        auto *b = w->findChild<QToolButton *>(button);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(stack()->currentIndex(), page);
+        QCOMPARE(checkedPageButtons(), QStringList{button});
+
+        // Clicking the highlighted button again keeps page and highlight.
+        QSignalSpy changes(stack(), &QStackedWidget::currentChanged);
+        b->click();
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(stack()->currentIndex(), page);
+        QCOMPARE(checkedPageButtons(), QStringList{button});
+    }
+
+    void payloadPageRewritesItsFields()
+    {
+        // A field showing stale text gets its stored value back when the page opens.
+        w->ui->lineEdit_mass->setText("junk");
+        w->toolButton_load->click();
+        QCOMPARE(w->ui->lineEdit_mass->text(), QStringLiteral("0.0"));
+        w->toolButton_cmd->click();
+    }
+
+    void docks()
+    {
+        QVERIFY(!w->view3DDock->close());
+        QVERIFY(w->view3DDock->isVisible());
+
+        w->toolButton_sequence->click();
+        QVERIFY(w->toolButton_sequence->isChecked());
+        QVERIFY(w->sequenceDock->isVisible());
+        QVERIFY(w->sequenceDock->close());
+        QVERIFY(!w->sequenceDock->isVisible());
+        QVERIFY(!w->toolButton_sequence->isChecked());
+        // The button shows it again.
+        w->toolButton_sequence->click();
+        QVERIFY(w->sequenceDock->isVisible());
+        w->toolButton_sequence->click();
+        QVERIFY(!w->sequenceDock->isVisible());
+    }
+
+    void missingManual()
+    {
+        popups.clear();
+        w->menuButton->action_Documentation->trigger();
+        const QString url = QStringLiteral("file:///%1/documentation/Manual_Taloryn.pdf")
+                                .arg(QCoreApplication::applicationDirPath());
+        QCOMPARE(
+            popups,
+            QStringList{QStringLiteral("Documentation file '%1' could not be found.").arg(url)});
+    }
+
+    void progress()
+    {
+        QProgressBar *bar = w->progressBar;
+        QLabel *label = w->progressLabel;
+        QVERIFY(bar->isHidden());
+        for (int outside : {-1, 101}) {
+            w->pb_fn_SetProgress(outside);
+            QVERIFY(bar->isHidden());
+            QCOMPARE(bar->value(), 100);
+        }
+        // 100 while hidden stays hidden.
+        w->pb_fn_SetProgress(100);
+        QVERIFY(bar->isHidden());
+
+        w->pb_fn_SetProgress(30);
+        QVERIFY(bar->isVisible());
+        QVERIFY(label->isVisible());
+        QCOMPARE(bar->value(), 30);
+        QCOMPARE(label->text(), QStringLiteral("30%"));
+
+        w->pb_fn_SetProgress(100);
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(label->text(), QStringLiteral("100%"));
+        QTest::qWait(500);
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden() && label->isHidden(), 2000);
+    }
+
+    void displayScaleFollowsDpi()
+    {
+        const float before = G_DisplayScale;
+        w->pv_sl_logicalDotsPerInchChanged(144);
+        QCOMPARE(G_DisplayScale, 1.5f);
+        G_DisplayScale = before;
+    }
+};
+
+HEX_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
