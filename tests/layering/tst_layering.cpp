@@ -20,9 +20,11 @@ namespace {
 const QStringList kCoreFilesReachingGui = {QStringLiteral("core/cl_kinematiccalcul.cpp"),
                                            QStringLiteral("core/projectfile.cpp")};
 
-// Top folders of the tree that hold no product code.
-const QStringList kNotScanned = {QStringLiteral("tests"), QStringLiteral("resources"),
-                                 QStringLiteral("forms"), QStringLiteral("data")};
+// Top folders of the tree that hold no product code; tests and benchmarks
+// drive the whole program from outside, so they may include any layer.
+const QStringList kNotScanned = {QStringLiteral("tests"), QStringLiteral("bench"),
+                                 QStringLiteral("resources"), QStringLiteral("forms"),
+                                 QStringLiteral("data")};
 
 // Top folder an include lands in, "" when it is none of the tree's: a path
 // that starts with a folder name, else one relative to the including file.
@@ -180,6 +182,8 @@ private slots:
                                              << "  #  include \"gui/x.h\"" << true;
         QTest::newRow("tests not scanned") << "tests/a.cpp"
                                            << "\"app/cl_page.h\"" << false;
+        QTest::newRow("bench not scanned") << "bench/a.cpp"
+                                           << "\"app/cl_page.h\"" << false;
     }
 
     void checkFindsEachBrokenRule()
@@ -190,7 +194,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         for (const char *folder :
-             {"core", "gui", "scene3d", "sequence", "app", "tools", "tests", "newpart"})
+             {"core", "gui", "scene3d", "sequence", "app", "tools", "tests", "bench", "newpart"})
             writeFile(dir.filePath(QString::fromLatin1(folder) + "/CMakeLists.txt"), "\n");
         const QString line =
             include.contains(QLatin1String("include")) ? include : "#include " + include;
