@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QSettings>
+#include <QToolBar>
 #include <QWidget>
 
 #include <memory>
@@ -93,7 +94,7 @@ private slots:
 
     void cleanup()
     {
-        menu.reset();
+        pv_fn_DropMenu();
         hexDeliverLanguageChange();
         QCOMPARE(CL_Generic::pb_fn_GetText(E_TEXT_NO), QStringLiteral("No"));
     }
@@ -102,12 +103,12 @@ private slots:
     {
         HexPopUpRecorder popups;
         QVERIFY(hexInstallFrenchFile());
-        menu.reset(new CL_Menu(nullptr));
+        pv_fn_MakeMenu();
         hexDeliverLanguageChange();
         QCOMPARE(popups.records.size(), 0);
-        QCOMPARE(programTexts(menu.get()), kEnglishTexts);
-        QCOMPARE(boldLanguages(menu.get()), QStringList{"en"});
-        QCOMPARE(languageNames(menu.get()), (QStringList{"English", "Français"}));
+        QCOMPARE(programTexts(menu), kEnglishTexts);
+        QCOMPARE(boldLanguages(menu), QStringList{"en"});
+        QCOMPARE(languageNames(menu), (QStringList{"English", "Français"}));
         for (QAction *action : menu->languageMenu->actions()) {
             QVERIFY(!action->isCheckable());
             QVERIFY(!action->icon().availableSizes().isEmpty());
@@ -118,18 +119,18 @@ private slots:
     {
         HexPopUpRecorder popups;
         QVERIFY(hexInstallFrenchFile());
-        menu.reset(new CL_Menu(nullptr));
+        pv_fn_MakeMenu();
         LanguageChangeCounter window;
 
-        languageAction(menu.get(), "fr")->trigger();
+        languageAction(menu, "fr")->trigger();
         hexDeliverLanguageChange();
         QCOMPARE(popups.records.size(), 0);
         QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
-        QCOMPARE(programTexts(menu.get()), kFrenchTexts);
+        QCOMPARE(programTexts(menu), kFrenchTexts);
         QCOMPARE(menu->text(), QStringLiteral("Menu"));
         QCOMPARE(menu->toolTip(), QStringLiteral("Menu"));
-        QCOMPARE(boldLanguages(menu.get()), QStringList{"fr"});
-        QCOMPARE(languageNames(menu.get()), (QStringList{"English", "Français"}));
+        QCOMPARE(boldLanguages(menu), QStringList{"fr"});
+        QCOMPARE(languageNames(menu), (QStringList{"English", "Français"}));
         QCOMPARE(window.count, 1);
         // The record changes; config.ini is the main window's to write at exit.
         QVERIFY(!QFileInfo::exists(G_ConfigPath));
@@ -139,12 +140,12 @@ private slots:
 
         // English needs no file: with it gone the way back still works.
         hexRemoveLanguages();
-        languageAction(menu.get(), "en")->trigger();
+        languageAction(menu, "en")->trigger();
         hexDeliverLanguageChange();
         QCOMPARE(popups.records.size(), 0);
         QCOMPARE(G_AppConfig.Language, QStringLiteral("en"));
-        QCOMPARE(programTexts(menu.get()), kEnglishTexts);
-        QCOMPARE(boldLanguages(menu.get()), QStringList{"en"});
+        QCOMPARE(programTexts(menu), kEnglishTexts);
+        QCOMPARE(boldLanguages(menu), QStringList{"en"});
         QCOMPARE(window.count, 2);
     }
 
@@ -155,16 +156,16 @@ private slots:
         HexPopUpRecorder popups;
         QVERIFY(hexInstallFrenchFile());
         G_AppConfig.Language = QStringLiteral("fr");
-        menu.reset(new CL_Menu(nullptr));
+        pv_fn_MakeMenu();
         QCOMPARE(menu->action_File->text(), QStringLiteral("Fichier"));
         QCOMPARE(menu->action_BugReport->text(), QStringLiteral("Signaler un bug"));
-        QCOMPARE(boldLanguages(menu.get()), QStringList{"fr"});
+        QCOMPARE(boldLanguages(menu), QStringList{"fr"});
         hexDeliverLanguageChange();
-        QCOMPARE(programTexts(menu.get()), kFrenchTexts);
+        QCOMPARE(programTexts(menu), kFrenchTexts);
         QCOMPARE(popups.records.size(), 0);
 
         // The translator goes with the menu.
-        menu.reset();
+        pv_fn_DropMenu();
         hexDeliverLanguageChange();
         QCOMPARE(QCoreApplication::translate("CL_Menu", "File"), QStringLiteral("File"));
     }
@@ -182,17 +183,17 @@ private slots:
         HexPopUpRecorder popups;
         if (atStart)
             G_AppConfig.Language = QStringLiteral("fr");
-        menu.reset(new CL_Menu(nullptr));
+        pv_fn_MakeMenu();
         if (!atStart)
-            languageAction(menu.get(), "fr")->trigger();
+            languageAction(menu, "fr")->trigger();
         hexDeliverLanguageChange();
 
         QCOMPARE(popups.records.size(), 1);
         QCOMPARE(popups.records.first().text, kText206En);
         QCOMPARE(popups.records.first().type, int(E_POPUP_WARNING));
         QCOMPARE(G_AppConfig.Language, QStringLiteral("en"));
-        QCOMPARE(boldLanguages(menu.get()), QStringList{"en"});
-        QCOMPARE(programTexts(menu.get()), kEnglishTexts);
+        QCOMPARE(boldLanguages(menu), QStringList{"en"});
+        QCOMPARE(programTexts(menu), kEnglishTexts);
     }
 
     void unreadableFileIsLogged_data()
@@ -207,16 +208,16 @@ private slots:
         QFETCH(QByteArray, content);
         HexPopUpRecorder popups;
         QVERIFY(hexWriteFrenchFile(content));
-        menu.reset(new CL_Menu(nullptr));
+        pv_fn_MakeMenu();
         const QByteArray warning =
             "\"Failed to load language ! (" + hexFrenchQmPath().toUtf8() + ")\"";
         QTest::ignoreMessage(QtWarningMsg, warning.constData());
-        languageAction(menu.get(), "fr")->trigger();
+        languageAction(menu, "fr")->trigger();
         hexDeliverLanguageChange();
         QCOMPARE(popups.records.size(), 0);
         QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
-        QCOMPARE(boldLanguages(menu.get()), QStringList{"fr"});
-        QCOMPARE(programTexts(menu.get()), kEnglishTexts);
+        QCOMPARE(boldLanguages(menu), QStringList{"fr"});
+        QCOMPARE(programTexts(menu), kEnglishTexts);
     }
 
     void currentLanguagePickedAgainDoesNothing_data()
@@ -232,24 +233,39 @@ private slots:
         HexPopUpRecorder popups;
         QVERIFY(hexInstallFrenchFile());
         G_AppConfig.Language = code;
-        menu.reset(new CL_Menu(nullptr));
+        pv_fn_MakeMenu();
         hexDeliverLanguageChange();
-        const QStringList texts = programTexts(menu.get());
+        const QStringList texts = programTexts(menu);
         LanguageChangeCounter window;
         // Not even a missing file is noticed.
         hexRemoveLanguages();
 
-        languageAction(menu.get(), code)->trigger();
+        languageAction(menu, code)->trigger();
         hexDeliverLanguageChange();
         QCOMPARE(window.count, 0);
         QCOMPARE(popups.records.size(), 0);
         QCOMPARE(G_AppConfig.Language, code);
-        QCOMPARE(programTexts(menu.get()), texts);
-        QCOMPARE(boldLanguages(menu.get()), QStringList{code});
+        QCOMPARE(programTexts(menu), texts);
+        QCOMPARE(boldLanguages(menu), QStringList{code});
     }
 
 private:
-    std::unique_ptr<CL_Menu> menu;
+    // As in the program: the button stands in a tool bar, so language
+    // changes reach it through its window.
+    void pv_fn_MakeMenu()
+    {
+        toolBar.reset(new QToolBar);
+        menu = new CL_Menu(toolBar.get());
+        toolBar->addWidget(menu);
+    }
+    void pv_fn_DropMenu()
+    {
+        toolBar.reset();
+        menu = nullptr;
+    }
+
+    std::unique_ptr<QToolBar> toolBar;
+    CL_Menu *menu = nullptr;
 };
 
 HEX_TEST_MAIN(TestLanguageMenu)
