@@ -1,0 +1,108 @@
+#include "app/cl_languagemenu.h"
+
+#include "core/projectrecord.h"
+#include "core/settingsglobals.h"
+#include "gui/cl_generic.h"
+#include "gui/cl_popupmanager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QtDebug>
+
+namespace {
+
+QString translationFilePath(const QString &code)
+{
+    return QStringLiteral("%1/languages/%2_%3.qm")
+        .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(PROJECT_PRODUCT_NAME),
+             code);
+}
+
+} // namespace
+
+CL_LanguageMenu::CL_LanguageMenu() : QMenu(nullptr), translator(nullptr)
+{
+    actionGroup = new QActionGroup(this);
+    actionGroup->setExclusive(true);
+    for (const ST_LANGUAGE &language : qAsConst(G_Languages)) {
+        auto *action =
+            new QAction(QIcon(QStringLiteral("://resources/menu/flag_%1.png").arg(language.code)),
+                        QString(), this);
+        // Language names are shown in their own language, never translated.
+        action->setText(language.displayName);
+        action->setData(language.code);
+        action->setCheckable(false);
+        actionGroup->addAction(action);
+    }
+    addActions(actionGroup->actions());
+    connect(actionGroup, &QActionGroup::triggered, this, &CL_LanguageMenu::load_triggered_language);
+
+    const QString defaultCode = G_Languages.isEmpty() ? QString() : G_Languages.first().code;
+    if (G_AppConfig.Language != defaultCode)
+        pv_fn_LoadLanguage(G_AppConfig.Language);
+    else
+        pv_fn_UpdateActions();
+}
+
+CL_LanguageMenu::~CL_LanguageMenu() = default;
+
+void CL_LanguageMenu::load_triggered_language(QAction *action)
+{
+    if (action == nullptr)
+        return;
+    const QString code = action->data().toString();
+    if (code == G_AppConfig.Language)
+        return;
+    pv_fn_LoadLanguage(code);
+}
+
+void CL_LanguageMenu::pv_fn_LoadLanguage(const QString &requested)
+{
+    QString code = requested;
+    const QString defaultCode = G_Languages.isEmpty() ? QString() : G_Languages.first().code;
+    bool defaultRequest = code == defaultCode;
+
+    const QString path = translationFilePath(findLanguage(code).code);
+    if (!defaultRequest && !QFileInfo::exists(path)) {
+        CL_PopUpManager::pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_LANGUAGE_NOT_FOUND),
+                                     E_POPUP_WARNING);
+        code = defaultCode;
+        defaultRequest = true;
+    }
+
+    G_AppConfig.Language = code;
+    pv_fn_UpdateActions();
+
+    // Removing an installed translator posts the language-change event.
+    QCoreApplication::removeTranslator(&translator);
+    if (defaultRequest)
+        return;
+
+    if (translator.load(path))
+        QCoreApplication::installTranslator(&translator);
+    else
+        qWarning() << QStringLiteral("Failed to load language ! (%1)").arg(path);
+}
+
+void CL_LanguageMenu::pv_fn_UpdateActions()
+{
+    QAction *current = nullptr;
+    const QList<QAction *> actions = actionGroup->actions();
+    for (QAction *action : actions) {
+        if (action->data().toString() == G_AppConfig.Language)
+            current = action;
+    }
+    if (current == nullptr) {
+        qWarning("Failed to find and update language QAction !");
+        return;
+    }
+    QFont font = current->font();
+    font.setWeight(50);
+    for (QAction *action : actions)
+        action->setFont(font);
+    font.setWeight(75);
+    current->setFont(font);
+}

@@ -1,0 +1,93 @@
+// Translation files beside the test program, and delivery of the
+// language-change events that installing a translator posts.
+#pragma once
+
+#include "gui/cl_popupmanager.h"
+#include "hextest.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QMessageBox>
+#include <QUrl>
+
+inline QString hexLanguagesFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
+}
+
+inline QString hexFrenchQmPath()
+{
+    return hexLanguagesFolder() + QStringLiteral("/Taloryn_fr.qm");
+}
+
+// The French file as the build makes it.
+inline QString hexBuiltFrenchQm()
+{
+    return QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) +
+           QStringLiteral("/app/languages/Taloryn_fr.qm");
+}
+
+inline void hexRemoveLanguages()
+{
+    QDir(hexLanguagesFolder()).removeRecursively();
+}
+
+inline bool hexInstallFrenchFile()
+{
+    hexRemoveLanguages();
+    QDir().mkpath(hexLanguagesFolder());
+    return QFile::copy(hexBuiltFrenchQm(), hexFrenchQmPath());
+}
+
+inline bool hexWriteFrenchFile(const QByteArray &bytes)
+{
+    hexRemoveLanguages();
+    QDir().mkpath(hexLanguagesFolder());
+    QFile file(hexFrenchQmPath());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The application re-posts the event to every top-level widget, so two
+// rounds reach them all; a third costs nothing.
+inline void hexDeliverLanguageChange()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+// Records every message box instead of showing it.
+struct HexPopUpRecorder
+{
+    QList<ST_POPUP_RECORD> records;
+    HexPopUpRecorder()
+    {
+        CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &record) {
+            records.append(record);
+            return QMessageBox::Ok;
+        });
+    }
+    ~HexPopUpRecorder() { CL_PopUpManager::pb_fn_SetPopUpHook({}); }
+};
+
+// Web pages handed to the desktop services, caught by a URL handler.
+class HexUrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    HexUrlCatcher()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "pb_sl_Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "pb_sl_Open");
+    }
+    ~HexUrlCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    }
+public slots:
+    void pb_sl_Open(const QUrl &url) { urls.append(url); }
+};

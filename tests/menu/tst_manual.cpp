@@ -1,0 +1,84 @@
+// The user guide: built as a PDF beside the program, where Help >
+// Documentation looks for it; the tool never leaves a broken file.
+#include "hextest.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString binaryPath(const QString &relative)
+{
+    return QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + QLatin1Char('/') + relative;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(binaryPath("tools/hex_manualpdf"), arguments);
+    if (!tool.waitForFinished(60000))
+        return -1;
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+} // namespace
+
+class TestManual : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The program opens <program folder>/documentation/Manual_Taloryn.pdf.
+    void builtBesideTheProgram()
+    {
+        const QByteArray pdf = readAll(binaryPath("app/documentation/Manual_Taloryn.pdf"));
+        QVERIFY(pdf.startsWith("%PDF-1."));
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+        // Binary streams hold NULs: convert the whole file, not up to the first one.
+        const QString text = QString::fromLatin1(pdf.constData(), pdf.size());
+        // Several A4 pages (595 x 842 points), not one empty one.
+        const int pageCount = text.count(QRegularExpression("/Type\\s*/Page(?!s)"));
+        QVERIFY2(pageCount >= 3, qPrintable(QString::number(pageCount)));
+        QVERIFY(text.contains(
+            QRegularExpression("/MediaBox\\s*\\[0 0 59[45](\\.\\d+)? 84[12](\\.\\d+)?\\]")));
+    }
+
+    void toolKeepsNoBrokenFile_data()
+    {
+        QTest::addColumn<QByteArray>("guide");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("guide") << QByteArray("# Title\n\nSome *text*.\n") << true;
+        QTest::newRow("empty guide") << QByteArray("\n \n") << false;
+        QTest::newRow("no guide") << QByteArray() << false;
+    }
+
+    void toolKeepsNoBrokenFile()
+    {
+        QFETCH(QByteArray, guide);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString input = dir.filePath("guide.md");
+        const QString output = dir.filePath("guide.pdf");
+        if (!guide.isNull()) {
+            QFile file(input);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(guide);
+        }
+        const int code = runTool({input, output});
+        QCOMPARE(code == 0, written);
+        QCOMPARE(QFile::exists(output), written);
+        if (written)
+            QVERIFY(readAll(output).startsWith("%PDF-"));
+    }
+};
+
+HEX_TEST_MAIN_CORE(TestManual)
+#include "tst_manual.moc"

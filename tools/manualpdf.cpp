@@ -1,0 +1,65 @@
+// hex_manualpdf <guide.md> <out.pdf>: lays out the user guide, kept as
+// Markdown in the repository, as an A4 PDF. Runs at build time, without a
+// display.
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: hex_manualpdf <guide.md> <out.pdf>\n");
+        return 2;
+    }
+    const QString inputPath = QString::fromLocal8Bit(argv[1]);
+    const QString outputPath = QString::fromLocal8Bit(argv[2]);
+
+    QFile input(inputPath);
+    if (!input.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "hex_manualpdf: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QString markdown = QString::fromUtf8(input.readAll());
+    if (markdown.trimmed().isEmpty()) {
+        std::fprintf(stderr, "hex_manualpdf: %s is empty\n", argv[1]);
+        return 1;
+    }
+
+    QTextDocument document;
+    QFont font(QStringLiteral("Sans Serif"), 10);
+    font.setStyleHint(QFont::SansSerif);
+    document.setDefaultFont(font);
+    document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+
+    // Written beside the target and renamed at the end, so a failed run
+    // never leaves a half-written manual.
+    QSaveFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "hex_manualpdf: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    {
+        QPdfWriter writer(&output);
+        writer.setTitle(QStringLiteral("Taloryn 1.1 - User guide"));
+        writer.setCreator(QStringLiteral("Taloryn"));
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter));
+        document.print(&writer);
+    }
+    if (output.error() != QFileDevice::NoError || !output.commit()) {
+        std::fprintf(stderr, "hex_manualpdf: writing %s failed\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,650 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR" sourcelanguage="en">
+<context>
+    <name>CL_CustomInputDialog</name>
+    <message>
+        <location filename="../forms/cl_custominputdialog.ui" line="21"/>
+        <source>windowTitle</source>
+        <translation>Titre de la fenêtre</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_custominputdialog.ui" line="55"/>
+        <source>FieldTitle</source>
+        <translation>Titre du champ</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_custominputdialog.ui" line="113"/>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_custominputdialog.ui" line="130"/>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>CL_Generic</name>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="70"/>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="71"/>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="72"/>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="73"/>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="74"/>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="75"/>
+        <source>Apply</source>
+        <translation>Appliquer</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="76"/>
+        <source>New</source>
+        <translation>Nouveau</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="77"/>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="78"/>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="79"/>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="80"/>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="81"/>
+        <source>file</source>
+        <translation>fichier</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="82"/>
+        <source>Start</source>
+        <translation>Démarrer</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="83"/>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="84"/>
+        <source>Factory workspace limits</source>
+        <translation>Limites de l&apos;espace de travail usine</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="85"/>
+        <source>Machine workspace limits</source>
+        <translation>Limites de l&apos;espace de travail machine</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="86"/>
+        <source>User workspace limits</source>
+        <translation>Limites de l&apos;espace de travail utilisateur</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="87"/>
+        <source>Actuator limits</source>
+        <translation>Limites des actionneurs</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="88"/>
+        <source>Joint limits</source>
+        <translation>Limites des articulations</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="89"/>
+        <source>Due to backlash compensation</source>
+        <translation>Dû à la compensation du jeu</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="90"/>
+        <source>Actuator force</source>
+        <translation>Effort des actionneurs</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="91"/>
+        <source>Payload</source>
+        <translation>Charge utile</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="93"/>
+        <source>Screen resolution is smaller than minimal resolution required by the software. Software may not be entirely visible.</source>
+        <translation>La résolution de l&apos;écran est inférieure à la résolution minimale requise par le logiciel. Le logiciel risque de ne pas être entièrement visible.</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="95"/>
+        <source>Unable to open the directory with LOG files.</source>
+        <translation>Impossible d&apos;ouvrir le dossier des fichiers LOG.</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="96"/>
+        <source>Multiple instances of %1 cannot be run at the same time.</source>
+        <translation>Plusieurs instances de %1 ne peuvent pas être lancées en même temps.</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="97"/>
+        <source>You are about to close the application.</source>
+        <translation>Vous êtes sur le point de fermer l&apos;application.</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="98"/>
+        <source>Do you really want to exit the software?</source>
+        <translation>Voulez-vous vraiment quitter le logiciel&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="99"/>
+        <source>Documentation file &apos;%1&apos; could not be found.</source>
+        <translation>Le fichier de documentation &apos;%1&apos; est introuvable.</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="100"/>
+        <source>The demanded language resource file could not be found. The default language (ie English) will be used.</source>
+        <translation>Le fichier de ressources de la langue demandée est introuvable. La langue par défaut (l&apos;anglais) sera utilisée.</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="102"/>
+        <source>Copy values</source>
+        <translation>Copier les valeurs</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="103"/>
+        <source>Paste values</source>
+        <translation>Coller les valeurs</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="104"/>
+        <source>Add values to sequence</source>
+        <translation>Ajouter les valeurs à la séquence</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="105"/>
+        <source>Reset values</source>
+        <translation>Réinitialiser les valeurs</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="106"/>
+        <source>The screenshot could not be saved to &quot;%1&quot;.</source>
+        <translation>La capture d&apos;écran n&apos;a pas pu être enregistrée sous &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="107"/>
+        <source>Do you really want to delete the acquisition data?</source>
+        <translation>Voulez-vous vraiment supprimer les données d&apos;acquisition&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_generic.cpp" line="108"/>
+        <source>Show rotation matrix</source>
+        <translation>Afficher la matrice de rotation</translation>
+    </message>
+</context>
+<context>
+    <name>CL_MainWindow</name>
+    <message>
+        <location filename="../core/projectfile.cpp" line="70"/>
+        <source>Invalid project file: &apos;%1&apos;</source>
+        <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>CL_Menu</name>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="122"/>
+        <location filename="../app/cl_menu.cpp" line="123"/>
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="124"/>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="125"/>
+        <source>New project</source>
+        <translation>Nouveau projet</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="126"/>
+        <source>Open project</source>
+        <translation>Ouvrir un projet</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="127"/>
+        <source>Save project</source>
+        <translation>Enregistrer le projet</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="128"/>
+        <source>Install new model</source>
+        <translation>Installer un nouveau modèle</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="129"/>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="130"/>
+        <source>Configuration</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="131"/>
+        <source>3D display</source>
+        <translation>Affichage 3D</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="132"/>
+        <source>3D objects</source>
+        <translation>Objets 3D</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="133"/>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="134"/>
+        <source>Documentation</source>
+        <translation>Documentation</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="135"/>
+        <source>Catalogue</source>
+        <translation>Catalogue</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="136"/>
+        <source>Positioning</source>
+        <translation>Positionnement</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="137"/>
+        <source>Motion</source>
+        <translation>Mouvement</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="138"/>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="139"/>
+        <source>Bug report</source>
+        <translation>Signaler un bug</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="140"/>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_menu.cpp" line="147"/>
+        <source>For bug reports and feedbacks, please contact %1.</source>
+        <translation>Pour signaler un bug ou nous faire part de vos remarques, veuillez contacter %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CL_QDialog_3Dconfig</name>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="26"/>
+        <source>3D display</source>
+        <translation>Affichage 3D</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="44"/>
+        <source>Support surface / floor</source>
+        <translation>Surface d&apos;appui / sol</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="54"/>
+        <source>Fixed platform</source>
+        <translation>Plateforme fixe</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="64"/>
+        <source>Mobile platform</source>
+        <translation>Plateforme mobile</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="74"/>
+        <source>Actuators</source>
+        <translation>Actionneurs</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="84"/>
+        <source>Payload centre of gravity (CoG)</source>
+        <translation>Centre de gravité de la charge (CdG)</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="94"/>
+        <source>Gravity vector</source>
+        <translation>Vecteur gravité</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="104"/>
+        <source>Frames</source>
+        <translation>Repères</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="119"/>
+        <source>Machine</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="129"/>
+        <source>Platform</source>
+        <translation>Plateforme</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="139"/>
+        <source>User</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="149"/>
+        <source>Object</source>
+        <translation>Objet</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="161"/>
+        <source>Objects description</source>
+        <translation>Description des objets</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="171"/>
+        <source>Project parameters</source>
+        <translation>Paramètres du projet</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="181"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="191"/>
+        <source>Advanced objects (Corvane)</source>
+        <translation>Objets avancés (Corvane)</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="231"/>
+        <source>Default</source>
+        <translation>Par défaut</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="260"/>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="289"/>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>CL_QDialog_About</name>
+    <message>
+        <location filename="../forms/cl_qdialog_about.ui" line="9"/>
+        <location filename="../app/cl_qdialog_about.cpp" line="87"/>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_qdialog_about.cpp" line="101"/>
+        <source>Software:</source>
+        <translation>Logiciel&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_qdialog_about.cpp" line="109"/>
+        <source>All rights reserved.</source>
+        <translation>Tous droits réservés.</translation>
+    </message>
+</context>
+<context>
+    <name>CL_QDialog_Environment</name>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="9"/>
+        <source>3D objects</source>
+        <translation>Objets 3D</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="25"/>
+        <source>Environment / Scene</source>
+        <translation>Environnement / Scène</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="50"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="134"/>
+        <source>Transparent</source>
+        <translation>Transparent</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="56"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="140"/>
+        <source>Color</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="69"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="153"/>
+        <source>Visible</source>
+        <translation>Visible</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="79"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="163"/>
+        <source>Frame</source>
+        <translation>Repère</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="84"/>
+        <source>Machine</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="90"/>
+        <source>User</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="109"/>
+        <source>Payload</source>
+        <translation>Charge utile</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="168"/>
+        <source>Plateform</source>
+        <translation>Plateforme</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="174"/>
+        <source>Object</source>
+        <translation>Objet</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="200"/>
+        <source>Default</source>
+        <translation>Par défaut</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="209"/>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_environment.ui" line="218"/>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_qdialog_environment.cpp" line="212"/>
+        <source>Object file</source>
+        <translation>Fichier objet</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_qdialog_environment.cpp" line="217"/>
+        <source>File path does not refer to an object file!</source>
+        <translation>Le chemin ne désigne pas un fichier objet&#xa0;!</translation>
+    </message>
+</context>
+<context>
+    <name>CL_QDialog_RotationMatrix</name>
+    <message>
+        <location filename="../forms/cl_qdialog_rotationmatrix.ui" line="8"/>
+        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="197"/>
+        <source>Rotation matrix edition </source>
+        <translation>Édition de la matrice de rotation </translation>
+    </message>
+    <message>
+        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="163"/>
+        <source>The rotation matrix is not orthogonal.
+Please verify that the three column vectors have unit norm and define an orthonormal frame.</source>
+        <translation>La matrice de rotation n&apos;est pas orthogonale.
+Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un repère orthonormé.</translation>
+    </message>
+</context>
+<context>
+    <name>CL_SceneModifier</name>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="176"/>
+        <source>Position:</source>
+        <translation>Position&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="181"/>
+        <source>Payload:</source>
+        <translation>Charge&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="182"/>
+        <source>CoG:</source>
+        <translation>CdG&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="187"/>
+        <source>User frame:</source>
+        <translation>Repère utilisateur&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="187"/>
+        <source>User/Object frame:</source>
+        <translation>Repère utilisateur/objet&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="190"/>
+        <source>Object frame:</source>
+        <translation>Repère objet&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="197"/>
+        <source>Machine</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="198"/>
+        <source>User</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="199"/>
+        <source>Platform</source>
+        <translation>Plateforme</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="200"/>
+        <source>Object</source>
+        <translation>Objet</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="201"/>
+        <source>CoG</source>
+        <translation>CdG</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="202"/>
+        <source>Gravity</source>
+        <translation>Gravité</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="396"/>
+        <source>Failed to load imported scene object: file not found!</source>
+        <translation>Échec du chargement de l&apos;objet importé&#xa0;: fichier introuvable&#xa0;!</translation>
+    </message>
+</context>
+<context>
+    <name>CL_SubWin3DView</name>
+    <message>
+        <location filename="../forms/cl_subwin3dview.ui" line="26"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="132"/>
+        <source>3D View</source>
+        <translation>Vue 3D</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin3dview.ui" line="90"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="133"/>
+        <source>Default view</source>
+        <translation>Vue par défaut</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin3dview.ui" line="110"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="134"/>
+        <source>Side view</source>
+        <translation>Vue de côté</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin3dview.ui" line="130"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="135"/>
+        <source>Front view</source>
+        <translation>Vue de face</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin3dview.ui" line="150"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="136"/>
+        <source>Top view</source>
+        <translation>Vue de dessus</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin3dview.ui" line="170"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="137"/>
+        <source>Perspective</source>
+        <translation>Perspective</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin3dview.ui" line="196"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="138"/>
+        <source>Continuous rotation</source>
+        <translation>Rotation continue</translation>
+    </message>
+</context>
+</TS>
