@@ -211,8 +211,140 @@
     <name>CL_MainWindow</name>
     <message>
         <location filename="../core/projectfile.cpp" line="70"/>
+        <location filename="../app/cl_mainwindow.cpp" line="353"/>
         <source>Invalid project file: &apos;%1&apos;</source>
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="50"/>
+        <source>Select model</source>
+        <translation>Sélectionner un modèle</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="104"/>
+        <source>CAD model</source>
+        <translation>Modèle CAO</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="126"/>
+        <source>Payload</source>
+        <translation>Charge utile</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="163"/>
+        <source>Mounting</source>
+        <translation>Montage</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="200"/>
+        <source>Pivot point</source>
+        <translation>Point de pivot</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="237"/>
+        <source>Positioning</source>
+        <translation>Positionnement</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="274"/>
+        <source>Sequence</source>
+        <translation>Séquence</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="311"/>
+        <source>Result</source>
+        <translation>Résultat</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="351"/>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="426"/>
+        <source>Valid?</source>
+        <translation>Valide&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="512"/>
+        <source>Sets the commands corresponding to Zero position relative to the Machine frame.</source>
+        <translation>Règle les commandes correspondant à la position zéro dans le repère machine.</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="515"/>
+        <location filename="../forms/cl_mainwindow.ui" line="1936"/>
+        <source>Reset</source>
+        <translation>Réinitialiser</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1290"/>
+        <source>Vertical</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1312"/>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1331"/>
+        <source>Custom</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1361"/>
+        <source>Gravity vector</source>
+        <translation>Vecteur gravité</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1402"/>
+        <source>Normalize</source>
+        <translation>Normaliser</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1629"/>
+        <source>User &amp; Object frame</source>
+        <translation>Repère utilisateur &amp; objet</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1825"/>
+        <source>User frame</source>
+        <translation>Repère utilisateur</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1850"/>
+        <source>Object frame</source>
+        <translation>Repère objet</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1933"/>
+        <source>Restores the default configuration of the pivot point or frames by setting all parameters to zero.</source>
+        <translation>Rétablit la configuration par défaut du point de pivot ou des repères en mettant tous les paramètres à zéro.</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="1994"/>
+        <source>Mass</source>
+        <translation>Masse</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_mainwindow.ui" line="2126"/>
+        <source>Centre of gravity</source>
+        <translation>Centre de gravité</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow.cpp" line="350"/>
+        <source>Current project was not saved. Do you really want to create a new project?</source>
+        <translation>Le projet en cours n&apos;a pas été enregistré. Voulez-vous vraiment créer un nouveau projet&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow.cpp" line="352"/>
+        <source>Do you want to save the project before exiting the software?</source>
+        <translation>Voulez-vous enregistrer le projet avant de quitter le logiciel&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow.cpp" line="355"/>
+        <source>Simulation software to check travel ranges and load capacity</source>
+        <translation>Logiciel de simulation pour vérifier les courses et la capacité de charge</translation>
     </message>
 </context>
 <context>
@@ -519,6 +651,127 @@
     </message>
 </context>
 <context>
+    <name>CL_QDialog_GenerateSeq</name>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="66"/>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="91"/>
+        <source>Travel range (single axis)</source>
+        <translation>Course (axe seul)</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="96"/>
+        <source>Travel range (cumulated axis)</source>
+        <translation>Course (axes cumulés)</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="101"/>
+        <source>Resolution</source>
+        <translation>Résolution</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="106"/>
+        <source>Repeatability / Accuracy</source>
+        <translation>Répétabilité / Précision</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="131"/>
+        <source>Initial position</source>
+        <translation>Position initiale</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="184"/>
+        <source>Limits</source>
+        <translation>Limites</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="209"/>
+        <location filename="../sequence/cl_qdialog_generateseq.cpp" line="80"/>
+        <source>Corvane</source>
+        <translation>Corvane</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="249"/>
+        <source>Return to zero</source>
+        <translation>Retour à zéro</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="278"/>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="302"/>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="326"/>
+        <source>Step count</source>
+        <translation>Nombre de pas</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1055"/>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1346"/>
+        <source>Axis</source>
+        <translation>Axe</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1147"/>
+        <source>Increment</source>
+        <translation>Incrément</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1198"/>
+        <source>Step</source>
+        <translation>Nombre de pas</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1274"/>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1727"/>
+        <source>Overrun</source>
+        <translation>Dépassement</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1438"/>
+        <source>First target</source>
+        <translation>Première cible</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1489"/>
+        <source>Last target</source>
+        <translation>Dernière cible</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1540"/>
+        <source>Interval</source>
+        <translation>Intervalle</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1591"/>
+        <source>Total step</source>
+        <translation>Nombre total de pas</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1651"/>
+        <source>Iteration</source>
+        <translation>Itération</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1815"/>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1848"/>
+        <source>New</source>
+        <translation>Nouveau</translation>
+    </message>
+</context>
+<context>
     <name>CL_QDialog_RotationMatrix</name>
     <message>
         <location filename="../forms/cl_qdialog_rotationmatrix.ui" line="8"/>
@@ -537,62 +790,62 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
 <context>
     <name>CL_SceneModifier</name>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="176"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="177"/>
         <source>Position:</source>
         <translation>Position&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="181"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="182"/>
         <source>Payload:</source>
         <translation>Charge&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="182"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="183"/>
         <source>CoG:</source>
         <translation>CdG&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="187"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="188"/>
         <source>User frame:</source>
         <translation>Repère utilisateur&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="187"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="188"/>
         <source>User/Object frame:</source>
         <translation>Repère utilisateur/objet&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="190"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="191"/>
         <source>Object frame:</source>
         <translation>Repère objet&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="197"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="198"/>
         <source>Machine</source>
         <translation>Machine</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="198"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="199"/>
         <source>User</source>
         <translation>Utilisateur</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="199"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="200"/>
         <source>Platform</source>
         <translation>Plateforme</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="200"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="201"/>
         <source>Object</source>
         <translation>Objet</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="201"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="202"/>
         <source>CoG</source>
         <translation>CdG</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="202"/>
+        <location filename="../scene3d/cl_scenemodifier_place.cpp" line="203"/>
         <source>Gravity</source>
         <translation>Gravité</translation>
     </message>
@@ -645,6 +898,14 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <location filename="../scene3d/cl_subwin3dview.cpp" line="138"/>
         <source>Continuous rotation</source>
         <translation>Rotation continue</translation>
+    </message>
+</context>
+<context>
+    <name>CL_SubWin_Sequence</name>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="8"/>
+        <source>Sequence</source>
+        <translation>Séquence</translation>
     </message>
 </context>
 </TS>
