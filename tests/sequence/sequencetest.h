@@ -8,6 +8,7 @@
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
+#include "sequence/cl_customfilemenu.h"
 #include "sequence/cl_qdialog_generateseq.h"
 #include "sequence/cl_sequencehost.h"
 #include "sequence/cl_subwin_sequence.h"
@@ -27,6 +28,7 @@
 class TestSequenceAccess
 {
 public:
+    static CL_CustomFileMenu *fileMenu(CL_SubWin_Sequence &d) { return d.fileMenu; }
     static QStandardItemModel *display(CL_SubWin_Sequence &d) { return d.displayModel; }
     static QStandardItemModel *internal(CL_SubWin_Sequence &d) { return d.internalModel; }
     static QTableView *view(CL_SubWin_Sequence &d) { return d.tableView; }
