@@ -138,6 +138,11 @@ void TestSequenceRun::validateFewRows()
     QVERIFY(!b.dock.ui.toolButton_AddLine->isEnabled());
     QVERIFY(!A::fileMenu(b.dock)->pb_fn_GetOpenButton()->isEnabled());
     QCOMPARE(A::view(b.dock)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // A language change re-sets the texts for the state.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&b.dock, &languageChange);
+    QCOMPARE(b.dock.ui.pushButton_Validate->text(), QString("Stop"));
+    QCOMPARE(b.dock.windowTitle(), QString("Sequence"));
     QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(b.host.progress, (QList<int>{25, 50, 75, 100}));
     QCOMPARE(checkedRows(b.host), (QList<int>{0, 1, 2, 3}));
