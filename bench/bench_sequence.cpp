@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelection>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -32,6 +33,7 @@ public:
     static QStandardItemModel *internal(CL_SubWin_Sequence &d) { return d.internalModel; }
     static QTableView *view(CL_SubWin_Sequence &d) { return d.tableView; }
     static void markChanged(CL_SubWin_Sequence &d) { d.autosaved = false; }
+    static void up(CL_SubWin_Sequence &d) { d.on_toolButton_Up_clicked(); }
 };
 using A = TestSequenceAccess;
 
@@ -99,6 +101,25 @@ void BM_EditOneCellOfFullTable(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EditOneCellOfFullTable)->Unit(benchmark::kMillisecond);
+
+// Moving a block of two rows up: one internal rebuild for the command.
+void BM_MoveTwoRowsUpInFullTable(benchmark::State &state)
+{
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(fullTableText(), true);
+    int first = kRows - 2;
+    for (auto _ : state) {
+        if (first < 1)
+            first = kRows - 2;
+        A::view(dock)->selectionModel()->select(
+            QItemSelection(A::display(dock)->index(first, 0),
+                           A::display(dock)->index(first + 1, 5)),
+            QItemSelectionModel::ClearAndSelect);
+        A::up(dock);
+        --first;
+    }
+}
+BENCHMARK(BM_MoveTwoRowsUpInFullTable)->Unit(benchmark::kMillisecond);
 
 void BM_AutosaveFullTable(benchmark::State &state)
 {

@@ -121,6 +121,8 @@ private slots:
     void stopPlayback();
     void stopThenStartIgnoresOldPause();
     void rowThatStartsNoMotionStops();
+    void strayCompletionDuringPause();
+    void tableReplacedDuringPlayback();
     void expertValidationRestoresProject();
     void moveToLine();
     void settingsAndInvalidation();
@@ -423,15 +425,24 @@ void TestSequenceRun::stopThenStartIgnoresOldPause()
 {
     Bench b(3);
     G_Project.Sequence_PauseDuration = 0.2;
-    b.host.completion = FakeHost::AT_ONCE;
+    b.host.completion = FakeHost::NEVER; // motions end when the test says so
     b.validateAndWait();
     PopUps popUps;
     A::start(b.dock);
+    FakeHost::complete(); // row 0 reached: the first pause runs
     popUps.queue << QMessageBox::Yes;
-    A::start(b.dock); // stop while the first pause runs
-    A::start(b.dock); // and start again at once
-    QTRY_COMPARE_WITH_TIMEOUT(int(b.dock.state), int(SEQ_IDLE), 3000);
-    QTest::qWait(300);
+    A::start(b.dock); // stop during that pause
+    A::start(b.dock); // and start again: row 0 moves
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 0}));
+    // The old pause ends while the new run's first motion is under way.
+    QTest::qWait(350);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 0}));
+    for (int row = 1; row <= 3; ++row) {
+        FakeHost::complete();
+        if (row < 3)
+            QTRY_COMPARE(b.host.moved.size(), 2 + row);
+    }
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(movedRows(b.host), (QList<int>{0, 0, 1, 2}));
 }
 
@@ -446,6 +457,34 @@ void TestSequenceRun::rowThatStartsNoMotionStops()
     A::start(b.dock);
     QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(popUps.texts, QStringList{"Commanded position is not possible."});
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+    QCOMPARE(b.host.progress.last(), 100);
+}
+
+void TestSequenceRun::strayCompletionDuringPause()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0.2;
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    A::start(b.dock);
+    FakeHost::complete(); // not the end of a motion this dock asked for
+    QTest::qWait(100);
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+    QTRY_COMPARE_WITH_TIMEOUT(int(b.dock.state), int(SEQ_IDLE), 3000);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2}));
+}
+
+void TestSequenceRun::tableReplacedDuringPlayback()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0.1;
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    A::start(b.dock);
+    // A project applied meanwhile brings a one-row table.
+    b.dock.pb_sl_InsertSequence("5 0 0 0 0 0", true);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(movedRows(b.host), QList<int>{0});
     QCOMPARE(b.host.progress.last(), 100);
 }
