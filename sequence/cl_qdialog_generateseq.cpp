@@ -6,7 +6,6 @@ CL_QDialog_GenerateSeq::CL_QDialog_GenerateSeq(QWidget *parent)
     : QDialog(parent), ui(new Ui::CL_QDialog_GenerateSeq)
 {
     ui->setupUi(this);
-    setObjectName(QStringLiteral("SequenceGenerator"));
 }
 
 CL_QDialog_GenerateSeq::~CL_QDialog_GenerateSeq()
