@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>CL_CustomFileMenu</name>
+    <message>
+        <location filename="../forms/cl_customfilemenu.ui" line="22"/>
+        <source>New</source>
+        <translation>Nouveau</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_customfilemenu.ui" line="32"/>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_customfilemenu.ui" line="42"/>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
     <name>CL_CustomInputDialog</name>
     <message>
         <location filename="../forms/cl_custominputdialog.ui" line="21"/>
@@ -903,9 +921,173 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
 <context>
     <name>CL_SubWin_Sequence</name>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="8"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="239"/>
+        <source>Warning: Custom configuration in use!</source>
+        <translation>Attention&#xa0;: configuration personnalisée active&#xa0;!</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="240"/>
         <source>Sequence</source>
         <translation>Séquence</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="241"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="242"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="357"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="361"/>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="83"/>
+        <source>Generate</source>
+        <translation>Générer</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="132"/>
+        <source>Index:</source>
+        <translation>Index&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="196"/>
+        <source>Cycle:</source>
+        <translation>Cycle&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="337"/>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="368"/>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="399"/>
+        <source>Move up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="430"/>
+        <source>Move down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="461"/>
+        <source>Duplicate</source>
+        <translation>Dupliquer</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="531"/>
+        <source>Pause duration (s)</source>
+        <translation>Durée de pause (s)</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="611"/>
+        <source>Number of triggers</source>
+        <translation>Nombre de déclenchements</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="688"/>
+        <source>Trigger period (s)</source>
+        <translation>Période de déclenchement (s)</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="823"/>
+        <source>Number of cycles</source>
+        <translation>Nombre de cycles</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="912"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="241"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="357"/>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <location filename="../forms/cl_subwin_sequence.ui" line="951"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="242"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="361"/>
+        <source>Start</source>
+        <translation>Démarrer</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="177"/>
+        <source>Copy selection</source>
+        <translation>Copier la sélection</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="179"/>
+        <source>Copy all sequence</source>
+        <translation>Copier toute la séquence</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="181"/>
+        <source>Insert here</source>
+        <translation>Insérer ici</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="183"/>
+        <source>Paste all sequence (new)</source>
+        <translation>Coller toute la séquence (nouvelle)</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="41"/>
+        <source>The positioning sequence has not been saved. Do you want to save it?</source>
+        <translation>La séquence de positionnement n&apos;a pas été enregistrée. Voulez-vous l&apos;enregistrer&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="65"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="98"/>
+        <source>Sequence file</source>
+        <translation>Fichier de séquence</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="75"/>
+        <source>The software failed to open the sequence file. File must be corrupted or with a wrong format.</source>
+        <translation>Le logiciel n&apos;a pas pu ouvrir le fichier de séquence. Le fichier est sans doute corrompu ou d&apos;un format incorrect.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="102"/>
+        <source>The sequence file &apos;%1&apos; could not be written.</source>
+        <translation>Le fichier de séquence &apos;%1&apos; n&apos;a pas pu être écrit.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="95"/>
+        <source>Do you really want to stop the sequence validation procedure?</source>
+        <translation>Voulez-vous vraiment arrêter la procédure de validation de la séquence&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="229"/>
+        <source>Do you really want to stop the sequence procedure?</source>
+        <translation>Voulez-vous vraiment arrêter la procédure de séquence&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="247"/>
+        <source>Do you want to start the sequence from the selected line (YES) or from the first line (NO)?</source>
+        <translation>Voulez-vous démarrer la séquence à partir de la ligne sélectionnée (OUI) ou de la première ligne (NON)&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="259"/>
+        <source>The sequence must be validated before being played. Proceed to validation?</source>
+        <translation>La séquence doit être validée avant d&apos;être exécutée. Lancer la validation&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="268"/>
+        <source>One or several positions in the sequence are not valid. Sequence execution has been cancelled.</source>
+        <translation>Une ou plusieurs positions de la séquence ne sont pas valides. L&apos;exécution de la séquence a été annulée.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="300"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="317"/>
+        <source>Commanded position is not possible.</source>
+        <translation>La position commandée n&apos;est pas réalisable.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="186"/>
+        <source>The maximum limit of %1 rows has been reached. The extra lines have been ignored.</source>
+        <translation>La limite maximale de %1 lignes a été atteinte. Les lignes supplémentaires ont été ignorées.</translation>
     </message>
 </context>
 </TS>
