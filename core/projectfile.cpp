@@ -3,6 +3,7 @@
 #include "core/platform.h"
 #include "core/projectrecord.h"
 #include "core/settingsreader.h"
+#include "core/textiniformat.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
@@ -76,7 +77,7 @@ QString invalidProjectMessage(const QString &path)
 bool saveProjectFile(const QString &path)
 {
     const ST_PROJECT &p = G_Project;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(path, textIniFormat(false));
 
     settings.setValue(QStringLiteral("Version"), kVersion);
     settings.setValue(QStringLiteral("Editor"), editorText());
@@ -144,7 +145,7 @@ bool saveProjectFile(const QString &path)
 
 bool loadProjectFile(const QString &path)
 {
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(path, textIniFormat(false));
     const ST_PROJECT defaults;
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();

@@ -116,6 +116,7 @@ private slots:
     void invalidProjectFile();
     void missingFileCreatedWithDefaults();
     void saveFailureReported();
+    void variantFormIsOnlyText();
 
 private:
     QTemporaryDir tmp;
@@ -503,6 +504,33 @@ void TestProjectFile::saveFailureReported()
     G_Project.Model = QStringLiteral("other");
     QVERIFY(loadProjectFile(path));
     QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+}
+
+void TestProjectFile::variantFormIsOnlyText()
+{
+    // Qt's variant form with a huge element count: decoded, it would ask for
+    // an allocation of that count. Read as text, the key's check refuses it.
+    const QByteArray bomb("@Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)");
+    QVERIFY(saveProjectFile(path));
+    QByteArray text = readAll(path);
+    QVERIFY(text.contains("\nPayload_Mass=0\n"));
+    text.replace("\nPayload_Mass=0\n", "\nPayload_Mass=" + bomb + "\n");
+    text.replace("\nModel=VEKO\n", "\nModel=" + bomb + "\n");
+    text.replace("\nCS_PivotPoint=0, 0, 0\n", "\nCS_PivotPoint=0, " + bomb + ", 0\n");
+    QCOMPARE(text.count("@Variant("), 3);
+    writeFile(path, text);
+
+    G_Project.Payload_Mass = 5;
+    QVERIFY(loadProjectFile(path));
+    QCOMPARE(G_Project.Payload_Mass, 0.0);
+    QVERIFY2(G_Project.Model.startsWith(QStringLiteral("@Variant(")), qPrintable(G_Project.Model));
+    const QByteArray after = readAll(path);
+    QVERIFY2(after.contains("\nPayload_Mass=0\n"), after.constData());
+    QVERIFY2(after.contains("\nCS_PivotPoint=0, 0, 0\n"), after.constData());
+    // The model text stays text when written again.
+    QVERIFY(saveProjectFile(path));
+    QVERIFY(loadProjectFile(path));
+    QVERIFY(G_Project.Model.startsWith(QStringLiteral("@Variant(")));
 }
 
 HEX_TEST_MAIN(TestProjectFile)
