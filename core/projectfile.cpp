@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QVector>
 
 #include <array>
@@ -74,11 +76,9 @@ QString invalidProjectMessage(const QString &path)
 
 } // namespace
 
-bool saveProjectFile(const QString &path)
+// Every key of the record, in writing order.
+static void writeProject(QSettings &settings, const ST_PROJECT &p)
 {
-    const ST_PROJECT &p = G_Project;
-    QSettings settings(path, textIniFormat(false));
-
     settings.setValue(QStringLiteral("Version"), kVersion);
     settings.setValue(QStringLiteral("Editor"), editorText());
     settings.setValue(QStringLiteral("Date"), CL_FileManager::pb_fn_GetDateStamp(false));
@@ -132,14 +132,60 @@ bool saveProjectFile(const QString &path)
     settings.setValue(QStringLiteral("Environment_Params"), p.Environment_Params);
     settings.setValue(QStringLiteral("Payload_Params"), p.Payload_Params);
     settings.endGroup();
+}
 
-    // Written now (QSettings replaces the file through a temporary one), so
-    // the caller can tell the user about a failed save.
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
+bool saveProjectFile(const QString &path)
+{
+    const auto failed = [&path]() {
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
+    };
+
+    // The settings library reports success for a file cut off by a full disk
+    // or a size limit. The project is written into a staging copy beside the
+    // file (keeping keys of other programs), checked, then put in place
+    // through a temporary file and a rename, so a failed save leaves the old
+    // project whole.
+    QByteArray before;
+    QFile original(path);
+    if (original.exists()) {
+        if (!original.open(QIODevice::ReadOnly))
+            return failed();
+        before = original.readAll();
+        original.close();
     }
+    QTemporaryFile staging(path + QStringLiteral(".XXXXXX"));
+    if (!staging.open() || staging.write(before) != before.size() || !staging.flush())
+        return failed();
+    const QString stagingPath = staging.fileName();
+    staging.close();
+
+    QSettings::Status status = QSettings::AccessError;
+    QStringList keys;
+    {
+        QSettings settings(stagingPath, textIniFormat(false));
+        writeProject(settings, G_Project);
+        settings.sync();
+        status = settings.status();
+        keys = settings.allKeys();
+    }
+    QFile stagedFile(stagingPath);
+    if (status != QSettings::NoError || !stagedFile.open(QIODevice::ReadOnly))
+        return failed();
+    const QByteArray text = stagedFile.readAll();
+    // Whole: the last line is complete and every key reads back.
+    if (!text.endsWith('\n'))
+        return failed();
+    {
+        QSettings check(stagingPath, textIniFormat(false));
+        for (const QString &key : qAsConst(keys)) {
+            if (!check.contains(key))
+                return failed();
+        }
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return failed();
     return true;
 }
 

@@ -2,9 +2,11 @@
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
+#include "hexfilelimit.h"
 #include "hextest.h"
 #include "servicestest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -117,6 +119,8 @@ private slots:
     void missingFileCreatedWithDefaults();
     void saveFailureReported();
     void variantFormIsOnlyText();
+    void cutSaveKeepsTheOldProject_data();
+    void cutSaveKeepsTheOldProject();
 
 private:
     QTemporaryDir tmp;
@@ -531,6 +535,50 @@ void TestProjectFile::variantFormIsOnlyText()
     QVERIFY(saveProjectFile(path));
     QVERIFY(loadProjectFile(path));
     QVERIFY(G_Project.Model.startsWith(QStringLiteral("@Variant(")));
+}
+
+void TestProjectFile::cutSaveKeepsTheOldProject_data()
+{
+    // The old project is about 1.6 kB, the new one about 5 kB.
+    QTest::addColumn<int>("slack"); // bytes the new file may grow past the old size
+    QTest::newRow("cut in the middle") << 1000;
+    QTest::newRow("cut just past the old size") << 10;
+    QTest::newRow("cut one byte short") << -1; // filled in below
+}
+
+void TestProjectFile::cutSaveKeepsTheOldProject()
+{
+    QFETCH(int, slack);
+    G_Project.Note = QStringLiteral("old");
+    QVERIFY(saveProjectFile(path));
+    const QByteArray oldContent = readAll(path);
+    QVERIFY(oldContent.size() > 1000);
+
+    G_Project.Note = QString(3000, QLatin1Char('n'));
+    if (slack < 0) {
+        // The limit one byte below what the new text needs.
+        const QString probe = tmp.filePath(QStringLiteral("probe.taloryn"));
+        QFile::remove(probe);
+        QVERIFY(saveProjectFile(probe));
+        slack = int(readAll(probe).size()) - 1 - int(oldContent.size());
+        QFile::remove(probe);
+    }
+
+    bool saved = true;
+    LogCapture capture;
+    QVERIFY(hexWithFileSizeLimit(rlim_t(oldContent.size() + slack),
+                                 [&] { saved = saveProjectFile(path); }));
+    QVERIFY(!saved);
+    QCOMPARE(capture.count(QStringLiteral("Project file could not be written")), 1);
+    QCOMPARE(readAll(path), oldContent);
+    // Nothing is left beside it.
+    const QStringList left = QDir(tmp.path()).entryList({QFileInfo(path).fileName() + "*"});
+    QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+
+    // Without the limit the same save goes through.
+    QVERIFY(saveProjectFile(path));
+    QVERIFY(loadProjectFile(path));
+    QCOMPARE(G_Project.Note.size(), 3000);
 }
 
 HEX_TEST_MAIN(TestProjectFile)
