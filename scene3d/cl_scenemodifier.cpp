@@ -268,7 +268,9 @@ int CL_SceneModifier::pb_fn_BuildModelList()
     QStringList foundNames;
     QStringList foundFiles;
     for (const QString &entry : entries) {
-        if (!entry.contains(QLatin1String(".vqm")))
+        // Only names ending in ".vqm": a backup or a writer's temporary file
+        // ("VEKO.vqm.Ab12Cd") is no model.
+        if (!entry.endsWith(QLatin1String(".vqm")))
             continue;
         if (readVqmFile(folder + "/" + entry) != 1)
             continue;
@@ -278,7 +280,7 @@ int CL_SceneModifier::pb_fn_BuildModelList()
         if (version.isEmpty() || version.first().toInt() < minimumVersion)
             continue;
         QString stem = entry;
-        stem.remove(QLatin1String(".vqm"));
+        stem.chop(4);
         const QString product = getParamDef(scratch, 9).value.toStringList().value(0);
         foundNames.append(pb_fn_OrderingName(product, stem));
         foundFiles.append(stem);
@@ -328,7 +330,7 @@ bool CL_SceneModifier::pv_fn_LoadModelParameters()
         for (;;) {
             if (modelFiles.contains(G_Project.Model)) {
                 QString fileName = G_Project.Model;
-                if (!fileName.contains(QLatin1String(".vqm")))
+                if (!fileName.endsWith(QLatin1String(".vqm")))
                     fileName += QLatin1String(".vqm");
                 const QString path = G_DataFolder + "/models/" + fileName;
                 // Read into a scratch set first: a file our reader refuses must
