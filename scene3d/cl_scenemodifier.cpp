@@ -61,6 +61,19 @@ QVector3D legVector(const QStringList &values, int leg, bool toMm)
     return QVector3D(float(x), float(y), float(z));
 }
 
+// A file cut at a record boundary reads without error, its missing fields as
+// zeros: a machine without geometry. The first field of the joint geometry or
+// the actuator length limits that the file lacks, or empty.
+QString firstMissingGeometryField(const ST_PARAM_TABLE &table)
+{
+    for (const int id : {24, 25, 27, 28, 29, 30, 192, 193}) {
+        const auto it = table.defs.constFind(id);
+        if (it != table.defs.constEnd() && it->value.toStringList().size() != it->count)
+            return it->name;
+    }
+    return QString();
+}
+
 void collectDescendants(Qt3DCore::QNode *node, QList<Qt3DCore::QNode *> &out)
 {
     const Qt3DCore::QNodeVector children = node->childNodes();
@@ -341,8 +354,13 @@ bool CL_SceneModifier::pv_fn_LoadModelParameters()
                 if (!formalism.isEmpty()) {
                     parseFormalism(loaded, formalism);
                     readAllValues(loaded);
-                    table = loaded;
-                    break;
+                    const QString missing = firstMissingGeometryField(loaded);
+                    if (missing.isEmpty()) {
+                        table = loaded;
+                        break;
+                    }
+                    qWarning()
+                        << QStringLiteral("Model file lacks field '%1' : %2").arg(missing, path);
                 }
                 qWarning() << "Failed to read model file : " + path;
             }
