@@ -14,6 +14,7 @@
 #include "scene3d/cl_3dsphere.h"
 #include "scene3d/cl_3dtext.h"
 #include "scene3d/cl_wiredmodel.h"
+#include "scene3d/objgeometry.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -477,6 +478,13 @@ void CL_SceneModifier::pv_fn_CreateMeshModel()
         }
         if (!wanted.contains(stem))
             continue;
+        // The mesh loader reports a file without geometry as ready and draws
+        // nothing: such a mesh counts as missing.
+        if (!objFileHasGeometry(path)) {
+            qWarning()
+                << QStringLiteral("Failed to load .obj : no usable geometry in '%1'").arg(path);
+            continue;
+        }
         auto *mesh = new Qt3DRender::QMesh();
         mesh->setObjectName(stem + "_Mesh");
         mesh->setSource(QUrl::fromLocalFile(path));

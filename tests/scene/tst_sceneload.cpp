@@ -521,6 +521,41 @@ private slots:
         QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
     }
 
+    // A mesh file that holds no usable geometry counts as missing.
+    void brokenMeshGivesWireModel_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not an obj") << QByteArray("\x01\x02 binary junk\n");
+        QTest::newRow("vertices only") << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+        QTest::newRow("face past the vertices") << QByteArray("v 0 0 0\nv 1 0 0\nf 1 2 3\n");
+        QTest::newRow("vertex not a number") << QByteArray("v 0 0 0\nv 1 x 0\nv 0 1 0\nf 1 2 3\n");
+    }
+
+    void brokenMeshGivesWireModel()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(scenetest::installDemo());
+        const QString path = G_DataFolder + "/objects/VEKO/actuator_rod.obj";
+        QFile mesh(path);
+        QVERIFY(mesh.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mesh.write(content);
+        mesh.close();
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable("\"Failed to load .obj : no usable geometry in '" + path + "'\""));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Missing one or more object model ressource ! Wired model loaded");
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(sm->wiredModel && sm->wiredHexapod);
+        QVERIFY(sm->hexapod == nullptr);
+        QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
+    }
+
     void notInstalledFallsBackToDefault()
     {
         QVERIFY(scenetest::installDemo());
