@@ -232,8 +232,18 @@ bool loadProjectFile(const QString &path)
             readSettingNumberList(settings, QStringLiteral("Payload_CoG"), zeros3, true, true);
         p.Mounting_Mode = readSettingInt(settings, QStringLiteral("Mounting_Mode"),
                                          defaults.Mounting_Mode, 0, 2, true);
-        const QStringList gravity = readSettingNumberList(
-            settings, QStringLiteral("Mounting_GravityVct"), zeros3, true, true);
+        // A missing, short or zero gravity vector takes the record's default
+        // (0, 0, -1): with (0, 0, 0) the leg forces of Custom mounting vanish.
+        const QStringList gravityDefault = numberList(defaults.Mounting_GravityVct);
+        QStringList gravity = readSettingNumberList(settings, QStringLiteral("Mounting_GravityVct"),
+                                                    gravityDefault, true, true);
+        if (gravity.at(0).toDouble() == 0 && gravity.at(1).toDouble() == 0 &&
+            gravity.at(2).toDouble() == 0) {
+            qWarning() << QStringLiteral("Value of '%1' is invalid and has been set to default")
+                              .arg(QStringLiteral("Mounting_GravityVct"));
+            settings.setValue(QStringLiteral("Mounting_GravityVct"), gravityDefault);
+            gravity = gravityDefault;
+        }
         p.Speed_Trans = readSettingDouble(settings, QStringLiteral("Speed_Trans"),
                                           defaults.Speed_Trans, 0, 100, true);
         p.Speed_Rot = readSettingDouble(settings, QStringLiteral("Speed_Rot"), defaults.Speed_Rot,

@@ -309,11 +309,19 @@ void TestProjectFile::badValuesRepaired_data()
                                        << "0";
     QTest::newRow("mass empty") << "Configuration/Payload_Mass" << QVariant("") << "0"
                                 << "0";
-    QTest::newRow("gravity missing") << "Configuration/Mounting_GravityVct" << QVariant() << "0|0|0"
-                                     << "0|0|0";
+    // A missing, short or zero gravity vector reads as the record's (0, 0, -1).
+    QTest::newRow("gravity missing")
+        << "Configuration/Mounting_GravityVct" << QVariant() << "0|0|-1"
+        << "0|0|-1";
     QTest::newRow("gravity two items")
-        << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "2"}) << "0|0|0"
-        << "0|0|0";
+        << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "2"}) << "0|0|-1"
+        << "0|0|-1";
+    QTest::newRow("gravity zero") << "Configuration/Mounting_GravityVct"
+                                  << QVariant(QStringList{"0", "-0", "0.0"}) << "0|0|-1"
+                                  << "0|0|-1";
+    QTest::newRow("gravity sideways kept")
+        << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "0", "0"}) << "1|0|0"
+        << "1|0|0";
     QTest::newRow("frame item not a number")
         << "Configuration/CS_User" << QVariant(QStringList{"1", "2", "x", "4", "5", "6"})
         << "0|0|0|0|0|0"
@@ -475,10 +483,10 @@ void TestProjectFile::missingFileCreatedWithDefaults()
     QVERIFY(answers.records.isEmpty());
     QVERIFY(QFile::exists(path));
     QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
-    // The reading default of the gravity vector is the zero list.
-    QCOMPARE(recordValue(QStringLiteral("Mounting_GravityVct")), QStringLiteral("0|0|0"));
+    // The reading default of the gravity vector is the record's, downwards.
+    QCOMPARE(recordValue(QStringLiteral("Mounting_GravityVct")), QStringLiteral("0|0|-1"));
     QCOMPARE(stored(path, QStringLiteral("Configuration/Mounting_GravityVct")),
-             QStringLiteral("0|0|0"));
+             QStringLiteral("0|0|-1"));
     QCOMPARE(stored(path, QStringLiteral("Version")), QStringLiteral("5.1"));
     QCOMPARE(stored(path, QStringLiteral("3D/3D_View")), QStringLiteral("11|11|11|0|0|1.25"));
     QCOMPARE(stored(path, QStringLiteral("Control/Sequence_NumberOfCycle")), QStringLiteral("1"));
