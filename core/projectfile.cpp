@@ -173,13 +173,14 @@ bool saveProjectFile(const QString &path)
     if (status != QSettings::NoError || !stagedFile.open(QIODevice::ReadOnly))
         return failed();
     const QByteArray text = stagedFile.readAll();
-    // Whole: the last line is complete and every key reads back.
+    // Whole: the last line is complete and every key reads back (but for a
+    // hand-edited key with an empty name, which no INI text holds).
     if (!text.endsWith('\n'))
         return failed();
     {
         QSettings check(stagingPath, textIniFormat(false));
         for (const QString &key : qAsConst(keys)) {
-            if (!check.contains(key))
+            if (!key.split(QLatin1Char('/')).contains(QString()) && !check.contains(key))
                 return failed();
         }
     }

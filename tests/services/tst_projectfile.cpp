@@ -516,6 +516,13 @@ void TestProjectFile::saveFailureReported()
     G_Project.Model = QStringLiteral("other");
     QVERIFY(loadProjectFile(path));
     QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+
+    // Hand-edited keys without a name, which no INI text can hold again, do
+    // not block the save; other keys of the file are kept.
+    writeFile(path, "[Extra]\n=no name\nkept=yes\n[]\nq=1\n");
+    QVERIFY(saveProjectFile(path));
+    QVERIFY(readAll(path).contains("kept=yes"));
+    QVERIFY(loadProjectFile(path));
 }
 
 void TestProjectFile::variantFormIsOnlyText()
