@@ -86,7 +86,8 @@ inline int referenceStatus(const float pose[6])
 
 // The twelve range texts (min, max per axis) for a valid pose: the
 // reference search, the soft-limit offsets, the zero command inside.
-inline QStringList referenceRangeTexts(const float pose[6], const double home[6])
+inline QStringList referenceRangeTexts(const float pose[6], const double home[6],
+                                       const double *offsets = kSoftOffset)
 {
     CL_KinematicCalcul *e = CL_KinematicCalcul::pb_fn_GetInstance();
     double torsions[6];
@@ -94,8 +95,8 @@ inline QStringList referenceRangeTexts(const float pose[6], const double home[6]
         torsions[i] = e->referenceTorsions[i];
     QStringList texts;
     for (int i = 0; i < 6; ++i) {
-        double lo = kinref::travelLimit(*e, torsions, i, false, pose) + kSoftOffset[i];
-        double hi = kinref::travelLimit(*e, torsions, i, true, pose) - kSoftOffset[i];
+        double lo = kinref::travelLimit(*e, torsions, i, false, pose) + offsets[i];
+        double hi = kinref::travelLimit(*e, torsions, i, true, pose) - offsets[i];
         if (i > 2) {
             lo = nearestAngle(0, lo);
             hi = nearestAngle(0, hi);

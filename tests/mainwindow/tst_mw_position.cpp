@@ -259,6 +259,27 @@ private slots:
         QVERIFY(mw::showsIcon(w->ui->label_isvalid, "Cancel_22px"));
     }
 
+    // A soft-limit field holding three values: the rotations get no offset,
+    // and nothing reads past the list.
+    void shortSoftLimitField()
+    {
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        const ST_PARAM_TABLE saved = engine->parameterFile.paramTable;
+        engine->parameterFile.paramTable.defs[135].value =
+            QStringList{"0.0005", "0.0005", "0.0005"};
+        mw::type(cmd(2), "5");
+        const float pose[6] = {0, 0, 5, 0, 0, 0};
+        const double home[6] = {0, 0, 0, 0, 0, 0};
+        const double offsets[6] = {0.5, 0.5, 0.5, 0, 0, 0};
+        const QStringList shown = rangeTexts();
+        const QStringList expected = mw::referenceRangeTexts(pose, home, offsets);
+        engine->parameterFile.paramTable = saved;
+        QCOMPARE(shown, expected);
+        // By hand: with no offset the rotation Rz reaches its box of +-20 deg
+        // widened by nothing, so the shown bound is the box itself.
+        QCOMPARE(shown.at(11), QStringLiteral("20.0"));
+    }
+
     void invalidPoseKeepsRanges()
     {
         QVERIFY(commandPose({10, 0, 0, 0, 0, 0}));
