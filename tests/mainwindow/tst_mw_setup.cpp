@@ -370,7 +370,11 @@ private slots:
 
     void payload()
     {
+        QVERIFY(commandPose({3, 0, 0, 0, 0, 0}));
         mw::type(ui()->lineEdit_mass, "12");
+        // A set-up change leaves the machine where it is.
+        QVERIFY(!CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
+        QCOMPARE(G_HexapodState.currentPose[0], 3.0);
         QCOMPARE(G_Project.Payload_Mass, 12.0);
         QCOMPARE(engine()->payloadMass, 12.0);
         QVERIFY(G_HexapodState.limitationMask & E_KINEMATIC_PAYLOAD);
