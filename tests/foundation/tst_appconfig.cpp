@@ -2,15 +2,13 @@
 // repairs, saved without the run-only fields.
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
+#include "hexfilelimit.h"
 #include "hextest.h"
 #include "logcapture.h"
 
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -90,26 +88,6 @@ QString fieldText(const ST_APP_CONFIG &c, const QString &key)
     if (key == QLatin1String("Misc/WindowSize"))
         return QStringLiteral("%1x%2").arg(c.WindowSize.width()).arg(c.WindowSize.height());
     return QStringLiteral("<unknown key>");
-}
-
-// Runs action with every write past limit bytes failing (a full disk; the
-// limit holds for root too). False when the limit cannot be set.
-template <typename Action>
-bool withFileSizeLimit(rlim_t limit, Action action)
-{
-    struct rlimit saved;
-    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
-        return false;
-    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = limit;
-    const bool set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    if (set) {
-        action();
-        setrlimit(RLIMIT_FSIZE, &saved);
-    }
-    std::signal(SIGXFSZ, previousHandler);
-    return set;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -302,6 +280,32 @@ private slots:
         QCOMPARE(G_AppConfig.Unit_trans, QString(QChar(0x00B5)) + QStringLiteral("m"));
     }
 
+    void variantFormIsOnlyText()
+    {
+        // Qt's variant form with a huge element count is refused like any
+        // other bad value, never decoded.
+        const QByteArray bomb("@Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)");
+        freshConfigPath();
+        saveConfig();
+        QByteArray text;
+        {
+            QFile file(G_ConfigPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = file.readAll();
+        }
+        text.replace("Unit_trans=mm", "Unit_trans=" + bomb);
+        text.replace("Digit_rot=3", "Digit_rot=" + bomb);
+        text.replace("WindowSize=@Size(-1 -1)", "WindowSize=" + bomb);
+        QVERIFY(text.count("@Variant(") == 3);
+        writeRaw(text);
+        G_AppConfig = ST_APP_CONFIG();
+        G_AppConfig.Unit_trans = QStringLiteral("m");
+        loadConfig();
+        QCOMPARE(G_AppConfig.Unit_trans, QStringLiteral("m")); // bad unit: kept
+        QCOMPARE(G_AppConfig.Digit_rot, 0);                    // not a number
+        QCOMPARE(rawIni(G_ConfigPath).value("HMI/Digit_rot"), QStringLiteral("0"));
+    }
+
     void badUnitKeepsThePreviousUnit()
     {
         freshConfigPath();
@@ -405,7 +409,7 @@ private slots:
         G_AppConfig.Language = QStringLiteral("en");
         G_AppConfig.mainWindowState = QByteArray(2000, 'x');
         QStringList warnings;
-        QVERIFY(withFileSizeLimit(200, [&] {
+        QVERIFY(hexWithFileSizeLimit(200, [&] {
             LogCapture capture;
             saveConfig();
             warnings = capture.warnings();
@@ -446,7 +450,7 @@ private slots:
         QVERIFY(oldContent.size() < 300 && oldContent.size() > 100);
 
         QStringList warnings;
-        QVERIFY(withFileSizeLimit(rlim_t(limit), [&] {
+        QVERIFY(hexWithFileSizeLimit(rlim_t(limit), [&] {
             LogCapture capture;
             loadConfig();
             warnings = capture.warnings();
