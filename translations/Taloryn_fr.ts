@@ -228,7 +228,7 @@
 <context>
     <name>CL_MainWindow</name>
     <message>
-        <location filename="../core/projectfile.cpp" line="70"/>
+        <location filename="../core/projectfile.cpp" line="73"/>
         <location filename="../app/cl_mainwindow.cpp" line="353"/>
         <source>Invalid project file: &apos;%1&apos;</source>
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
@@ -363,6 +363,77 @@
         <location filename="../app/cl_mainwindow.cpp" line="355"/>
         <source>Simulation software to check travel ranges and load capacity</source>
         <translation>Logiciel de simulation pour vérifier les courses et la capacité de charge</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="139"/>
+        <source>Model</source>
+        <translation>Modèle</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="155"/>
+        <source>Selected model file is not valid: %1</source>
+        <translation>Le fichier de modèle sélectionné n&apos;est pas valide&#xa0;: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="163"/>
+        <source>Selected model file gives no model name: %1</source>
+        <translation>Le fichier de modèle sélectionné ne donne aucun nom de modèle&#xa0;: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="171"/>
+        <source>Operation cancelled. Failed to copy new model</source>
+        <translation>Opération annulée. Échec de la copie du nouveau modèle</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="193"/>
+        <source>The model you want to add is already installed.
+Installed version: %1
+File version: %2
+Overwrite model?</source>
+        <translation>Le modèle que vous voulez ajouter est déjà installé.
+Version installée&#xa0;: %1
+Version du fichier&#xa0;: %2
+Remplacer le modèle&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="201"/>
+        <source>Operation cancelled. Failed to backup old model</source>
+        <translation>Opération annulée. Échec de la sauvegarde de l&apos;ancien modèle</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="215"/>
+        <source>The model &apos;%1&apos; has not been installed!</source>
+        <translation>Le modèle &apos;%1&apos; n&apos;a pas été installé&#xa0;!</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="219"/>
+        <source>The model &apos;%1&apos; has been installed!</source>
+        <translation>Le modèle &apos;%1&apos; a été installé&#xa0;!</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_position.cpp" line="124"/>
+        <source>Validation successful.</source>
+        <translation>Validation réussie.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_position.cpp" line="126"/>
+        <source>Validation shown the following limitation(s):</source>
+        <translation>La validation a révélé la ou les limitations suivantes&#xa0;:</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_setup.cpp" line="211"/>
+        <source>User and Object frames parameters will be lost when you switch to simplified mode. Do you confirm the modification?</source>
+        <translation>Les paramètres des repères utilisateur et objet seront perdus au passage en mode simplifié. Confirmez-vous la modification&#xa0;?</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_setup.cpp" line="225"/>
+        <source>Simplified</source>
+        <translation>Simplifié</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_setup.cpp" line="225"/>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
     </message>
 </context>
 <context>
@@ -793,12 +864,12 @@
     <name>CL_QDialog_RotationMatrix</name>
     <message>
         <location filename="../forms/cl_qdialog_rotationmatrix.ui" line="8"/>
-        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="197"/>
+        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="200"/>
         <source>Rotation matrix edition </source>
         <translation>Édition de la matrice de rotation </translation>
     </message>
     <message>
-        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="163"/>
+        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="166"/>
         <source>The rotation matrix is not orthogonal.
 Please verify that the three column vectors have unit norm and define an orthonormal frame.</source>
         <translation>La matrice de rotation n&apos;est pas orthogonale.
@@ -868,9 +939,14 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Gravité</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="396"/>
+        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="397"/>
         <source>Failed to load imported scene object: file not found!</source>
         <translation>Échec du chargement de l&apos;objet importé&#xa0;: fichier introuvable&#xa0;!</translation>
+    </message>
+    <message>
+        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="405"/>
+        <source>Failed to load imported scene object: the file holds no usable geometry!</source>
+        <translation>Échec du chargement de l&apos;objet importé&#xa0;: le fichier ne contient aucune géométrie exploitable&#xa0;!</translation>
     </message>
 </context>
 <context>
