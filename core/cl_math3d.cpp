@@ -1,8 +1,10 @@
 #include "core/cl_math3d.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 CL_Math3D::~CL_Math3D() = default;
 
@@ -165,96 +167,123 @@ namespace {
 // double the recursion gives.
 //
 // The row sets reached are, for order k, the last k rows and the last k + 1
-// rows less one row above the lowest: k + 1 sets, 20 in all.
-struct MinorTables
-{
-    struct RowSet
-    {
-        int firstRow;  // the row expanded along
-        int restIndex; // index of the row set without it (order k - 1), -1 for k = 1
-    };
-    RowSet rowSets[20];
-    int rowSetStart[7] = {}; // first index of order k
-    int rowSetCount[7] = {};
-    int fullSetIndex[6] = {}; // order 5: the set without row i
-    int colMasks[7][20] = {}; // order k: every mask of k columns, ascending
-    int colMaskCount[7] = {};
-    int colList[64][6] = {}; // columns of a mask, ascending
-    int colCount[64] = {};
+// rows less one row above the lowest: k + 1 sets, 20 in all, ordered by
+// order so that every set comes after the one its expansion reads.
+constexpr int kRowSets = 20;
 
-    MinorTables()
+constexpr int bitCount(int mask)
+{
+    int n = 0;
+    for (; mask != 0; mask &= mask - 1)
+        ++n;
+    return n;
+}
+
+constexpr int lowestBit(int mask)
+{
+    int b = 0;
+    while ((mask & (1 << b)) == 0)
+        ++b;
+    return b;
+}
+
+// Column j (counted in ascending order) of a column mask.
+constexpr int columnOf(int mask, int j)
+{
+    for (int c = 0; c < 6; ++c)
+        if ((mask & (1 << c)) != 0 && j-- == 0)
+            return c;
+    return -1;
+}
+
+struct MinorPlan
+{
+    int order[kRowSets] = {};
+    int firstRow[kRowSets] = {}; // the row expanded along
+    int rest[kRowSets] = {};     // the set without it (order k - 1), -1 for k = 1
+    int without[6] = {};         // order 5: the set without row i
+    int colMasks[7][20] = {};    // order k: every mask of k columns, ascending
+    int colMaskCount[7] = {};
+
+    constexpr MinorPlan()
     {
         for (int mask = 1; mask < 64; ++mask) {
-            const int k = __builtin_popcount(static_cast<unsigned>(mask));
+            const int k = bitCount(mask);
             colMasks[k][colMaskCount[k]++] = mask;
-            for (int c = 0; c < 6; ++c)
-                if (mask & (1 << c))
-                    colList[mask][colCount[mask]++] = c;
         }
-        int masks[20];
+        int rows[kRowSets] = {};
         int n = 0;
         for (int k = 1; k <= 5; ++k) {
-            rowSetStart[k] = n;
-            const int suffix = (0x3F << (6 - k)) & 0x3F;
-            masks[n++] = suffix;
+            rows[n++] = (0x3F << (6 - k)) & 0x3F;
             const int wider = (0x3F << (5 - k)) & 0x3F;
             for (int i = 6 - k; i < 6; ++i)
-                masks[n++] = wider & ~(1 << i);
-            rowSetCount[k] = n - rowSetStart[k];
+                rows[n++] = wider & ~(1 << i);
         }
-        for (int idx = 0; idx < n; ++idx) {
-            const int mask = masks[idx];
-            const int k = __builtin_popcount(static_cast<unsigned>(mask));
-            const int first = __builtin_ctz(static_cast<unsigned>(mask));
-            const int rest = mask & ~(1 << first);
-            int restIndex = -1;
-            for (int j = 0; j < n && k > 1; ++j)
-                if (masks[j] == rest)
-                    restIndex = j;
-            rowSets[idx] = {first, restIndex};
-            if (k == 5)
+        for (int idx = 0; idx < kRowSets; ++idx) {
+            order[idx] = bitCount(rows[idx]);
+            firstRow[idx] = lowestBit(rows[idx]);
+            const int restRows = rows[idx] & ~(1 << firstRow[idx]);
+            rest[idx] = -1;
+            for (int j = 0; j < idx; ++j)
+                if (rows[j] == restRows)
+                    rest[idx] = j;
+            if (order[idx] == 5)
                 for (int i = 0; i < 6; ++i)
-                    if (mask == (0x3F & ~(1 << i)))
-                        fullSetIndex[i] = idx;
+                    if (rows[idx] == (0x3F & ~(1 << i)))
+                        without[i] = idx;
         }
     }
 };
 
-const MinorTables &minorTables()
+constexpr MinorPlan kPlan;
+
+template <int Mask, int J>
+constexpr int kColumn = columnOf(Mask, J);
+
+// The minors are written out by templates over the plan: every index is a
+// constant and the loops are unrolled, while each sum keeps the recursion's
+// terms, signs and order, (sign * element) * minor added from 0.0 upward.
+using MinorTable = double[kRowSets][64];
+
+template <int Set, int Mask, std::size_t... J>
+inline double expandMinor(const double *m, const MinorTable &sub, std::index_sequence<J...>)
 {
-    static const MinorTables tables;
-    return tables;
+    const double *row = m + 6 * kPlan.firstRow[Set];
+    const double *rest = sub[kPlan.rest[Set]];
+    double sum = 0.0;
+    ((sum +=
+      (J % 2 == 0 ? 1.0 : -1.0) * row[kColumn<Mask, J>] * rest[Mask & ~(1 << kColumn<Mask, J>)]),
+     ...);
+    return sum;
+}
+
+template <int Set, std::size_t... I>
+inline void fillRowSet(const double *m, MinorTable &sub, std::index_sequence<I...>)
+{
+    constexpr int k = kPlan.order[Set];
+    if constexpr (k == 1) {
+        const double *row = m + 6 * kPlan.firstRow[Set];
+        ((sub[Set][1 << I] = row[I]), ...);
+    } else {
+        ((sub[Set][kPlan.colMasks[k][I]] =
+              expandMinor<Set, kPlan.colMasks[k][I]>(m, sub, std::make_index_sequence<k>{})),
+         ...);
+    }
+}
+
+template <std::size_t... Set>
+inline void fillMinors(const double *m, MinorTable &sub, std::index_sequence<Set...>)
+{
+    (fillRowSet<Set>(m, sub, std::make_index_sequence<kPlan.colMaskCount[kPlan.order[Set]]>{}),
+     ...);
 }
 
 // Fills the adjugate (when the determinant is not zero); returns the determinant.
 double determinantAndAdjugate6(const double m[36], double adjugate[36])
 {
-    const MinorTables &t = minorTables();
-    double sub[20][64];
-    for (int idx = t.rowSetStart[1]; idx < t.rowSetStart[1] + t.rowSetCount[1]; ++idx) {
-        const double *row = m + 6 * t.rowSets[idx].firstRow;
-        for (int c = 0; c < 6; ++c)
-            sub[idx][1 << c] = row[c];
-    }
-    for (int k = 2; k <= 5; ++k) {
-        for (int idx = t.rowSetStart[k]; idx < t.rowSetStart[k] + t.rowSetCount[k]; ++idx) {
-            const double *row = m + 6 * t.rowSets[idx].firstRow;
-            const double *rest = sub[t.rowSets[idx].restIndex];
-            for (int ci = 0; ci < t.colMaskCount[k]; ++ci) {
-                const int cols = t.colMasks[k][ci];
-                const int *list = t.colList[cols];
-                double sum = 0.0;
-                double sign = 1.0;
-                for (int j = 0; j < k; ++j) {
-                    const int c = list[j];
-                    sum += sign * row[c] * rest[cols & ~(1 << c)];
-                    sign = -sign;
-                }
-                sub[idx][cols] = sum;
-            }
-        }
-    }
-    const double *withoutRow0 = sub[t.fullSetIndex[0]];
+    MinorTable sub;
+    fillMinors(m, sub, std::make_index_sequence<kRowSets>{});
+    const double *withoutRow0 = sub[kPlan.without[0]];
     double det = 0.0;
     double sign = 1.0;
     for (int j = 0; j < 6; ++j) {
@@ -263,7 +292,7 @@ double determinantAndAdjugate6(const double m[36], double adjugate[36])
     }
     if (det != 0.0) {
         for (int i = 0; i < 6; ++i) {
-            const double *minors = sub[t.fullSetIndex[i]];
+            const double *minors = sub[kPlan.without[i]];
             for (int j = 0; j < 6; ++j) {
                 const double s = ((i + j) % 2 == 0) ? 1.0 : -1.0;
                 adjugate[6 * j + i] = s * minors[0x3F & ~(1 << j)];
