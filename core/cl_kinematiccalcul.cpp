@@ -32,6 +32,93 @@ double toDeg(double v)
     return CL_GuiManager::pb_fn_ConvertToSI(v, QStringLiteral("deg"), false);
 }
 
+// QVector3D's out-of-line products, length and normalisation written inline:
+// the same operations in the same order and precision (float, the length and
+// normalisation in double), so the same bits without a call into the library.
+inline QVector3D cross(const QVector3D &a, const QVector3D &b)
+{
+    return QVector3D(a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(),
+                     a.x() * b.y() - a.y() * b.x());
+}
+
+inline float dot(const QVector3D &a, const QVector3D &b)
+{
+    return a.x() * b.x() + a.y() * b.y() + a.z() * b.z();
+}
+
+inline double squaredLength(const QVector3D &v)
+{
+    return double(v.x()) * double(v.x()) + double(v.y()) * double(v.y()) +
+           double(v.z()) * double(v.z());
+}
+
+inline float length(const QVector3D &v)
+{
+    return static_cast<float>(std::sqrt(squaredLength(v)));
+}
+
+inline QVector3D unit(const QVector3D &v)
+{
+    const double len = squaredLength(v);
+    if (qFuzzyIsNull(len - 1.0f))
+        return v;
+    if (qFuzzyIsNull(len))
+        return QVector3D();
+    const double root = std::sqrt(len);
+    return QVector3D(static_cast<float>(double(v.x()) / root),
+                     static_cast<float>(double(v.y()) / root),
+                     static_cast<float>(double(v.z()) / root));
+}
+
+// Angle between two directions in degrees, [0, 180].
+inline double jointAngle(const QVector3D &x, const QVector3D &y)
+{
+    return std::atan2(static_cast<double>(length(cross(x, y))), static_cast<double>(dot(x, y))) *
+           kRadToDeg;
+}
+
+// Twist of a screw actuator as a length: the signed angle about the leg u
+// from the base joint axis to the platform joint axis a, times the lead.
+inline double screwTorsion(const QVector3D &fixedAxis, const QVector3D &a, const QVector3D &u,
+                           double lead)
+{
+    const QVector3D c1 = cross(fixedAxis, u);
+    const QVector3D c2 = cross(a, u);
+    const QVector3D c3 = cross(c2, c1);
+    const float d = dot(c2, c1);
+    const double s = (dot(c3, u) < 0.0f) ? 1.0 : -1.0;
+    return std::atan2(s * static_cast<double>(length(c3)), static_cast<double>(d)) * kRadToDeg *
+           lead / 360.0;
+}
+
+// True when a transform component takes the matrix for a pure rotation and
+// translation: then its decomposition is QQuaternion::fromRotationMatrix of
+// the 3x3 part and the last column, with nothing else in between. The
+// component allows 1e-5 on the determinant and the squared column norms (in
+// float); this asks for half of it (in double), so no rounding difference can
+// put a matrix on the other side. Any other matrix goes to the component.
+bool isPlainRigidMotion(const QMatrix4x4 &m)
+{
+    if (!(m(3, 0) == 0.0f && m(3, 1) == 0.0f && m(3, 2) == 0.0f && m(3, 3) == 1.0f))
+        return false;
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a[r][c] = m(r, c);
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    constexpr double margin = 0.5e-5;
+    if (!(std::fabs(det - 1.0) <= margin))
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        const double n = a[0][c] * a[0][c] + a[1][c] * a[1][c] + a[2][c] * a[2][c];
+        if (!(std::fabs(n - 1.0) <= margin))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CL_KinematicCalcul *CL_KinematicCalcul::pb_fn_GetInstance()
@@ -52,10 +139,18 @@ ST_KINEMATIC_POSE CL_KinematicCalcul::pb_fn_MatrixToPose(const QMatrix4x4 &matri
     // is kept for the whole run; a fresh one ignores a matrix equal to the
     // identity and one that is kept ignores a matrix equal to its last one,
     // so both cases are brought back to what a fresh component gives.
+    // The frame products of the engine are rigid motions: for them the
+    // component's arithmetic is done here directly, without the object and
+    // its notifications (isPlainRigidMotion says when that is exact).
     static Qt3DCore::QTransform *transform = new Qt3DCore::QTransform();
     QVector3D t;
     QQuaternion q;
-    if (!(matrix == QMatrix4x4())) {
+    if (matrix == QMatrix4x4()) {
+        // a fresh component ignores it: no translation, no rotation
+    } else if (isPlainRigidMotion(matrix)) {
+        q = QQuaternion::fromRotationMatrix(matrix.toGenericMatrix<3, 3>());
+        t = QVector3D(matrix(0, 3), matrix(1, 3), matrix(2, 3));
+    } else {
         const QMatrix4x4 last = transform->matrix();
         if (matrix == last &&
             std::memcmp(matrix.constData(), last.constData(), 16 * sizeof(float)) != 0) {
@@ -235,6 +330,75 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
 
 // ---------------------------------------------------------------- inverse kinematics
 
+namespace {
+
+// Load wrench: the support the legs must give, -10 m g, about the platform
+// origin; forces in N, moments in N.mm.
+struct ST_LOAD
+{
+    QVector3D origin; // platform origin in the machine frame
+    QVector3D g;      // unit gravity
+    double wrench[6] = {0, 0, 0, 0, 0, 0};
+};
+
+ST_LOAD loadOf(const QMatrix4x4 &M, const QVector3D &gravity, const QVector3D &payloadCoG,
+               double payloadMass, const QVector3D &platformCoG, double platformMass)
+{
+    ST_LOAD load;
+    load.origin = M * QVector3D(0.0f, 0.0f, 0.0f);
+    const QVector3D p1 = M * payloadCoG;
+    const QVector3D p2 = M * platformCoG;
+    load.g = unit(gravity);
+    const QVector3D w1 = static_cast<float>(-kGravity * payloadMass) * load.g;
+    const QVector3D w2 = static_cast<float>(-kGravity * platformMass) * load.g;
+    const QVector3D force = w1 + w2;
+    const QVector3D torque = cross(p1 - load.origin, w1) + cross(p2 - load.origin, w2);
+    load.wrench[0] = force.x();
+    load.wrench[1] = force.y();
+    load.wrench[2] = force.z();
+    load.wrench[3] = torque.x();
+    load.wrench[4] = torque.y();
+    load.wrench[5] = torque.z();
+    return load;
+}
+
+// Leg forces f = J^-1 w plus each actuator's own weight along its leg.
+void legForcesOf(const double jacobian[6][6], double inverse[6][6], const double wrench[6],
+                 const double axialWeight[6], double forces[6])
+{
+    if (!CL_Math3D::pb_fn_Inverse6x6(&jacobian[0][0], &inverse[0][0])) {
+        qDebug("Singular matrix, can't find its inverse");
+        // No inverse, no forces: never the figures of an earlier pose.
+        for (int i = 0; i < 6; ++i)
+            forces[i] = 0.0;
+        return;
+    }
+    for (int i = 0; i < 6; ++i) {
+        double sum = 0.0;
+        for (int k = 0; k < 6; ++k)
+            sum += inverse[i][k] * wrench[k];
+        forces[i] = sum + axialWeight[i];
+    }
+}
+
+} // namespace
+
+const QMatrix4x4 &CL_KinematicCalcul::pv_fn_ObjectFrameInverse()
+{
+    // inverted() reads the whole object, values and type flags, so the kept
+    // inverse is redone whenever a byte of it changes (the member may be
+    // written directly).
+    static_assert(sizeof(QMatrix4x4) == 17 * sizeof(float), "QMatrix4x4 holds no padding");
+    if (!objectFrameInverseValid ||
+        std::memcmp(static_cast<const void *>(&objectFrameSeen),
+                    static_cast<const void *>(&objectFrameMatrix), sizeof(QMatrix4x4)) != 0) {
+        objectFrameSeen = objectFrameMatrix;
+        objectFrameInverse = objectFrameMatrix.inverted();
+        objectFrameInverseValid = true;
+    }
+    return objectFrameInverse;
+}
+
 ST_KINEMATIC_RESULT &
 CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, float Tx, float Ty,
                                                    float Tz, float Rx, float Ry, float Rz,
@@ -264,8 +428,8 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
         for (int k = 0; k < 6; ++k)
             result.machinePose[k] = result.commandPose[k];
     } else {
-        const ST_KINEMATIC_POSE machine = pb_fn_MatrixToPose(
-            userFrameMatrix * result.commandMatrix * objectFrameMatrix.inverted());
+        const ST_KINEMATIC_POSE machine =
+            pb_fn_MatrixToPose(userFrameMatrix * result.commandMatrix * pv_fn_ObjectFrameInverse());
         for (int k = 0; k < 6; ++k)
             result.machinePose[k] = machine[k];
         const float *mp = result.machinePose;
@@ -273,50 +437,23 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
     }
     const QMatrix4x4 &M = result.machineMatrix;
 
-    // Load wrench: the support the legs must give, -10 m g, about the platform
-    // origin; forces in N, moments in N.mm.
-    double wrench[6] = {0, 0, 0, 0, 0, 0};
-    QVector3D origin;
-    QVector3D g;
-    if (computeLoads) {
-        origin = M * QVector3D(0.0f, 0.0f, 0.0f);
-        const QVector3D p1 = M * payloadCoG;
-        const QVector3D p2 = M * model.platformCoG;
-        g = gravityDirection.normalized();
-        const QVector3D w1 = static_cast<float>(-kGravity * payloadMass) * g;
-        const QVector3D w2 = static_cast<float>(-kGravity * model.platformMass) * g;
-        const QVector3D force = w1 + w2;
-        const QVector3D torque =
-            QVector3D::crossProduct(p1 - origin, w1) + QVector3D::crossProduct(p2 - origin, w2);
-        wrench[0] = force.x();
-        wrench[1] = force.y();
-        wrench[2] = force.z();
-        wrench[3] = torque.x();
-        wrench[4] = torque.y();
-        wrench[5] = torque.z();
-    }
+    ST_LOAD load;
+    if (computeLoads)
+        load = loadOf(M, gravityDirection, payloadCoG, payloadMass, model.platformCoG,
+                      model.platformMass);
 
+    const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
     double axialWeight[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 6; ++i) {
         const QVector3D p = M * mobileJointPoints[i];
         result.mobileJointsInMachine[i] = p;
         const QVector3D L = p - fixedJointPoints[i];
         result.legVectors[i] = L;
-        const QVector3D u = L.normalized();
-        const QVector3D a = M.mapVector(mobileJointVectors[i]);
-        const QVector3D b = M.mapVector(mobileOrgAngleVectors[i]);
+        const QVector3D u = unit(L);
 
         if (model.screwing) {
-            const QVector3D c1 = QVector3D::crossProduct(fixedJointVectors[i], u);
-            const QVector3D c2 = QVector3D::crossProduct(a, u);
-            const QVector3D c3 = QVector3D::crossProduct(c2, c1);
-            const float d = QVector3D::dotProduct(c2, c1);
-            const double s = (QVector3D::dotProduct(c3, u) < 0.0f) ? 1.0 : -1.0;
-            if (isMachinePose)
-                referenceTorsions[i] = 0.0;
-            result.legTorsions[i] =
-                std::atan2(s * static_cast<double>(c3.length()), static_cast<double>(d)) *
-                kRadToDeg * model.lead[i] / 360.0;
+            const QVector3D a = M.mapVector(mobileJointVectors[i]);
+            result.legTorsions[i] = screwTorsion(fixedJointVectors[i], a, u, model.lead[i]);
         } else {
             result.legTorsions[i] = 0.0;
             referenceTorsions[i] = 0.0;
@@ -324,21 +461,15 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
         if (isMachinePose)
             referenceTorsions[i] = result.legTorsions[i];
         result.legLengths[i] =
-            static_cast<double>(L.length()) - result.legTorsions[i] + referenceTorsions[i];
+            static_cast<double>(length(L)) - result.legTorsions[i] + referenceTorsions[i];
 
         if (computeLoads) {
-            const QVector3D &f = fixedOrgAngleVectors[i];
-            result.fixedJointAngles[i] =
-                std::atan2(static_cast<double>(QVector3D::crossProduct(u, f).length()),
-                           static_cast<double>(QVector3D::dotProduct(u, f))) *
-                kRadToDeg;
-            const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
-            const QVector3D su = sigma * u;
-            result.mobileJointAngles[i] =
-                std::atan2(static_cast<double>(QVector3D::crossProduct(su, b).length()),
-                           static_cast<double>(QVector3D::dotProduct(su, b))) *
-                kRadToDeg;
-            const QVector3D moment = QVector3D::crossProduct(u, origin - p);
+            const QVector3D b = M.mapVector(mobileOrgAngleVectors[i]);
+            result.fixedJointAngles[i] = jointAngle(u, fixedOrgAngleVectors[i]);
+            // Platform angle against sigma u: for most models the leg seen
+            // from the platform joint.
+            result.mobileJointAngles[i] = jointAngle(sigma * u, b);
+            const QVector3D moment = cross(u, load.origin - p);
             result.jacobian[0][i] = u.x();
             result.jacobian[1][i] = u.y();
             result.jacobian[2][i] = u.z();
@@ -346,28 +477,14 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
             result.jacobian[4][i] = moment.y();
             result.jacobian[5][i] = moment.z();
             // Compression positive, as f = J^-1 w: the moving mass loads its leg.
-            const QVector3D w3 = static_cast<float>(-kGravity * model.actuatorMass[i]) * g;
-            axialWeight[i] = QVector3D::dotProduct(u, w3);
+            const QVector3D w3 = static_cast<float>(-kGravity * model.actuatorMass[i]) * load.g;
+            axialWeight[i] = dot(u, w3);
         }
     }
 
-    if (computeLoads) {
-        const bool inverted =
-            CL_Math3D::pb_fn_Inverse6x6(&result.jacobian[0][0], &result.jacobianInverse[0][0]);
-        if (!inverted) {
-            qDebug("Singular matrix, can't find its inverse");
-            // No inverse, no forces: never the figures of an earlier pose.
-            for (int i = 0; i < 6; ++i)
-                result.legForces[i] = 0.0;
-        } else {
-            for (int i = 0; i < 6; ++i) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k)
-                    sum += result.jacobianInverse[i][k] * wrench[k];
-                result.legForces[i] = sum + axialWeight[i];
-            }
-        }
-    }
+    if (computeLoads)
+        legForcesOf(result.jacobian, result.jacobianInverse, load.wrench, axialWeight,
+                    result.legForces);
     return result;
 }
 
@@ -434,15 +551,85 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeAndCheckPose(ST_KINEMATIC_
 
 // ---------------------------------------------------------------- travel search
 
+// The search's check answers only "valid or not". It runs the same tests on
+// the same numbers as pb_fn_ComputeAndCheckPose, computed by the same
+// operations, but the cheapest first and only until one fails; the leg
+// forces, and the 6x6 inverse they need, only once every other test holds.
+// Valid here is therefore exactly status 0 there. Nothing of the full
+// record is kept: a search's record is never shown.
 bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float pose[6])
 {
-    float p[6];
+    const ST_MODEL_VALUES &model = pv_fn_ModelValues();
+    if (payloadMass > model.payloadMax)
+        return false;
+    float c[6];
     for (int k = 0; k < 6; ++k)
-        p[k] = pose[k];
-    p[axis] = static_cast<float>(value);
-    ST_KINEMATIC_RESULT &r = searchResult;
-    pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
-    return r.status == 0;
+        c[k] = pose[k];
+    c[axis] = static_cast<float>(value);
+    // The one thing a full run leaves behind: without screw actuators it
+    // clears the reference torsions.
+    if (!model.screwing)
+        for (int i = 0; i < 6; ++i)
+            referenceTorsions[i] = 0.0;
+
+    const QMatrix4x4 C = poseMatrix(c[0], c[1], c[2], c[3], c[4], c[5]);
+    const ST_KINEMATIC_POSE machine =
+        pb_fn_MatrixToPose(userFrameMatrix * C * pv_fn_ObjectFrameInverse());
+    for (int k = 0; k < 6; ++k) {
+        const double v = machine[k];
+        if (model.workspaceLow[k] > v || v > model.workspaceHigh[k])
+            return false;
+    }
+    const QMatrix4x4 M =
+        poseMatrix(machine[0], machine[1], machine[2], machine[3], machine[4], machine[5]);
+
+    QVector3D points[6], units[6];
+    for (int i = 0; i < 6; ++i) {
+        const QVector3D p = M * mobileJointPoints[i];
+        const QVector3D L = p - fixedJointPoints[i];
+        const QVector3D u = unit(L);
+        double torsion = 0.0;
+        if (model.screwing)
+            torsion = screwTorsion(fixedJointVectors[i], M.mapVector(mobileJointVectors[i]), u,
+                                   model.lead[i]);
+        const double legLength = static_cast<double>(length(L)) - torsion + referenceTorsions[i];
+        if (model.lengthLow[i] > legLength || legLength > model.lengthHigh[i])
+            return false;
+        points[i] = p;
+        units[i] = u;
+    }
+
+    const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
+    for (int i = 0; i < 6; ++i) {
+        const double fixedAngle = jointAngle(units[i], fixedOrgAngleVectors[i]);
+        if (model.fixedLow[i] > fixedAngle || fixedAngle > model.fixedHigh[i])
+            return false;
+        const double mobileAngle =
+            jointAngle(sigma * units[i], M.mapVector(mobileOrgAngleVectors[i]));
+        if (model.mobileLow[i] > mobileAngle || mobileAngle > model.mobileHigh[i])
+            return false;
+    }
+
+    const ST_LOAD load =
+        loadOf(M, gravityDirection, payloadCoG, payloadMass, model.platformCoG, model.platformMass);
+    double jacobian[6][6], inverse[6][6], axialWeight[6], forces[6];
+    for (int i = 0; i < 6; ++i) {
+        const QVector3D &u = units[i];
+        const QVector3D moment = cross(u, load.origin - points[i]);
+        jacobian[0][i] = u.x();
+        jacobian[1][i] = u.y();
+        jacobian[2][i] = u.z();
+        jacobian[3][i] = moment.x();
+        jacobian[4][i] = moment.y();
+        jacobian[5][i] = moment.z();
+        const QVector3D w3 = static_cast<float>(-kGravity * model.actuatorMass[i]) * load.g;
+        axialWeight[i] = dot(u, w3);
+    }
+    legForcesOf(jacobian, inverse, load.wrench, axialWeight, forces);
+    for (int i = 0; i < 6; ++i)
+        if (model.forceMin[i] > forces[i] || forces[i] > model.forceMax[i])
+            return false;
+    return true;
 }
 
 double CL_KinematicCalcul::pb_fn_FindAxisTravelLimit(int axis, bool searchMaximum, float Tx,

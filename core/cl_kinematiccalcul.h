@@ -144,10 +144,13 @@ private:
         double mobileHigh[6] = {};
     };
     const ST_MODEL_VALUES &pv_fn_ModelValues();
+    const QMatrix4x4 &pv_fn_ObjectFrameInverse();
     bool pv_fn_IsPoseValid(int axis, double value, const float pose[6]);
 
     ST_MODEL_VALUES modelValues;
-    ST_KINEMATIC_RESULT searchResult; // scratch record of the travel search
+    QMatrix4x4 objectFrameSeen; // objectFrameMatrix when its inverse was taken
+    QMatrix4x4 objectFrameInverse;
+    bool objectFrameInverseValid = false;
 };
 
 // Set-up of the frames, payload and gravity: each writes G_Project and the engine.
