@@ -159,17 +159,43 @@ void CL_Math3D::pv_fn_Adjugate6(const double m[36], double adjugate[36])
 
 namespace {
 
-// All sub-determinants that the row-0 cofactor expansion of the determinant
-// and of the 36 order-5 cofactors reach, each evaluated once. A minor is named
-// by its rows and its column mask over the 6x6 matrix; it is expanded along
-// its lowest row, the columns taken in ascending order with the sign starting
-// at +1, exactly as the recursive expansion does, so every value is the same
-// double the recursion gives.
+// The determinant and the 36 order-5 cofactors by cofactor expansion, with
+// every sub-determinant they have in common evaluated once. Each minor is
+// expanded along its lowest row, the columns in ascending order, the sign
+// starting at +1, each term (sign * element) * minor added to a sum that
+// starts at 0.0: exactly what the recursive expansion does, so every value
+// is the same double.
 //
-// The row sets reached are, for order k, the last k rows and the last k + 1
-// rows less one row above the lowest: k + 1 sets, 20 in all, ordered by
-// order so that every set comes after the one its expansion reads.
-constexpr int kRowSets = 20;
+// The row sets reached are, for order k, the last k rows (A_k) and the last
+// k + 1 rows less one row above the lowest (the k sets B_k); 20 in all. Every
+// B_k is expanded along the same row, 5 - k, and its rest minors are the k
+// sets of order k - 1, one each. So the minors of one column set are kept
+// as lanes, B_k first and A_k last, and the B_k of the next order are
+// computed lane by lane, two lanes at a time: the lane arithmetic is the
+// scalar arithmetic, only two sums run side by side.
+#if defined(__GNUC__)
+typedef double Lanes __attribute__((vector_size(16)));
+#else
+struct Lanes
+{
+    double v[2] = {0.0, 0.0};
+    double &operator[](int i) { return v[i]; }
+    double operator[](int i) const { return v[i]; }
+    Lanes &operator+=(const Lanes &o)
+    {
+        v[0] += o.v[0];
+        v[1] += o.v[1];
+        return *this;
+    }
+    friend Lanes operator*(double s, const Lanes &a)
+    {
+        Lanes r;
+        r.v[0] = s * a.v[0];
+        r.v[1] = s * a.v[1];
+        return r;
+    }
+};
+#endif
 
 constexpr int bitCount(int mask)
 {
@@ -196,108 +222,127 @@ constexpr int columnOf(int mask, int j)
     return -1;
 }
 
-struct MinorPlan
+// Index of a column mask among the masks of as many columns, ascending.
+constexpr int rankOf(int mask)
 {
-    int order[kRowSets] = {};
-    int firstRow[kRowSets] = {}; // the row expanded along
-    int rest[kRowSets] = {};     // the set without it (order k - 1), -1 for k = 1
-    int without[6] = {};         // order 5: the set without row i
-    int colMasks[7][20] = {};    // order k: every mask of k columns, ascending
-    int colMaskCount[7] = {};
+    int r = 0;
+    for (int other = 1; other < mask; ++other)
+        if (bitCount(other) == bitCount(mask))
+            ++r;
+    return r;
+}
 
-    constexpr MinorPlan()
+struct ColumnMasks
+{
+    int mask[7][20] = {}; // order k: every mask of k columns, ascending
+    int count[7] = {};
+    constexpr ColumnMasks()
     {
-        for (int mask = 1; mask < 64; ++mask) {
-            const int k = bitCount(mask);
-            colMasks[k][colMaskCount[k]++] = mask;
-        }
-        int rows[kRowSets] = {};
-        int n = 0;
-        for (int k = 1; k <= 5; ++k) {
-            rows[n++] = (0x3F << (6 - k)) & 0x3F;
-            const int wider = (0x3F << (5 - k)) & 0x3F;
-            for (int i = 6 - k; i < 6; ++i)
-                rows[n++] = wider & ~(1 << i);
-        }
-        for (int idx = 0; idx < kRowSets; ++idx) {
-            order[idx] = bitCount(rows[idx]);
-            firstRow[idx] = lowestBit(rows[idx]);
-            const int restRows = rows[idx] & ~(1 << firstRow[idx]);
-            rest[idx] = -1;
-            for (int j = 0; j < idx; ++j)
-                if (rows[j] == restRows)
-                    rest[idx] = j;
-            if (order[idx] == 5)
-                for (int i = 0; i < 6; ++i)
-                    if (rows[idx] == (0x3F & ~(1 << i)))
-                        without[i] = idx;
+        for (int m = 1; m < 64; ++m) {
+            const int k = bitCount(m);
+            mask[k][count[k]++] = m;
         }
     }
 };
+constexpr ColumnMasks kMasks;
 
-constexpr MinorPlan kPlan;
+// Rows of lane l of order k, to check the layout described above.
+constexpr int laneRows(int k, int l)
+{
+    if (k == 1)
+        return l == 0 ? 1 << 4 : 1 << 5;
+    if (l < k)
+        return (1 << (5 - k)) | laneRows(k - 1, l);
+    return (1 << (6 - k)) | laneRows(k - 1, k - 1);
+}
+constexpr bool layoutHolds()
+{
+    for (int k = 2; k <= 5; ++k)
+        for (int l = 0; l <= k; ++l)
+            if (bitCount(laneRows(k, l)) != k ||
+                lowestBit(laneRows(k, l)) != (l < k ? 5 - k : 6 - k))
+                return false;
+    for (int l = 0; l < 6; ++l)
+        if (laneRows(5, l) != (0x3F & ~(1 << (5 - l))))
+            return false;
+    return true;
+}
+static_assert(layoutHolds(), "order-5 lane l is the minor set without row 5 - l");
 
 template <int Mask, int J>
 constexpr int kColumn = columnOf(Mask, J);
 
-// The minors are written out by templates over the plan: every index is a
-// constant and the loops are unrolled, while each sum keeps the recursion's
-// terms, signs and order, (sign * element) * minor added from 0.0 upward.
-using MinorTable = double[kRowSets][64];
+// minors[k][rank of the column mask][lane pair]
+using MinorTable = Lanes[6][20][3];
 
-template <int Set, int Mask, std::size_t... J>
-inline double expandMinor(const double *m, const MinorTable &sub, std::index_sequence<J...>)
+inline double lane(const Lanes *pairs, int l)
 {
-    const double *row = m + 6 * kPlan.firstRow[Set];
-    const double *rest = sub[kPlan.rest[Set]];
-    double sum = 0.0;
-    ((sum +=
-      (J % 2 == 0 ? 1.0 : -1.0) * row[kColumn<Mask, J>] * rest[Mask & ~(1 << kColumn<Mask, J>)]),
-     ...);
-    return sum;
+    return pairs[l / 2][l % 2];
 }
 
-template <int Set, std::size_t... I>
-inline void fillRowSet(const double *m, MinorTable &sub, std::index_sequence<I...>)
+// One term of every minor of order K on the column set Mask: column number
+// T of the expansion.
+template <int K, int Mask, int T, int Pairs>
+inline void addTerm(const double *m, const MinorTable &minors, Lanes (&b)[Pairs], double &a)
 {
-    constexpr int k = kPlan.order[Set];
-    if constexpr (k == 1) {
-        const double *row = m + 6 * kPlan.firstRow[Set];
-        ((sub[Set][1 << I] = row[I]), ...);
-    } else {
-        ((sub[Set][kPlan.colMasks[k][I]] =
-              expandMinor<Set, kPlan.colMasks[k][I]>(m, sub, std::make_index_sequence<k>{})),
-         ...);
-    }
+    constexpr int c = kColumn<Mask, T>;
+    constexpr double sign = (T % 2 == 0) ? 1.0 : -1.0;
+    const Lanes *rest = minors[K - 1][rankOf(Mask & ~(1 << c))];
+    const double e = sign * m[6 * (5 - K) + c];
+    for (int p = 0; p < Pairs; ++p)
+        b[p] += e * rest[p];
+    a += sign * m[6 * (6 - K) + c] * lane(rest, K - 1);
 }
 
-template <std::size_t... Set>
-inline void fillMinors(const double *m, MinorTable &sub, std::index_sequence<Set...>)
+template <int K, int Mask, std::size_t... T>
+inline void expandColumnSet(const double *m, MinorTable &minors, std::index_sequence<T...>)
 {
-    (fillRowSet<Set>(m, sub, std::make_index_sequence<kPlan.colMaskCount[kPlan.order[Set]]>{}),
-     ...);
+    constexpr int pairs = (K + 1) / 2; // the K lanes of B_K
+    Lanes b[pairs] = {};
+    double a = 0.0;
+    (addTerm<K, Mask, static_cast<int>(T)>(m, minors, b, a), ...);
+    Lanes *out = minors[K][rankOf(Mask)];
+    for (int p = 0; p < pairs; ++p)
+        out[p] = b[p];
+    if (K % 2 == 0)
+        out[K / 2] = Lanes{a, 0.0}; // zero in the spare lane the next order reads
+    else
+        out[K / 2][1] = a;
+}
+
+template <int K, std::size_t... I>
+inline void fillOrder(const double *m, MinorTable &minors, std::index_sequence<I...>)
+{
+    (expandColumnSet<K, kMasks.mask[K][I]>(m, minors, std::make_index_sequence<K>{}), ...);
 }
 
 // Fills the adjugate (when the determinant is not zero); returns the determinant.
 double determinantAndAdjugate6(const double m[36], double adjugate[36])
 {
-    MinorTable sub;
-    fillMinors(m, sub, std::make_index_sequence<kRowSets>{});
-    const double *withoutRow0 = sub[kPlan.without[0]];
+    MinorTable minors;
+    for (int c = 0; c < 6; ++c)
+        minors[1][c][0] = Lanes{m[6 * 4 + c], m[6 * 5 + c]};
+    fillOrder<2>(m, minors, std::make_index_sequence<15>{});
+    fillOrder<3>(m, minors, std::make_index_sequence<20>{});
+    fillOrder<4>(m, minors, std::make_index_sequence<15>{});
+    fillOrder<5>(m, minors, std::make_index_sequence<6>{});
+
+    // Order-5 minor without row i and column j.
+    auto cofactorMinor = [&minors](int i, int j) {
+        return lane(minors[5][5 - j], 5 - i); // mask 0x3F less column j has rank 5 - j
+    };
     double det = 0.0;
     double sign = 1.0;
     for (int j = 0; j < 6; ++j) {
-        det += sign * m[j] * withoutRow0[0x3F & ~(1 << j)];
+        det += sign * m[j] * cofactorMinor(0, j);
         sign = -sign;
     }
     if (det != 0.0) {
-        for (int i = 0; i < 6; ++i) {
-            const double *minors = sub[kPlan.without[i]];
+        for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 6; ++j) {
                 const double s = ((i + j) % 2 == 0) ? 1.0 : -1.0;
-                adjugate[6 * j + i] = s * minors[0x3F & ~(1 << j)];
+                adjugate[6 * j + i] = s * cofactorMinor(i, j);
             }
-        }
     }
     return det;
 }
