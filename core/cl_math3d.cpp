@@ -187,12 +187,14 @@ struct Lanes
         v[1] += o.v[1];
         return *this;
     }
-    friend Lanes operator*(double s, const Lanes &a)
+    friend Lanes operator*(double s, const Lanes &a) { return Lanes{{s * a.v[0], s * a.v[1]}}; }
+    friend Lanes operator*(const Lanes &a, const Lanes &b)
     {
-        Lanes r;
-        r.v[0] = s * a.v[0];
-        r.v[1] = s * a.v[1];
-        return r;
+        return Lanes{{a.v[0] * b.v[0], a.v[1] * b.v[1]}};
+    }
+    friend Lanes operator/(const Lanes &a, const Lanes &b)
+    {
+        return Lanes{{a.v[0] / b.v[0], a.v[1] / b.v[1]}};
     }
 };
 #endif
@@ -282,15 +284,15 @@ inline double lane(const Lanes *pairs, int l)
 
 // One term of every minor of order K on the column set Mask: column number
 // T of the expansion.
-template <int K, int Mask, int T, int Pairs>
-inline void addTerm(const double *m, const MinorTable &minors, Lanes (&b)[Pairs], double &a)
+template <int K, int Mask, int T, std::size_t... P>
+inline void addTerm(const double *m, const MinorTable &minors, Lanes *b, double &a,
+                    std::index_sequence<P...>)
 {
     constexpr int c = kColumn<Mask, T>;
     constexpr double sign = (T % 2 == 0) ? 1.0 : -1.0;
     const Lanes *rest = minors[K - 1][rankOf(Mask & ~(1 << c))];
     const double e = sign * m[6 * (5 - K) + c];
-    for (int p = 0; p < Pairs; ++p)
-        b[p] += e * rest[p];
+    ((b[P] += e * rest[P]), ...);
     a += sign * m[6 * (6 - K) + c] * lane(rest, K - 1);
 }
 
@@ -298,9 +300,10 @@ template <int K, int Mask, std::size_t... T>
 inline void expandColumnSet(const double *m, MinorTable &minors, std::index_sequence<T...>)
 {
     constexpr int pairs = (K + 1) / 2; // the K lanes of B_K
+    using PairIndex = std::make_index_sequence<pairs>;
     Lanes b[pairs] = {};
     double a = 0.0;
-    (addTerm<K, Mask, static_cast<int>(T)>(m, minors, b, a), ...);
+    (addTerm<K, Mask, static_cast<int>(T)>(m, minors, b, a, PairIndex{}), ...);
     Lanes *out = minors[K][rankOf(Mask)];
     for (int p = 0; p < pairs; ++p)
         out[p] = b[p];
@@ -316,8 +319,9 @@ inline void fillOrder(const double *m, MinorTable &minors, std::index_sequence<I
     (expandColumnSet<K, kMasks.mask[K][I]>(m, minors, std::make_index_sequence<K>{}), ...);
 }
 
-// Fills the adjugate (when the determinant is not zero); returns the determinant.
-double determinantAndAdjugate6(const double m[36], double adjugate[36])
+// inverse = adjugate / determinant, each element (sign * minor) / det; false,
+// the output untouched, for a zero determinant.
+bool inverse6(const double m[36], double inverse[36])
 {
     MinorTable minors;
     for (int c = 0; c < 6; ++c)
@@ -327,37 +331,35 @@ double determinantAndAdjugate6(const double m[36], double adjugate[36])
     fillOrder<4>(m, minors, std::make_index_sequence<15>{});
     fillOrder<5>(m, minors, std::make_index_sequence<6>{});
 
-    // Order-5 minor without row i and column j.
-    auto cofactorMinor = [&minors](int i, int j) {
-        return lane(minors[5][5 - j], 5 - i); // mask 0x3F less column j has rank 5 - j
-    };
+    // minors[5][5 - j]: the six order-5 minors without column j (the mask
+    // 0x3F less column j has rank 5 - j), lane l the one without row 5 - l.
     double det = 0.0;
     double sign = 1.0;
     for (int j = 0; j < 6; ++j) {
-        det += sign * m[j] * cofactorMinor(0, j);
+        det += sign * m[j] * lane(minors[5][5 - j], 5);
         sign = -sign;
     }
-    if (det != 0.0) {
-        for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 6; ++j) {
-                const double s = ((i + j) % 2 == 0) ? 1.0 : -1.0;
-                adjugate[6 * j + i] = s * cofactorMinor(i, j);
-            }
+    if (det == 0.0)
+        return false;
+    const Lanes d = {det, det};
+    for (int j = 0; j < 6; ++j) {
+        const Lanes *column = minors[5][5 - j];
+        for (int p = 0; p < 3; ++p) {
+            const int i = 5 - 2 * p; // lanes 2p and 2p + 1: rows i and i - 1
+            const double s = ((i + j) % 2 == 0) ? 1.0 : -1.0;
+            const Lanes q = (Lanes{s, -s} * column[p]) / d;
+            inverse[6 * j + i] = q[0];
+            inverse[6 * j + i - 1] = q[1];
+        }
     }
-    return det;
+    return true;
 }
 
 } // namespace
 
 bool CL_Math3D::pb_fn_Inverse6x6(const double m[36], double inverse[36])
 {
-    double adjugate[36];
-    const double d = determinantAndAdjugate6(m, adjugate);
-    if (d == 0.0)
-        return false;
-    for (int k = 0; k < 36; ++k)
-        inverse[k] = adjugate[k] / d;
-    return true;
+    return inverse6(m, inverse);
 }
 
 double CL_Math3D::pb_fn_NearestEquivalentAngle(double reference, double angle)
