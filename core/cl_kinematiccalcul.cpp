@@ -551,6 +551,63 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeAndCheckPose(ST_KINEMATIC_
 
 // ---------------------------------------------------------------- travel search
 
+// poseMatrix of a pose with the rotation kept for the last angles (bit for
+// bit: pb_fn_PoseToMatrix is this same rotation placed next to T). With a
+// new machine rotation the platform's joint vectors are turned again.
+QMatrix4x4 CL_KinematicCalcul::pv_fn_SearchPoseMatrix(const float pose[6], bool isMachinePose)
+{
+    ST_SEARCH_MEMO &memo = searchMemo;
+    bool &kept = isMachinePose ? memo.machine : memo.command;
+    float *angles = isMachinePose ? memo.machineAngles : memo.commandAngles;
+    QMatrix3x3 &rotation = isMachinePose ? memo.machineRotation : memo.commandRotation;
+    const bool fresh = !kept || std::memcmp(angles, pose + 3, 3 * sizeof(float)) != 0;
+    if (fresh) {
+        const QVector3D r = CL_Math3D::pb_fn_DegToRad(pose[3], pose[4], pose[5]);
+        rotation = CL_Math3D::pb_fn_EulerToRotationMatrix(r.x(), r.y(), r.z());
+        std::memcpy(angles, pose + 3, 3 * sizeof(float));
+        kept = true;
+    }
+    const QMatrix4x4 M = CL_Math3D::pb_fn_RotationTranslationToMatrix(
+        QVector3D(pose[0], pose[1], pose[2]), rotation);
+    if (isMachinePose && fresh)
+        for (int i = 0; i < 6; ++i) {
+            memo.mobileJointVectors[i] = M.mapVector(mobileJointVectors[i]);
+            memo.mobileOrgAngleVectors[i] = M.mapVector(mobileOrgAngleVectors[i]);
+        }
+    return M;
+}
+
+// The first six values of pb_fn_MatrixToPose, with the angles kept for the
+// last rotation block: a rigid motion's angles are a function of that block
+// alone, and a block seen before was taken as a rigid motion.
+void CL_KinematicCalcul::pv_fn_SearchMachinePose(const QMatrix4x4 &product, float machinePose[6])
+{
+    ST_SEARCH_MEMO &memo = searchMemo;
+    float block[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            block[3 * r + c] = product(r, c);
+    const bool identity = product == QMatrix4x4();
+    if (!identity && memo.euler && std::memcmp(block, memo.eulerBlock, sizeof block) == 0 &&
+        product(3, 0) == 0.0f && product(3, 1) == 0.0f && product(3, 2) == 0.0f &&
+        product(3, 3) == 1.0f) {
+        for (int k = 0; k < 3; ++k) {
+            machinePose[k] = product(k, 3);
+            machinePose[k + 3] = memo.eulerDegrees[k];
+        }
+        return;
+    }
+    const ST_KINEMATIC_POSE pose = pb_fn_MatrixToPose(product);
+    for (int k = 0; k < 6; ++k)
+        machinePose[k] = pose[k];
+    if (!identity && isPlainRigidMotion(product)) {
+        std::memcpy(memo.eulerBlock, block, sizeof block);
+        for (int k = 0; k < 3; ++k)
+            memo.eulerDegrees[k] = pose[k + 3];
+        memo.euler = true;
+    }
+}
+
 // The search's check answers only "valid or not". It runs the same tests on
 // the same numbers as pb_fn_ComputeAndCheckPose, computed by the same
 // operations, but the cheapest first and only until one fails; the leg
@@ -572,16 +629,17 @@ bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float p
         for (int i = 0; i < 6; ++i)
             referenceTorsions[i] = 0.0;
 
-    const QMatrix4x4 C = poseMatrix(c[0], c[1], c[2], c[3], c[4], c[5]);
-    const ST_KINEMATIC_POSE machine =
-        pb_fn_MatrixToPose(userFrameMatrix * C * pv_fn_ObjectFrameInverse());
+    const QMatrix4x4 C = pv_fn_SearchPoseMatrix(c, false);
+    float machine[6];
+    pv_fn_SearchMachinePose(userFrameMatrix * C * pv_fn_ObjectFrameInverse(), machine);
     for (int k = 0; k < 6; ++k) {
         const double v = machine[k];
         if (model.workspaceLow[k] > v || v > model.workspaceHigh[k])
             return false;
     }
-    const QMatrix4x4 M =
-        poseMatrix(machine[0], machine[1], machine[2], machine[3], machine[4], machine[5]);
+    const QMatrix4x4 M = pv_fn_SearchPoseMatrix(machine, true);
+    const QVector3D *turnedJointVectors = searchMemo.mobileJointVectors;
+    const QVector3D *turnedOrgAngleVectors = searchMemo.mobileOrgAngleVectors;
 
     QVector3D points[6], units[6];
     for (int i = 0; i < 6; ++i) {
@@ -590,8 +648,7 @@ bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float p
         const QVector3D u = unit(L);
         double torsion = 0.0;
         if (model.screwing)
-            torsion = screwTorsion(fixedJointVectors[i], M.mapVector(mobileJointVectors[i]), u,
-                                   model.lead[i]);
+            torsion = screwTorsion(fixedJointVectors[i], turnedJointVectors[i], u, model.lead[i]);
         const double legLength = static_cast<double>(length(L)) - torsion + referenceTorsions[i];
         if (model.lengthLow[i] > legLength || legLength > model.lengthHigh[i])
             return false;
@@ -604,8 +661,7 @@ bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float p
         const double fixedAngle = jointAngle(units[i], fixedOrgAngleVectors[i]);
         if (model.fixedLow[i] > fixedAngle || fixedAngle > model.fixedHigh[i])
             return false;
-        const double mobileAngle =
-            jointAngle(sigma * units[i], M.mapVector(mobileOrgAngleVectors[i]));
+        const double mobileAngle = jointAngle(sigma * units[i], turnedOrgAngleVectors[i]);
         if (model.mobileLow[i] > mobileAngle || mobileAngle > model.mobileHigh[i])
             return false;
     }
@@ -639,6 +695,7 @@ double CL_KinematicCalcul::pb_fn_FindAxisTravelLimit(int axis, bool searchMaximu
     if (axis < 0 || axis > 5)
         return 0.0;
     const float pose[6] = {Tx, Ty, Tz, Rx, Ry, Rz};
+    searchMemo = ST_SEARCH_MEMO(); // nothing carried over from another search
     const double A = travelMin[axis];
     const double B = travelMax[axis];
     const double Z = zeroCommandPose[axis];
