@@ -13,6 +13,14 @@
 
 namespace {
 
+// The hot paths take their small helpers and Qt's inline matrix and vector
+// operators in place: the same operations, without the calls.
+#if defined(__GNUC__)
+#define HEX_FLATTEN __attribute__((flatten))
+#else
+#define HEX_FLATTEN
+#endif
+
 constexpr float kGravity = 10.0f;
 constexpr double kRadToDeg = 57.29577951308232;
 
@@ -399,7 +407,7 @@ const QMatrix4x4 &CL_KinematicCalcul::pv_fn_ObjectFrameInverse()
     return objectFrameInverse;
 }
 
-ST_KINEMATIC_RESULT &
+HEX_FLATTEN ST_KINEMATIC_RESULT &
 CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, float Tx, float Ty,
                                                    float Tz, float Rx, float Ry, float Rz,
                                                    bool computeLoads, bool isMachinePose)
@@ -614,7 +622,7 @@ void CL_KinematicCalcul::pv_fn_SearchMachinePose(const QMatrix4x4 &product, floa
 // forces, and the 6x6 inverse they need, only once every other test holds.
 // Valid here is therefore exactly status 0 there. Nothing of the full
 // record is kept: a search's record is never shown.
-bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float pose[6])
+HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float pose[6])
 {
     const ST_MODEL_VALUES &model = pv_fn_ModelValues();
     if (payloadMass > model.payloadMax)
