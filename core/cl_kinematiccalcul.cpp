@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -125,6 +126,49 @@ bool isPlainRigidMotion(const QMatrix4x4 &m)
             return false;
     }
     return true;
+}
+
+// Tests the travel search knows to pass without their arc tangent. The search
+// needs only whether a test fails, so where the value provably lies inside
+// the range (with a margin a million times any rounding of the arithmetic or
+// of atan2) the arc tangent is not taken; near a limit it is, and the test
+// is the full check's own. The result is the same "valid or not".
+//
+// A joint angle is atan2(y, x) * kRadToDeg with y = |a x b| >= 0, so it lies
+// in [0, 180]: a lower limit <= 0 always holds, and for x > 0 the upper one
+// holds when y / x is below tan(upper limit), less the margin. Returns that
+// tangent; 0 when the certificate never applies, infinity when the range
+// holds every angle.
+double angleCertificate(double low, double high)
+{
+    if (!(low <= 0.0))
+        return 0.0;
+    if (high >= 180.001)
+        return std::numeric_limits<double>::infinity();
+    const double theta = high / kRadToDeg * (1.0 - 1e-9);
+    return (theta > 0.0 && theta < 1.5) ? std::tan(theta) : 0.0;
+}
+
+inline bool angleSurelyInRange(double tangent, double y, double x)
+{
+    return x > 0.0 && y < x * tangent;
+}
+
+// A screw torsion is atan2(...) * kRadToDeg * lead / 360 with the arc
+// tangent in [-pi, pi]: never more than half the lead.
+double torsionBound(double lead)
+{
+    return std::fabs(lead) * 0.5 * (1.0 + 1e-9);
+}
+
+// Leg length |L| - torsion + reference, surely inside [low, high].
+inline bool lengthSurelyInRange(double jointDistance, double reference, double bound, double low,
+                                double high)
+{
+    const double middle = jointDistance + reference;
+    const double slack =
+        bound + 1e-9 * (std::fabs(jointDistance) + std::fabs(reference) + bound + 1.0);
+    return middle - slack >= low && middle + slack <= high;
 }
 
 } // namespace
@@ -331,6 +375,9 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
         m.fixedHigh[i] = toDeg(numberAt(jFixMax, i)) + deltaUJ;
         m.mobileLow[i] = toDeg(numberAt(jMobMin, i)) - deltaUJ;
         m.mobileHigh[i] = toDeg(numberAt(jMobMax, i)) + deltaUJ;
+        m.torsionBound[i] = torsionBound(m.lead[i]);
+        m.fixedTan[i] = angleCertificate(m.fixedLow[i], m.fixedHigh[i]);
+        m.mobileTan[i] = angleCertificate(m.mobileLow[i], m.mobileHigh[i]);
     }
     modelValues = m;
     return modelValues;
@@ -654,24 +701,39 @@ HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, c
         const QVector3D p = M * mobileJointPoints[i];
         const QVector3D L = p - fixedJointPoints[i];
         const QVector3D u = unit(L);
+        points[i] = p;
+        units[i] = u;
+        const double jointDistance = static_cast<double>(length(L));
+        if (model.screwing &&
+            lengthSurelyInRange(jointDistance, referenceTorsions[i], model.torsionBound[i],
+                                model.lengthLow[i], model.lengthHigh[i]))
+            continue;
         double torsion = 0.0;
         if (model.screwing)
             torsion = screwTorsion(fixedJointVectors[i], turnedJointVectors[i], u, model.lead[i]);
-        const double legLength = static_cast<double>(length(L)) - torsion + referenceTorsions[i];
+        const double legLength = jointDistance - torsion + referenceTorsions[i];
         if (model.lengthLow[i] > legLength || legLength > model.lengthHigh[i])
             return false;
-        points[i] = p;
-        units[i] = u;
     }
 
     const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
     for (int i = 0; i < 6; ++i) {
-        const double fixedAngle = jointAngle(units[i], fixedOrgAngleVectors[i]);
-        if (model.fixedLow[i] > fixedAngle || fixedAngle > model.fixedHigh[i])
-            return false;
-        const double mobileAngle = jointAngle(sigma * units[i], turnedOrgAngleVectors[i]);
-        if (model.mobileLow[i] > mobileAngle || mobileAngle > model.mobileHigh[i])
-            return false;
+        const QVector3D &u = units[i];
+        const QVector3D &f = fixedOrgAngleVectors[i];
+        if (!angleSurelyInRange(model.fixedTan[i], static_cast<double>(length(cross(u, f))),
+                                static_cast<double>(dot(u, f)))) {
+            const double fixedAngle = jointAngle(u, f);
+            if (model.fixedLow[i] > fixedAngle || fixedAngle > model.fixedHigh[i])
+                return false;
+        }
+        const QVector3D su = sigma * u;
+        const QVector3D &b = turnedOrgAngleVectors[i];
+        if (!angleSurelyInRange(model.mobileTan[i], static_cast<double>(length(cross(su, b))),
+                                static_cast<double>(dot(su, b)))) {
+            const double mobileAngle = jointAngle(su, b);
+            if (model.mobileLow[i] > mobileAngle || mobileAngle > model.mobileHigh[i])
+                return false;
+        }
     }
 
     const ST_LOAD load =

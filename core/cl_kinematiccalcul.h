@@ -142,6 +142,11 @@ private:
         double fixedHigh[6] = {}; // FixedMax + DeltaUJ
         double mobileLow[6] = {};
         double mobileHigh[6] = {};
+        // For the travel search: bounds under which a test is known to pass
+        // without its arc tangent (see the .cpp).
+        double torsionBound[6] = {}; // |torsion| never exceeds it
+        double fixedTan[6] = {};     // angle surely in range when |u x f| < (u . f) * fixedTan
+        double mobileTan[6] = {};
     };
     const ST_MODEL_VALUES &pv_fn_ModelValues();
     const QMatrix4x4 &pv_fn_ObjectFrameInverse();
