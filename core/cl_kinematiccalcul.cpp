@@ -459,15 +459,10 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
                                                    float Tz, float Rx, float Ry, float Rz,
                                                    bool computeLoads, bool isMachinePose)
 {
-    for (int k = 0; k < 6; ++k) {
-        result.commandPose[k] = 0.0f;
-        result.machinePose[k] = 0.0f;
-        result.mobileJointsInMachine[k] = QVector3D();
-        result.legVectors[k] = QVector3D();
+    // The poses, matrices, joint points and leg vectors are all written
+    // below before anything reads them, so they are not cleared first.
+    for (int k = 0; k < 6; ++k)
         result.legOk[k] = true;
-    }
-    result.commandMatrix.setToIdentity();
-    result.machineMatrix.setToIdentity();
     result.status = 0;
     result.platformOk = true;
 
