@@ -274,10 +274,16 @@ static_assert(layoutHolds(), "order-5 lane l is the minor set without row 5 - l"
 template <int Mask, int J>
 constexpr int kColumn = columnOf(Mask, J);
 
+#if defined(__GNUC__)
+#define HEX_INLINE inline __attribute__((always_inline))
+#else
+#define HEX_INLINE inline
+#endif
+
 // minors[k][rank of the column mask][lane pair]
 using MinorTable = Lanes[6][20][3];
 
-inline double lane(const Lanes *pairs, int l)
+HEX_INLINE double lane(const Lanes *pairs, int l)
 {
     return pairs[l / 2][l % 2];
 }
@@ -285,8 +291,8 @@ inline double lane(const Lanes *pairs, int l)
 // One term of every minor of order K on the column set Mask: column number
 // T of the expansion.
 template <int K, int Mask, int T, std::size_t... P>
-inline void addTerm(const double *m, const MinorTable &minors, Lanes *b, double &a,
-                    std::index_sequence<P...>)
+HEX_INLINE void addTerm(const double *m, const MinorTable &minors, Lanes *b, double &a,
+                        std::index_sequence<P...>)
 {
     constexpr int c = kColumn<Mask, T>;
     constexpr double sign = (T % 2 == 0) ? 1.0 : -1.0;
@@ -297,7 +303,7 @@ inline void addTerm(const double *m, const MinorTable &minors, Lanes *b, double 
 }
 
 template <int K, int Mask, std::size_t... T>
-inline void expandColumnSet(const double *m, MinorTable &minors, std::index_sequence<T...>)
+HEX_INLINE void expandColumnSet(const double *m, MinorTable &minors, std::index_sequence<T...>)
 {
     constexpr int pairs = (K + 1) / 2; // the K lanes of B_K
     using PairIndex = std::make_index_sequence<pairs>;
@@ -314,13 +320,16 @@ inline void expandColumnSet(const double *m, MinorTable &minors, std::index_sequ
 }
 
 template <int K, std::size_t... I>
-inline void fillOrder(const double *m, MinorTable &minors, std::index_sequence<I...>)
+HEX_INLINE void fillOrder(const double *m, MinorTable &minors, std::index_sequence<I...>)
 {
     (expandColumnSet<K, kMasks.mask[K][I]>(m, minors, std::make_index_sequence<K>{}), ...);
 }
 
 // inverse = adjugate / determinant, each element (sign * minor) / det; false,
 // the output untouched, for a zero determinant.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx", "default")))
+#endif
 bool inverse6(const double m[36], double inverse[36])
 {
     MinorTable minors;
