@@ -18,8 +18,10 @@ namespace {
 // operators in place: the same operations, without the calls.
 #if defined(__GNUC__)
 #define HEX_FLATTEN __attribute__((flatten))
+#define HEX_NOINLINE __attribute__((noinline))
 #else
 #define HEX_FLATTEN
+#define HEX_NOINLINE
 #endif
 
 constexpr float kGravity = 10.0f;
@@ -329,10 +331,17 @@ void setMountingGravityVector(float x, float y, float z)
 const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues()
 {
     const ST_PARAM_TABLE &table = parameterFile.paramTable;
-    if (modelValues.valid && modelValues.table.defs.isSharedWith(table.defs) &&
-        modelValues.table.ids.isSharedWith(table.ids))
-        return modelValues;
+    if (!modelValues.valid || !modelValues.table.defs.isSharedWith(table.defs) ||
+        !modelValues.table.ids.isSharedWith(table.ids))
+        pv_fn_ReadModelValues();
+    return modelValues;
+}
 
+// Out of line, so that the check above stays a few instructions wherever it
+// is taken in place.
+HEX_NOINLINE void CL_KinematicCalcul::pv_fn_ReadModelValues()
+{
+    const ST_PARAM_TABLE &table = parameterFile.paramTable;
     ST_MODEL_VALUES m;
     m.table = table;
     m.valid = true;
@@ -380,7 +389,6 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
         m.mobileTan[i] = angleCertificate(m.mobileLow[i], m.mobileHigh[i]);
     }
     modelValues = m;
-    return modelValues;
 }
 
 // ---------------------------------------------------------------- inverse kinematics

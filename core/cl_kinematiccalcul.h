@@ -149,6 +149,7 @@ private:
         double mobileTan[6] = {};
     };
     const ST_MODEL_VALUES &pv_fn_ModelValues();
+    void pv_fn_ReadModelValues();
     const QMatrix4x4 &pv_fn_ObjectFrameInverse();
     bool pv_fn_IsPoseValid(int axis, double value, const float pose[6]);
 
