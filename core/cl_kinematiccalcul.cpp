@@ -191,18 +191,21 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
     m.valid = true;
     auto values = [&table](int id) { return getParamValues(table, id); };
 
-    m.screwing = values(26).value(0).toInt() == 1;
-    const QString name = values(301).value(0);
+    m.screwing = values(E_PARAM_ID_iActuatorScrewing).value(0).toInt() == 1;
+    const QString name = values(E_PARAM_ID_sCAD_ModelName).value(0);
     m.positiveLegSign =
         name.contains(QLatin1String("GOLVA")) || name.contains(QLatin1String("TRAVINE"));
-    m.platformMass = numberAt(values(34), 0);
-    const QStringList cog = values(35);
+    m.platformMass = numberAt(values(E_PARAM_ID_dMobilePlatformMass), 0);
+    const QStringList cog = values(E_PARAM_ID_adMobilePlatformCoG);
     m.platformCoG = QVector3D(static_cast<float>(toMm(numberAt(cog, 0))),
                               static_cast<float>(toMm(numberAt(cog, 1))),
                               static_cast<float>(toMm(numberAt(cog, 2))));
-    const QStringList lead = values(190), inertia = values(205);
-    m.payloadMax = numberAt(values(124), 0);
-    const QStringList inf = values(126), sup = values(127), offset = values(135);
+    const QStringList lead = values(E_PARAM_ID_adActuator_Ratio),
+                      inertia = values(E_PARAM_ID_adActuator_InertiaOutput);
+    m.payloadMax = numberAt(values(E_PARAM_ID_dPayload_Max), 0);
+    const QStringList inf = values(E_PARAM_ID_aMvt_Limit_mTp_Inf),
+                      sup = values(E_PARAM_ID_aMvt_Limit_mTp_Sup),
+                      offset = values(E_PARAM_ID_aMvt_OffsetToSoftLimit);
     for (int k = 0; k < 6; ++k) {
         double (*convert)(double) = (k < 3) ? toMm : toDeg;
         m.workspaceInf[k] = convert(numberAt(inf, k));
@@ -211,10 +214,16 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
         m.workspaceLow[k] = m.workspaceInf[k] - off;
         m.workspaceHigh[k] = off + m.workspaceSup[k];
     }
-    const QStringList aMin = values(192), aMax = values(193), aDelta = values(194);
-    const QStringList fMin = values(197), fMax = values(198);
-    const QStringList jFixMin = values(211), jFixMax = values(212);
-    const QStringList jMobMin = values(215), jMobMax = values(216), jDelta = values(219);
+    const QStringList aMin = values(E_PARAM_ID_adActuator_Min),
+                      aMax = values(E_PARAM_ID_adActuator_Max),
+                      aDelta = values(E_PARAM_ID_adActuator_DeltaLimit);
+    const QStringList fMin = values(E_PARAM_ID_adActuator_TorqueForce_Static_Min),
+                      fMax = values(E_PARAM_ID_adActuator_TorqueForce_Static_Max);
+    const QStringList jFixMin = values(E_PARAM_ID_adJoint_FixedAngle1_Min),
+                      jFixMax = values(E_PARAM_ID_adJoint_FixedAngle1_Max);
+    const QStringList jMobMin = values(E_PARAM_ID_adJoint_MobileAngle1_Min),
+                      jMobMax = values(E_PARAM_ID_adJoint_MobileAngle1_Max),
+                      jDelta = values(E_PARAM_ID_adJoint_DeltaUJ);
     for (int i = 0; i < 6; ++i) {
         m.lead[i] = toMm(numberAt(lead, i));
         m.actuatorMass[i] = numberAt(inertia, i);

@@ -1,3 +1,29 @@
+// Kinematics engine of the loaded hexapod. Conventions every caller relies on:
+//
+// Frames. A pose (Tx, Ty, Tz, Rx, Ry, Rz) is the matrix T * Rz * Ry * Rx. The
+// command pose C places the object frame in the user frame; the machine pose
+// places the platform frame in the machine (base) frame:
+//     machine = U * C * O^-1
+// with U = userFrameMatrix (user frame in the machine frame) and
+// O = objectFrameMatrix (object frame in the platform frame).
+//
+// Units. Lengths mm, angles deg, masses kg, forces N, moments N.mm, g = 10.
+// Model files hold SI values (m, rad); their readers convert them.
+//
+// Force sign. A leg that pushes the platform away from the base is positive
+// (f = J^-1 w, w the support the legs give against -10 m g of the payload and
+// platform). Each actuator's moving mass m then adds u . (-10 m g), u the unit
+// leg from base joint to platform joint: its own weight adds to the push of a
+// leg that stands below the platform.
+//
+// Who writes the public members:
+//   geometry (alignmentRotation*, the joint points and vectors) and
+//   parameterFile: the scene's model loader; referenceTorsions: a run with
+//   isMachinePose set (the loader makes one at the zero pose);
+//   userFrameMatrix, objectFrameMatrix, payloadCoG, payloadMass,
+//   gravityDirection: the set-up functions at the end of this file (the
+//   scene's mounting calls also set gravityDirection);
+//   travelMin, travelMax, zeroCommandPose: pb_fn_UpdateLimitsInUserCS.
 #pragma once
 
 #include "core/cl_kinematicfile.h"

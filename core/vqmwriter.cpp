@@ -178,7 +178,7 @@ void paramTableFromText(ST_PARAM_TABLE &set, const QString &text)
                 break;
             }
         }
-        if (found == -1 || found <= 6)
+        if (found == -1 || found <= E_PARAM_ID_iDate)
             continue;
         setParamValue(set, found, QVariant(items));
     }

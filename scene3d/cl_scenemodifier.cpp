@@ -263,7 +263,8 @@ int CL_SceneModifier::pb_fn_BuildModelList()
     }
     ST_PARAM_TABLE scratch;
     parseFormalism(scratch, formalism);
-    const int minimumVersion = getParamDef(scratch, 5).defaultText.toInt();
+    const int minimumVersion =
+        getParamDef(scratch, E_PARAM_ID_iDatabaseVersion).defaultText.toInt();
 
     QStringList foundNames;
     QStringList foundFiles;
@@ -274,12 +275,14 @@ int CL_SceneModifier::pb_fn_BuildModelList()
             continue;
         if (!readAllValues(scratch))
             continue;
-        const QStringList version = getParamDef(scratch, 5).value.toStringList();
+        const QStringList version =
+            getParamDef(scratch, E_PARAM_ID_iDatabaseVersion).value.toStringList();
         if (version.isEmpty() || version.first().toInt() < minimumVersion)
             continue;
         QString stem = entry;
         stem.remove(QLatin1String(".vqm"));
-        const QString product = getParamDef(scratch, 9).value.toStringList().value(0);
+        const QString product =
+            getParamDef(scratch, E_PARAM_ID_sProductName).value.toStringList().value(0);
         foundNames.append(pb_fn_OrderingName(product, stem));
         foundFiles.append(stem);
     }
@@ -321,7 +324,8 @@ bool CL_SceneModifier::pv_fn_LoadModelParameters()
 {
     ST_PARAM_TABLE &table = engine->parameterFile.paramTable;
     if (G_Project.Model == QLatin1String(EDITOR_MODEL_NAME)) {
-        const QString cad = getParamDef(table, 301).value.toStringList().value(0);
+        const QString cad =
+            getParamDef(table, E_PARAM_ID_sCAD_ModelName).value.toStringList().value(0);
         if (cad.isEmpty() || cad == QLatin1String(" "))
             wiredModel = true;
     } else {
@@ -363,12 +367,12 @@ bool CL_SceneModifier::pv_fn_LoadModelParameters()
     const QVector3D a2 = CL_Math3D::pb_fn_DegToRad(0.0f, 90.0f, 0.0f);
     engine->alignmentRotation2 = CL_Math3D::pb_fn_EulerToRotationMatrix(a2.x(), a2.y(), a2.z());
 
-    const QStringList fixedCoord = getParamValues(table, 24);
-    const QStringList mobileCoord = getParamValues(table, 25);
-    const QStringList fixedVct = getParamValues(table, 27);
-    const QStringList fixedOrg = getParamValues(table, 29);
-    const QStringList mobileVct = getParamValues(table, 28);
-    const QStringList mobileOrg = getParamValues(table, 30);
+    const QStringList fixedCoord = getParamValues(table, E_PARAM_ID_aCxA_FixedJointCoord);
+    const QStringList mobileCoord = getParamValues(table, E_PARAM_ID_aCxA_MobileJointCoord);
+    const QStringList fixedVct = getParamValues(table, E_PARAM_ID_aCxA_FixedJointVct1);
+    const QStringList fixedOrg = getParamValues(table, E_PARAM_ID_aCxA_FixedOrgAngleVct);
+    const QStringList mobileVct = getParamValues(table, E_PARAM_ID_aCxA_MobileJointVct1);
+    const QStringList mobileOrg = getParamValues(table, E_PARAM_ID_aCxA_MobileOrgAngleVct);
     for (int i = 0; i < 6; ++i) {
         engine->fixedJointPoints[i] = legVector(fixedCoord, i, true);
         engine->mobileJointPoints[i] = legVector(mobileCoord, i, true);
@@ -391,8 +395,8 @@ void CL_SceneModifier::pv_sl_LoadModel()
     }
 
     const ST_PARAM_TABLE table = engine->parameterFile.paramTable;
-    const float h = float(fieldMm(table, 302));
-    const float d = float(fieldMm(table, 303));
+    const float h = float(fieldMm(table, E_PARAM_ID_dHeightInZeroPos));
+    const float d = float(fieldMm(table, E_PARAM_ID_dOverallDiameter));
     const float size = std::sqrt(h * h + d * d);
     if (size > 0.0f && std::isfinite(size)) {
         modelScale = 6.0f / size;
@@ -430,7 +434,8 @@ void CL_SceneModifier::pv_sl_LoadModel()
 void CL_SceneModifier::pv_fn_CreateMeshModel()
 {
     const ST_PARAM_TABLE &table = engine->parameterFile.paramTable;
-    const QString cadName = getParamDef(table, 301).value.toStringList().value(0);
+    const QString cadName =
+        getParamDef(table, E_PARAM_ID_sCAD_ModelName).value.toStringList().value(0);
     // The folder name comes from the model file: only a plain name below
     // "/objects/" is accepted.
     if (!pb_fn_IsPlainFolderName(cadName)) {
@@ -480,8 +485,8 @@ void CL_SceneModifier::pv_fn_CreateMeshModel()
     auto *fixed = new CL_3DObject(hexapod);
     mobile->pb_fn_SetMesh(meshes.value("mobile_platform"), 1.0, false);
     fixed->pb_fn_SetMesh(meshes.value("fixed_platform"), 1.0, false);
-    const QStringList bodySel = getParamValues(table, 306);
-    const QStringList rodSel = getParamValues(table, 307);
+    const QStringList bodySel = getParamValues(table, E_PARAM_ID_aiActuatorBody_OBJselection);
+    const QStringList rodSel = getParamValues(table, E_PARAM_ID_aiActuatorRod_OBJselection);
     QList<QPair<CL_3DObject *, CL_3DObject *>> actuators;
     for (int i = 0; i < 6; ++i) {
         auto *body = new CL_3DObject(hexapod);
@@ -490,7 +495,7 @@ void CL_SceneModifier::pv_fn_CreateMeshModel()
         rod->pb_fn_SetMesh(meshes.value("actuator_rod"), 1.0, rodSel.value(i).toInt() < 0);
         actuators.append(qMakePair(body, rod));
     }
-    const float h = float(fieldMm(table, 302));
+    const float h = float(fieldMm(table, E_PARAM_ID_dHeightInZeroPos));
     hexapod->pb_fn_Init(mobile, fixed, actuators);
     fixed->transform->setTranslation(QVector3D(0.0f, 0.0f, h));
 }
@@ -498,7 +503,7 @@ void CL_SceneModifier::pv_fn_CreateMeshModel()
 void CL_SceneModifier::pv_fn_CreateWiredModel()
 {
     const ST_PARAM_TABLE &table = engine->parameterFile.paramTable;
-    const int kinematics = getParamValues(table, 17).value(0).toInt();
+    const int kinematics = getParamValues(table, E_PARAM_ID_iKinematics).value(0).toInt();
     wiredHexapod = new CL_WiredModel(sceneEntity, modelScale, kinematics == 1);
     currentModel = wiredHexapod;
 }

@@ -63,7 +63,8 @@ void CL_SceneModifier::pb_fn_MoveHexapod(float tx, float ty, float tz, float rx,
     }
     const ST_PARAM_TABLE table = engine->parameterFile.paramTable;
     const float h = float(CL_GuiManager::pb_fn_ConvertToSI(
-        getParamValues(table, 302).value(0).toDouble(), QStringLiteral("mm"), false));
+        getParamValues(table, E_PARAM_ID_dHeightInZeroPos).value(0).toDouble(),
+        QStringLiteral("mm"), false));
     const QVector3D lift(0.0f, 0.0f, h);
     auto lifted = [&lift](const QMatrix4x4 &m) {
         return CL_Math3D::pb_fn_OffsetTranslation(m, lift);
@@ -87,8 +88,8 @@ void CL_SceneModifier::pb_fn_MoveHexapod(float tx, float ty, float tz, float rx,
     if (CL_3DObject *mobile = pv_fn_DrawnMobilePlatform())
         mobile->transform->setMatrix(lifted(r.machineMatrix));
 
-    const QStringList bodyTwist = getParamValues(table, 304);
-    const QStringList rodTwist = getParamValues(table, 305);
+    const QStringList bodyTwist = getParamValues(table, E_PARAM_ID_adActuatorBody_AngleInit);
+    const QStringList rodTwist = getParamValues(table, E_PARAM_ID_adActuatorRod_AngleInit);
     const QMatrix3x3 &a0 = engine->alignmentRotation0;
     const QVector3D a2(a0(0, 2), a0(1, 2), a0(2, 2));
     const QVector3D a1(a0(0, 1), a0(1, 1), a0(2, 1));

@@ -17,11 +17,11 @@
 
 namespace {
 
-const int FIELD_FIXED_JOINTS = 24;
-const int FIELD_MOBILE_JOINTS = 25;
-const int FIELD_RAIL_DIRECTIONS = 31;
-const int FIELD_RAIL_LENGTHS = 32;
-const int FIELD_HEIGHT = 302;
+const int FIELD_FIXED_JOINTS = E_PARAM_ID_aCxA_FixedJointCoord;
+const int FIELD_MOBILE_JOINTS = E_PARAM_ID_aCxA_MobileJointCoord;
+const int FIELD_RAIL_DIRECTIONS = E_PARAM_ID_aCxA_Hexaglide_Vct;
+const int FIELD_RAIL_LENGTHS = E_PARAM_ID_ad_Hexaglide_ArmLength;
+const int FIELD_HEIGHT = E_PARAM_ID_dHeightInZeroPos;
 
 QStringList fieldValues(int id)
 {

@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     QSet<QString> names;
     for (const int id : qAsConst(set.ids)) {
         const ST_PARAM_DEF def = getParamDef(set, id);
-        if (def.type != E_PARAM_TYPE_NONE && def.id > 6)
+        if (def.type != E_PARAM_TYPE_NONE && def.id > E_PARAM_ID_iDate)
             names.insert(def.name);
     }
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -59,11 +59,12 @@ int main(int argc, char **argv)
 
     // Format identifier and version (the reader refuses a file without them),
     // database type and version from the dictionary; no date.
-    for (const int id : {2, 3, 4, 5}) {
+    for (const int id : {E_PARAM_ID_sFileFormat, E_PARAM_ID_iFileFormatVersion,
+                         E_PARAM_ID_sDatabaseType, E_PARAM_ID_iDatabaseVersion}) {
         const ST_PARAM_DEF def = getParamDef(set, id);
         setParamValue(set, id, QVariant(QStringList{def.defaultText}));
     }
-    setParamValue(set, 6, QVariant(QStringList{QStringLiteral("0")}));
+    setParamValue(set, E_PARAM_ID_iDate, QVariant(QStringList{QStringLiteral("0")}));
     paramTableFromText(set, text);
 
     if (!writeVqmFile(set, args.at(2)))

@@ -28,6 +28,40 @@ QString text(double v)
     return QString::number(v, 'g', 17);
 }
 
+// Six pose values (Tx, Ty, Tz mm, Rx, Ry, Rz deg) as table-row text, each
+// float written so it reads back to the same bits.
+QString poseRow(const float p[6])
+{
+    QStringList row;
+    for (int k = 0; k < 6; ++k) {
+        QString v = QString::number(double(p[k]), 'g', 9);
+        if (!v.contains(QLatin1Char('.')) && !v.contains(QLatin1Char('e')))
+            v += QStringLiteral(".0");
+        row << v + QLatin1Char('f');
+    }
+    return QStringLiteral("<< ") + row.join(QStringLiteral(" << "));
+}
+
+// Prints the pose it watches when the test fails within its scope (a failed
+// check returns from the test function), so a failing case, random or
+// worked out in the test, can be pasted back as a table row.
+class PoseOnFailure
+{
+public:
+    PoseOnFailure(const char *what, const float *pose) : m_what(what), m_pose(pose) {}
+    ~PoseOnFailure()
+    {
+        if (QTest::currentTestFailed())
+            qWarning("%s %s", m_what, qPrintable(poseRow(m_pose)));
+    }
+    PoseOnFailure(const PoseOnFailure &) = delete;
+    PoseOnFailure &operator=(const PoseOnFailure &) = delete;
+
+private:
+    const char *m_what;
+    const float *m_pose;
+};
+
 // Writes values into a field, padding with "0" up to the field's count.
 void setField(ST_PARAM_TABLE &t, int id, const QVector<double> &values)
 {
@@ -104,33 +138,33 @@ ST_PARAM_TABLE symmetricModel(const ModelOptions &o = ModelOptions())
         xAxis[i + 6] = 0;
         xAxis[i + 12] = 0;
     }
-    setField(t, 24, fixed);
-    setField(t, 25, mobile);
-    setField(t, 27, xAxis);
-    setField(t, 28, xAxis);
-    setField(t, 29, up);
-    setField(t, 30, up);
-    setField(t, 26, {o.screwing ? 1.0 : 0.0});
-    setField(t, 34, {o.platformMass});
-    setField(t, 35, {0, 0, o.platformCoGz / 1000});
-    setField(t, 190, six(o.leadMm / 1000));
-    setField(t, 205, six(o.actuatorMass));
-    setText(t, 301, o.name);
+    setField(t, E_PARAM_ID_aCxA_FixedJointCoord, fixed);
+    setField(t, E_PARAM_ID_aCxA_MobileJointCoord, mobile);
+    setField(t, E_PARAM_ID_aCxA_FixedJointVct1, xAxis);
+    setField(t, E_PARAM_ID_aCxA_MobileJointVct1, xAxis);
+    setField(t, E_PARAM_ID_aCxA_FixedOrgAngleVct, up);
+    setField(t, E_PARAM_ID_aCxA_MobileOrgAngleVct, up);
+    setField(t, E_PARAM_ID_iActuatorScrewing, {o.screwing ? 1.0 : 0.0});
+    setField(t, E_PARAM_ID_dMobilePlatformMass, {o.platformMass});
+    setField(t, E_PARAM_ID_adMobilePlatformCoG, {0, 0, o.platformCoGz / 1000});
+    setField(t, E_PARAM_ID_adActuator_Ratio, six(o.leadMm / 1000));
+    setField(t, E_PARAM_ID_adActuator_InertiaOutput, six(o.actuatorMass));
+    setText(t, E_PARAM_ID_sCAD_ModelName, o.name);
     // Limits: wide enough for the zero pose and moderate moves.
-    setField(t, 124, {10});
-    setField(t, 126, {-0.05, -0.05, -0.05, -0.2, -0.2, -0.2});
-    setField(t, 127, {0.05, 0.05, 0.05, 0.2, 0.2, 0.2});
-    setField(t, 135, six(0));
-    setField(t, 192, six(0.09));
-    setField(t, 193, six(0.16));
-    setField(t, 194, six(0));
-    setField(t, 197, six(-1000));
-    setField(t, 198, six(1000));
-    setField(t, 211, six(0));
-    setField(t, 212, six(89.0 * M_PI / 180));
-    setField(t, 215, six(91.0 * M_PI / 180));
-    setField(t, 216, six(M_PI));
-    setField(t, 219, six(0));
+    setField(t, E_PARAM_ID_dPayload_Max, {10});
+    setField(t, E_PARAM_ID_aMvt_Limit_mTp_Inf, {-0.05, -0.05, -0.05, -0.2, -0.2, -0.2});
+    setField(t, E_PARAM_ID_aMvt_Limit_mTp_Sup, {0.05, 0.05, 0.05, 0.2, 0.2, 0.2});
+    setField(t, E_PARAM_ID_aMvt_OffsetToSoftLimit, six(0));
+    setField(t, E_PARAM_ID_adActuator_Min, six(0.09));
+    setField(t, E_PARAM_ID_adActuator_Max, six(0.16));
+    setField(t, E_PARAM_ID_adActuator_DeltaLimit, six(0));
+    setField(t, E_PARAM_ID_adActuator_TorqueForce_Static_Min, six(-1000));
+    setField(t, E_PARAM_ID_adActuator_TorqueForce_Static_Max, six(1000));
+    setField(t, E_PARAM_ID_adJoint_FixedAngle1_Min, six(0));
+    setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, six(89.0 * M_PI / 180));
+    setField(t, E_PARAM_ID_adJoint_MobileAngle1_Min, six(91.0 * M_PI / 180));
+    setField(t, E_PARAM_ID_adJoint_MobileAngle1_Max, six(M_PI));
+    setField(t, E_PARAM_ID_adJoint_DeltaUJ, six(0));
     return t;
 }
 
@@ -228,6 +262,43 @@ double symmetricLegLength(int i, double tx, double ty, double tz, double gamma)
     const double pz = kH + tz;
     const double bx = kRb * std::cos(baseAngle(i)), by = kRb * std::sin(baseAngle(i));
     return std::sqrt((px - bx) * (px - bx) + (py - by) * (py - by) + pz * pz);
+}
+
+// Model, frames and loads of the comparisons with the plain algorithm:
+// 0 identity frames; 1 frames, payload, gravity; 2 as 1 with screw, GOLVA
+// and masses; 3 as 2 with tilted gravity and tight limits.
+void comparisonSetup(int setup)
+{
+    ModelOptions o;
+    if (setup >= 2) {
+        o.screwing = true;
+        o.leadMm = 3;
+        o.name = "GOLVA-1";
+        o.platformMass = 2.2;
+        o.platformCoGz = 12;
+        o.actuatorMass = 0.3;
+    }
+    ST_PARAM_TABLE t = symmetricModel(o);
+    if (setup >= 2) { // GOLVA measures the platform angle along the leg
+        setField(t, E_PARAM_ID_adJoint_MobileAngle1_Min, six(0));
+        setField(t, E_PARAM_ID_adJoint_MobileAngle1_Max, six(M_PI));
+    }
+    if (setup == 3) {
+        setField(t, E_PARAM_ID_adActuator_Max, six(0.13));
+        setField(t, E_PARAM_ID_adActuator_TorqueForce_Static_Max, six(40));
+        setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, six(60 * M_PI / 180));
+    }
+    load(t);
+    if (setup >= 1) {
+        setUserCoordinateSystem(5, -3, 2, 1, -2, 3);
+        setObjectCoordinateSystem(0, 2, 15, 1, 0, -2);
+        setPayloadMass(4);
+        setPayloadCentreOfGravity(3, 1, 25);
+        setMountingGravityVector(0, 0, -1);
+    }
+    if (setup == 3)
+        setMountingGravityVector(0.3f, -0.2f, -1);
+    engine()->pb_fn_UpdateLimitsInUserCS();
 }
 
 } // namespace
@@ -343,6 +414,9 @@ private slots:
             randomPose(rng, c, 20, 30);
             randomPose(rng, u2, 50, 40);
             randomPose(rng, o2, 30, 40);
+            const PoseOnFailure showU("user frame", u), showO("object frame", o),
+                showC("command pose", c), showU2("new user frame", u2),
+                showO2("new object frame", o2);
             setUserCoordinateSystem(u[0], u[1], u[2], u[3], u[4], u[5]);
             setObjectCoordinateSystem(o[0], o[1], o[2], o[3], o[4], o[5]);
             const ST_KINEMATIC_POSE m =
@@ -399,8 +473,9 @@ private slots:
     void travelLimitsInUserFrame()
     {
         ST_PARAM_TABLE t = symmetricModel();
-        setField(t, 126, {0.002, -0.03, -0.02, -0.1, -0.2, -0.3}); // lower Tx limit +2 mm
-        setField(t, 127, {0.05, 0.04, 0.03, 0.1, 0.2, 0.3});
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Inf,
+                 {0.002, -0.03, -0.02, -0.1, -0.2, -0.3}); // lower Tx limit +2 mm
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Sup, {0.05, 0.04, 0.03, 0.1, 0.2, 0.3});
         load(t);
         const double rd = 1 / 0.017453292519943295;
         const double sup[6] = {50, 40, 30, 0.1 * rd, 0.2 * rd, 0.3 * rd};
@@ -527,11 +602,11 @@ private slots:
             turned[i] = std::cos(referenceDeg * M_PI / 180);
             turned[i + 6] = std::sin(referenceDeg * M_PI / 180);
         }
-        setField(t, 25, mobile);
-        setField(t, 27, xAxis);
-        setField(t, 28, turned);
-        setField(t, 26, {1});
-        setField(t, 190, six(0.002)); // 2 mm per turn
+        setField(t, E_PARAM_ID_aCxA_MobileJointCoord, mobile);
+        setField(t, E_PARAM_ID_aCxA_FixedJointVct1, xAxis);
+        setField(t, E_PARAM_ID_aCxA_MobileJointVct1, turned);
+        setField(t, E_PARAM_ID_iActuatorScrewing, {1});
+        setField(t, E_PARAM_ID_adActuator_Ratio, six(0.002)); // 2 mm per turn
         load(t);
         for (int i = 0; i < 6; ++i)
             QVERIFY(std::fabs(engine()->referenceTorsions[i] - 2.0 * referenceDeg / 360) < 1e-6);
@@ -605,6 +680,7 @@ private slots:
             setMountingGravityVector(g.x(), g.y(), g.z());
             float p[6];
             randomPose(rng, p, 15, 8);
+            const PoseOnFailure show("command pose", p);
             ST_KINEMATIC_RESULT r;
             engine()->pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
             const QMatrix4x4 M = r.machineMatrix;
@@ -618,7 +694,11 @@ private slots:
                 Mo += float(r.legForces[i]) *
                       QVector3D::crossProduct(u, O - r.mobileJointsInMachine[i]);
             }
-            QVERIFY2((F - W).length() < 1e-3, qPrintable(QString::number((F - W).length())));
+            QVERIFY2((F - W).length() < 1e-3, qPrintable(QString("%1, gravity %2 %3 %4")
+                                                             .arg((F - W).length())
+                                                             .arg(double(g.x()), 0, 'g', 9)
+                                                             .arg(double(g.y()), 0, 'g', 9)
+                                                             .arg(double(g.z()), 0, 'g', 9)));
             QVERIFY((Mo - T).length() < 0.5);
         }
     }
@@ -643,6 +723,7 @@ private slots:
         for (int trial = 0; trial < 20; ++trial) {
             float p[6];
             randomPose(rng, p, 15, 8);
+            const PoseOnFailure show("command pose", p);
             ST_KINEMATIC_RESULT without, with;
             load(symmetricModel(light));
             engine()->pb_fn_ComputeAndCheckPose(without, p[0], p[1], p[2], p[3], p[4], p[5]);
@@ -771,7 +852,7 @@ private slots:
         // Zero leg vectors give base angles atan2(0, 0) = 0 and platform
         // angles atan2(0, -0) = 180; the platform range admits them.
         ST_PARAM_TABLE t = emptyModel();
-        setField(t, 216, six(M_PI));
+        setField(t, E_PARAM_ID_adJoint_MobileAngle1_Max, six(M_PI));
         load(t);
         setMountingGravityVector(0, 0, -1);
         setPayloadMass(0);
@@ -810,12 +891,12 @@ private slots:
         // A set whose limit fields hold fewer values than the engine reads.
         ST_PARAM_TABLE t;
         ST_PARAM_DEF d;
-        d.id = 127;
+        d.id = E_PARAM_ID_aMvt_Limit_mTp_Sup;
         d.type = E_PARAM_TYPE(1);
         d.count = 2;
         d.value = QVariant(QStringList{"0.03", "0.04"});
-        t.ids << 127;
-        t.defs.insert(127, d);
+        t.ids << E_PARAM_ID_aMvt_Limit_mTp_Sup;
+        t.defs.insert(E_PARAM_ID_aMvt_Limit_mTp_Sup, d);
         load(t);
         QVERIFY(std::fabs(engine()->travelMax[0] - 30) < 1e-9);
         QVERIFY(std::fabs(engine()->travelMax[1] - 40) < 1e-9);
@@ -882,9 +963,9 @@ private slots:
         double payload = 2;
         // Dyadic limits: -15.625 mm with a 1.953125 mm offset is exact in
         // float and double, so the pose can sit on the widened bound.
-        setField(t, 126, {-0.015625, -0.05, -0.05, -0.2, -0.2, -0.2});
-        setField(t, 127, {0.05, 0.05, 0.0234375, 0.2, 0.2, 0.02});
-        setField(t, 135, {0.001953125, 0, 0.001953125, 0, 0, 0});
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Inf, {-0.015625, -0.05, -0.05, -0.2, -0.2, -0.2});
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Sup, {0.05, 0.05, 0.0234375, 0.2, 0.2, 0.02});
+        setField(t, E_PARAM_ID_aMvt_OffsetToSoftLimit, {0.001953125, 0, 0.001953125, 0, 0, 0});
         switch (caseId) {
         case 1:
             pose[0] = -17.578125f;
@@ -901,34 +982,34 @@ private slots:
         case 5:
             v = six(0.16);
             v[1] = L - 0.0001;
-            setField(t, 193, v);
+            setField(t, E_PARAM_ID_adActuator_Max, v);
             break;
         case 6:
             v = six(0.16);
             v[1] = L - 0.0001;
-            setField(t, 193, v);
-            setField(t, 194, six(0.0002));
+            setField(t, E_PARAM_ID_adActuator_Max, v);
+            setField(t, E_PARAM_ID_adActuator_DeltaLimit, six(0.0002));
             break;
         case 7:
             v = six(1000);
             v[2] = force - 0.5;
-            setField(t, 198, v);
+            setField(t, E_PARAM_ID_adActuator_TorqueForce_Static_Max, v);
             break;
         case 8:
             v = six(89.0 * M_PI / 180);
             v[3] = alpha - 0.001;
-            setField(t, 212, v);
+            setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, v);
             break;
         case 9:
             v = six(91.0 * M_PI / 180);
             v[4] = M_PI - alpha + 0.001;
-            setField(t, 215, v);
+            setField(t, E_PARAM_ID_adJoint_MobileAngle1_Min, v);
             break;
         case 10:
             v = six(89.0 * M_PI / 180);
             v[3] = alpha - 0.001;
-            setField(t, 212, v);
-            setField(t, 219, six(0.002));
+            setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, v);
+            setField(t, E_PARAM_ID_adJoint_DeltaUJ, six(0.002));
             break;
         case 11:
             payload = 10;
@@ -939,29 +1020,29 @@ private slots:
         case 13:
             v = six(0.16);
             v[5] = L - 0.0001;
-            setField(t, 193, v);
+            setField(t, E_PARAM_ID_adActuator_Max, v);
             v = six(1000);
             v[5] = force - 0.5;
-            setField(t, 198, v);
+            setField(t, E_PARAM_ID_adActuator_TorqueForce_Static_Max, v);
             v = six(89.0 * M_PI / 180);
             v[5] = alpha - 0.001;
-            setField(t, 212, v);
+            setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, v);
             v = six(91.0 * M_PI / 180);
             v[5] = M_PI - alpha + 0.001;
-            setField(t, 215, v);
+            setField(t, E_PARAM_ID_adJoint_MobileAngle1_Min, v);
             break;
         case 14:
             pose[0] = -20;
             payload = 11;
             v = six(0.09);
             v[0] = 0.2;
-            setField(t, 192, v);
+            setField(t, E_PARAM_ID_adActuator_Min, v);
             v = six(1000);
             v[1] = 0;
-            setField(t, 198, v);
+            setField(t, E_PARAM_ID_adActuator_TorqueForce_Static_Max, v);
             v = six(0);
             v[2] = 1.6;
-            setField(t, 211, v);
+            setField(t, E_PARAM_ID_adJoint_FixedAngle1_Min, v);
             break;
         default:
             break;
@@ -969,6 +1050,7 @@ private slots:
         load(t);
         setPayloadMass(payload);
         setMountingGravityVector(0, 0, -1);
+        const PoseOnFailure show("command pose", pose);
         ST_KINEMATIC_RESULT r;
         engine()->pb_fn_ComputeAndCheckPose(r, pose[0], pose[1], pose[2], pose[3], pose[4],
                                             pose[5]);
@@ -994,7 +1076,7 @@ private slots:
         ST_KINEMATIC_RESULT r;
         engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
         QCOMPARE(r.status, 0);
-        setField(engine()->parameterFile.paramTable, 192, six(0.13));
+        setField(engine()->parameterFile.paramTable, E_PARAM_ID_adActuator_Min, six(0.13));
         engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
         QCOMPARE(r.status, 8);
         engine()->parameterFile.paramTable = symmetricModel();
@@ -1026,17 +1108,17 @@ private slots:
         QFETCH(double, high);
         const double tol = axis < 3 ? 0.01 : 0.001;
         ST_PARAM_TABLE t = symmetricModel();
-        setField(t, 192, six(0.01));
-        setField(t, 193, six(0.3));
-        setField(t, 212, six(M_PI));
-        setField(t, 215, six(0));
+        setField(t, E_PARAM_ID_adActuator_Min, six(0.01));
+        setField(t, E_PARAM_ID_adActuator_Max, six(0.3));
+        setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, six(M_PI));
+        setField(t, E_PARAM_ID_adJoint_MobileAngle1_Min, six(0));
         QVector<double> inf = {-0.05, -0.05, -0.05, -0.2, -0.2, -0.2},
                         sup = {0.05, 0.05, 0.05, 0.2, 0.2, 0.2};
         const double unit = axis < 3 ? 1000 : 1 / 0.017453292519943295;
         inf[axis] = low / unit;
         sup[axis] = high / unit;
-        setField(t, 126, inf);
-        setField(t, 127, sup);
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Inf, inf);
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Sup, sup);
         load(t);
         engine()->travelMin[axis] = axis < 3 ? -50 : -10;
         engine()->travelMax[axis] = axis < 3 ? 50 : 10;
@@ -1053,6 +1135,7 @@ private slots:
                  qPrintable(QString::number(mx, 'g', 12)));
         // The results are valid poses.
         float p[6] = {0, 0, 0, 0, 0, 0};
+        const PoseOnFailure show("checked pose", p);
         ST_KINEMATIC_RESULT r;
         p[axis] = float(mn);
         engine()->pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
@@ -1067,10 +1150,10 @@ private slots:
         // The workspace reaches to 50 mm while the travel range stops at 1:
         // the walk goes on in 0.02 mm steps past B and finds 50.
         ST_PARAM_TABLE t = symmetricModel();
-        setField(t, 192, six(0.01));
-        setField(t, 193, six(0.3));
-        setField(t, 212, six(M_PI));
-        setField(t, 215, six(0));
+        setField(t, E_PARAM_ID_adActuator_Min, six(0.01));
+        setField(t, E_PARAM_ID_adActuator_Max, six(0.3));
+        setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, six(M_PI));
+        setField(t, E_PARAM_ID_adJoint_MobileAngle1_Min, six(0));
         load(t);
         engine()->travelMin[2] = -1;
         engine()->travelMax[2] = 1;
@@ -1087,14 +1170,14 @@ private slots:
         // its 5000th value, B + 4999 steps, and the bracket's other end is
         // still Z = 0 below it, so that value is the result.
         ST_PARAM_TABLE t = symmetricModel();
-        setField(t, 126, {-1, -1, -1, -1, -1, -1});
-        setField(t, 127, {1, 1, 1, 1, 1, 1});
-        setField(t, 192, six(0.0));
-        setField(t, 193, six(10.0));
-        setField(t, 211, six(-10));
-        setField(t, 212, six(10));
-        setField(t, 215, six(-10));
-        setField(t, 216, six(10));
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Inf, {-1, -1, -1, -1, -1, -1});
+        setField(t, E_PARAM_ID_aMvt_Limit_mTp_Sup, {1, 1, 1, 1, 1, 1});
+        setField(t, E_PARAM_ID_adActuator_Min, six(0.0));
+        setField(t, E_PARAM_ID_adActuator_Max, six(10.0));
+        setField(t, E_PARAM_ID_adJoint_FixedAngle1_Min, six(-10));
+        setField(t, E_PARAM_ID_adJoint_FixedAngle1_Max, six(10));
+        setField(t, E_PARAM_ID_adJoint_MobileAngle1_Min, six(-10));
+        setField(t, E_PARAM_ID_adJoint_MobileAngle1_Max, six(10));
         load(t);
         engine()->travelMin[0] = -1;
         engine()->travelMax[0] = 1;
@@ -1162,42 +1245,14 @@ private slots:
     void checksMatchThePlainAlgorithmBitForBit()
     {
         QFETCH(int, setup);
-        ModelOptions o;
-        if (setup >= 2) {
-            o.screwing = true;
-            o.leadMm = 3;
-            o.name = "GOLVA-1";
-            o.platformMass = 2.2;
-            o.platformCoGz = 12;
-            o.actuatorMass = 0.3;
-        }
-        ST_PARAM_TABLE t = symmetricModel(o);
-        if (setup >= 2) { // GOLVA measures the platform angle along the leg
-            setField(t, 215, six(0));
-            setField(t, 216, six(M_PI));
-        }
-        if (setup == 3) {
-            setField(t, 193, six(0.13));
-            setField(t, 198, six(40));
-            setField(t, 212, six(60 * M_PI / 180));
-        }
-        load(t);
-        if (setup >= 1) {
-            setUserCoordinateSystem(5, -3, 2, 1, -2, 3);
-            setObjectCoordinateSystem(0, 2, 15, 1, 0, -2);
-            setPayloadMass(4);
-            setPayloadCentreOfGravity(3, 1, 25);
-            setMountingGravityVector(0, 0, -1);
-        }
-        if (setup == 3)
-            setMountingGravityVector(0.3f, -0.2f, -1);
-        engine()->pb_fn_UpdateLimitsInUserCS();
+        comparisonSetup(setup);
 
         QRandomGenerator rng(100 + setup);
         int valid = 0;
         for (int trial = 0; trial < 300; ++trial) {
             float p[6];
             randomPose(rng, p, 30, 8);
+            const PoseOnFailure show("command pose", p);
             double torsions[6];
             std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
             ST_KINEMATIC_RESULT fast, plain;
@@ -1217,13 +1272,54 @@ private slots:
         QVERIFY2(valid > 10 && valid < 290, qPrintable(QString::number(valid)));
     }
 
+    // Poses worth keeping, and failing cases of the random comparisons pasted
+    // back: setup as above, then the six values the failure printed.
+    void checksMatchThePlainAlgorithmAtListedPoses_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<float>("tx");
+        QTest::addColumn<float>("ty");
+        QTest::addColumn<float>("tz");
+        QTest::addColumn<float>("rx");
+        QTest::addColumn<float>("ry");
+        QTest::addColumn<float>("rz");
+        QTest::newRow("zero") << 0 << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f;
+        QTest::newRow("zero with frames") << 1 << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f;
+        QTest::newRow("Ry 90, gimbal") << 2 << 0.0f << 0.0f << 0.0f << 0.0f << 90.0f << 0.0f;
+        QTest::newRow("Rx 180") << 2 << 0.0f << 0.0f << 0.0f << 180.0f << 0.0f << 0.0f;
+        QTest::newRow("far out") << 3 << 45.0f << -45.0f << 30.0f << 12.5f << -12.5f << 20.0f;
+    }
+    void checksMatchThePlainAlgorithmAtListedPoses()
+    {
+        QFETCH(int, setup);
+        QFETCH(float, tx);
+        QFETCH(float, ty);
+        QFETCH(float, tz);
+        QFETCH(float, rx);
+        QFETCH(float, ry);
+        QFETCH(float, rz);
+        comparisonSetup(setup);
+        const float p[6] = {tx, ty, tz, rx, ry, rz};
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        ST_KINEMATIC_RESULT fast, plain;
+        engine()->pb_fn_ComputeAndCheckPose(fast, tx, ty, tz, rx, ry, rz);
+        kinref::checkPose(*engine(), torsions, plain, p);
+        const QString d = differs(fast, plain);
+        QVERIFY2(d.isEmpty(), qPrintable(d));
+        ST_KINEMATIC_RESULT fast2, plain2;
+        engine()->pb_fn_ComputeInverseKinematics(fast2, tx, ty, tz, rx, ry, rz, false, false);
+        kinref::inverseKinematics(*engine(), torsions, plain2, p, false, false);
+        QVERIFY2(differs(fast2, plain2).isEmpty(), qPrintable(differs(fast2, plain2)));
+    }
+
     void searchesMatchThePlainAlgorithm()
     {
         ModelOptions o;
         o.platformMass = 1;
         o.actuatorMass = 0.1;
         ST_PARAM_TABLE t = symmetricModel(o);
-        setField(t, 198, six(30));
+        setField(t, E_PARAM_ID_adActuator_TorqueForce_Static_Max, six(30));
         load(t);
         setUserCoordinateSystem(2, 1, 0, 0, 0, 15);
         setPayloadMass(3);
@@ -1235,6 +1331,7 @@ private slots:
         for (int trial = 0; trial < 6; ++trial) {
             float p[6];
             randomPose(rng, p, 10, 5);
+            const PoseOnFailure show("start pose", p);
             for (int axis = 0; axis < 6; ++axis)
                 for (bool up : {false, true}) {
                     const double fast = engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1],
@@ -1295,6 +1392,7 @@ private slots:
         for (int trial = 0; trial < 200; ++trial) {
             float p[6];
             randomPose(rng, p, 25, 15);
+            const PoseOnFailure show("command pose", p);
             ST_KINEMATIC_RESULT fast, plain;
             engine()->pb_fn_ComputeAndCheckPose(fast, p[0], p[1], p[2], p[3], p[4], p[5]);
             kinref::checkPose(*engine(), torsions, plain, p);
@@ -1324,7 +1422,7 @@ private slots:
         setMountingGravityVector(0, 0, -1);
         engine()->pb_fn_UpdateLimitsInUserCS();
         // With a payload within its maximum the zero pose stays valid.
-        const double payloadMax = getParamValues(t, 124).value(0).toDouble();
+        const double payloadMax = getParamValues(t, E_PARAM_ID_dPayload_Max).value(0).toDouble();
         setPayloadMass(payloadMax);
         engine()->pb_fn_ComputeAndCheckPose(r, 0, 0, 0, 0, 0, 0);
         QVERIFY2(r.status == 0, qPrintable(QString::number(r.status)));

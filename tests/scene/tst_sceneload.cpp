@@ -80,16 +80,16 @@ DemoValues readDemoValues()
     parseFormalism(set, getFormalismText(version));
     readAllValues(set);
     DemoValues out;
-    const QStringList f = getParamValues(set, 24);
-    const QStringList m = getParamValues(set, 25);
+    const QStringList f = getParamValues(set, E_PARAM_ID_aCxA_FixedJointCoord);
+    const QStringList m = getParamValues(set, E_PARAM_ID_aCxA_MobileJointCoord);
     for (int i = 0; i < 6; ++i) {
         out.fixed[i] = 1000.0f * QVector3D(f.value(i).toFloat(), f.value(i + 6).toFloat(),
                                            f.value(i + 12).toFloat());
         out.mobile[i] = 1000.0f * QVector3D(m.value(i).toFloat(), m.value(i + 6).toFloat(),
                                             m.value(i + 12).toFloat());
     }
-    out.h = 1000.0 * getParamValues(set, 302).value(0).toDouble();
-    out.d = 1000.0 * getParamValues(set, 303).value(0).toDouble();
+    out.h = 1000.0 * getParamValues(set, E_PARAM_ID_dHeightInZeroPos).value(0).toDouble();
+    out.d = 1000.0 * getParamValues(set, E_PARAM_ID_dOverallDiameter).value(0).toDouble();
     return out;
 }
 
@@ -589,8 +589,9 @@ private slots:
         sm->pb_fn_BuildModelList();
         QVERIFY(scene.load("VEKO", true));
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
-        QCOMPARE(
-            setParamValue(engine->parameterFile.paramTable, 301, QVariant(QStringList{folder})), 0);
+        QCOMPARE(setParamValue(engine->parameterFile.paramTable, E_PARAM_ID_sCAD_ModelName,
+                               QVariant(QStringList{folder})),
+                 0);
         if (!accepted)
             QTest::ignoreMessage(
                 QtWarningMsg, QRegularExpression("Invalid mesh folder name .* Wired model loaded"));
@@ -610,7 +611,8 @@ private slots:
         QCOMPARE(readVqmFile(scenetest::demoModelPath()), 1);
         parseFormalism(set, getFormalismText(1));
         readAllValues(set);
-        QCOMPARE(setParamValue(set, 301, QVariant(QStringList{QString()})), 0);
+        QCOMPARE(setParamValue(set, E_PARAM_ID_sCAD_ModelName, QVariant(QStringList{QString()})),
+                 0);
         QVERIFY(writeVqmFile(set, G_DataFolder + "/models/VEKO.vqm"));
 
         scenetest::Scene scene;
@@ -686,7 +688,8 @@ private slots:
         QVERIFY(sm->modelLoaded);
         QVERIFY(sm->hexapod);
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
-        const QStringList fixed = getParamValues(engine->parameterFile.paramTable, 24);
+        const QStringList fixed =
+            getParamValues(engine->parameterFile.paramTable, E_PARAM_ID_aCxA_FixedJointCoord);
         QCOMPARE(fixed.size(), 18);
         QVERIFY(qAbs(1000.0 * fixed.at(3).toDouble() - double(demo.fixed[3].x())) < 1e-3);
         QVERIFY(nearV(engine->fixedJointPoints[3], demo.fixed[3]));
@@ -702,8 +705,10 @@ private slots:
         sm->pb_fn_BuildModelList();
         QVERIFY(scene.load("VEKO", true));
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
-        setParamValue(engine->parameterFile.paramTable, 302, QVariant(QStringList{"0.3"}));
-        setParamValue(engine->parameterFile.paramTable, 303, QVariant(QStringList{"0.4"}));
+        setParamValue(engine->parameterFile.paramTable, E_PARAM_ID_dHeightInZeroPos,
+                      QVariant(QStringList{"0.3"}));
+        setParamValue(engine->parameterFile.paramTable, E_PARAM_ID_dOverallDiameter,
+                      QVariant(QStringList{"0.4"}));
         QVERIFY(scene.load("--- VQM EDITOR ---", true));
         QVERIFY(qAbs(sm->modelScale - 0.012f) < 1e-7f);
         QVERIFY(qAbs(sm->modelTransform->scale() - 0.012f) < 1e-7f);
@@ -720,8 +725,10 @@ private slots:
         sm->pb_fn_BuildModelList();
         QVERIFY(scene.load("VEKO", true));
         CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
-        setParamValue(engine->parameterFile.paramTable, 302, QVariant(QStringList{"0"}));
-        setParamValue(engine->parameterFile.paramTable, 303, QVariant(QStringList{"0"}));
+        setParamValue(engine->parameterFile.paramTable, E_PARAM_ID_dHeightInZeroPos,
+                      QVariant(QStringList{"0"}));
+        setParamValue(engine->parameterFile.paramTable, E_PARAM_ID_dOverallDiameter,
+                      QVariant(QStringList{"0"}));
         QTest::ignoreMessage(QtWarningMsg,
                              "Model height and diameter are 0 : model scale set to 1");
         QVERIFY(scene.load("--- VQM EDITOR ---", true));

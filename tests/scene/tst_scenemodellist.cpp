@@ -24,9 +24,10 @@ private:
             return false;
         parseFormalism(set, getFormalismText(v));
         readAllValues(set);
-        if (setParamValue(set, 9, QVariant(QStringList{product})) != 0)
+        if (setParamValue(set, E_PARAM_ID_sProductName, QVariant(QStringList{product})) != 0)
             return false;
-        if (!version.isEmpty() && setParamValue(set, 5, QVariant(QStringList{version})) != 0)
+        if (!version.isEmpty() &&
+            setParamValue(set, E_PARAM_ID_iDatabaseVersion, QVariant(QStringList{version})) != 0)
             return false;
         return writeVqmFile(set, G_DataFolder + "/models/" + fileName);
     }

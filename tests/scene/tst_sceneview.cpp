@@ -645,12 +645,14 @@ private slots:
         ST_PARAM_TABLE file;
         parseFormalism(file, getFormalismText(readVqmFile(scenetest::demoModelPath())));
         QVERIFY(readAllValues(file));
-        const float h = 1000.0f * getParamValues(file, 302).value(0).toFloat();
-        const QStringList fixedCoord = getParamValues(file, 24),
-                          mobileCoord = getParamValues(file, 25);
-        const QStringList fixedAxis = getParamValues(file, 27),
-                          mobileAxis = getParamValues(file, 28);
-        const QStringList fixedRef = getParamValues(file, 29), mobileRef = getParamValues(file, 30);
+        const float h =
+            1000.0f * getParamValues(file, E_PARAM_ID_dHeightInZeroPos).value(0).toFloat();
+        const QStringList fixedCoord = getParamValues(file, E_PARAM_ID_aCxA_FixedJointCoord),
+                          mobileCoord = getParamValues(file, E_PARAM_ID_aCxA_MobileJointCoord);
+        const QStringList fixedAxis = getParamValues(file, E_PARAM_ID_aCxA_FixedJointVct1),
+                          mobileAxis = getParamValues(file, E_PARAM_ID_aCxA_MobileJointVct1);
+        const QStringList fixedRef = getParamValues(file, E_PARAM_ID_aCxA_FixedOrgAngleVct),
+                          mobileRef = getParamValues(file, E_PARAM_ID_aCxA_MobileOrgAngleVct);
 
         // Twists as a model file holds them, in radians; one leg left untwisted.
         double bodyDeg[6], rodDeg[6];
@@ -663,8 +665,12 @@ private slots:
         }
         bodyDeg[3] = 0.0;
         bodyRad[3] = QStringLiteral("0");
-        QCOMPARE(setParamValue(engine->parameterFile.paramTable, 304, QVariant(bodyRad)), 0);
-        QCOMPARE(setParamValue(engine->parameterFile.paramTable, 305, QVariant(rodRad)), 0);
+        QCOMPARE(setParamValue(engine->parameterFile.paramTable,
+                               E_PARAM_ID_adActuatorBody_AngleInit, QVariant(bodyRad)),
+                 0);
+        QCOMPARE(setParamValue(engine->parameterFile.paramTable, E_PARAM_ID_adActuatorRod_AngleInit,
+                               QVariant(rodRad)),
+                 0);
 
         const double pose[6] = {2, -3, 4, 3, -2, 10};
         sm->pb_fn_MoveHexapod(2, -3, 4, 3, -2, 10, false);

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -393,6 +395,48 @@ private slots:
         QCOMPARE(getParamValues(set, 126), (QStringList{"0", "0", "0", "0", "0", "0"}));
         set.defs[126].value = QStringList{"1", "2", "3", "4", "5", "6", "7"};
         QCOMPARE(getParamValues(set, 126), (QStringList{"0", "0", "0", "0", "0", "0"}));
+    }
+
+    // Every named id, read from the header text so a new entry is checked too,
+    // carries the variable name of its dictionary row, and that row holds values.
+    void namedIdsMatchTheDictionary()
+    {
+        QFile header(hexSourcePath(QStringLiteral("core/paramtable.h")));
+        QVERIFY2(header.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(header.fileName()));
+        const QString text = QString::fromUtf8(header.readAll());
+        const QRegularExpression block(QStringLiteral("enum E_PARAM_ID\\s*\\{([^}]*)\\};"));
+        const QRegularExpressionMatch body = block.match(text);
+        QVERIFY(body.hasMatch());
+
+        const QRegularExpression entry(QStringLiteral("^E_PARAM_ID_(\\w+) = (\\d+),?$"));
+        QMap<QString, int> named;
+        QSet<int> seen;
+        for (QString line : body.captured(1).split(QLatin1Char('\n'))) {
+            line = line.section(QStringLiteral("//"), 0, 0).trimmed();
+            if (line.isEmpty())
+                continue;
+            const QRegularExpressionMatch m = entry.match(line);
+            QVERIFY2(m.hasMatch(),
+                     qPrintable(QStringLiteral("not 'E_PARAM_ID_<name> = <id>': ") + line));
+            const int id = m.captured(2).toInt();
+            QVERIFY2(!seen.contains(id), qPrintable(line));
+            seen.insert(id);
+            const ST_PARAM_DEF def = getParamDef(m_dict, id);
+            QVERIFY2(def.name.trimmed() == m.captured(1),
+                     qPrintable(QStringLiteral("%1: dictionary row %2 is '%3'")
+                                    .arg(line)
+                                    .arg(id)
+                                    .arg(def.name)));
+            QVERIFY2(def.type != E_PARAM_TYPE_NONE,
+                     qPrintable(line + QStringLiteral(": a group row")));
+            named.insert(m.captured(1), id);
+        }
+        // The text read is the enum the program compiles.
+        QCOMPARE(named.value(QStringLiteral("sFileFormat")), int(E_PARAM_ID_sFileFormat));
+        QCOMPARE(named.value(QStringLiteral("aMvt_Limit_mTp_Sup")),
+                 int(E_PARAM_ID_aMvt_Limit_mTp_Sup));
+        QCOMPARE(named.value(QStringLiteral("aiActuatorRod_OBJselection")),
+                 int(E_PARAM_ID_aiActuatorRod_OBJselection));
     }
 
     // Copies share their content until written, and stay independent.

@@ -65,12 +65,12 @@ private slots:
 
     void header()
     {
-        QCOMPARE(getParamValues(m_set, 2), QStringList{"VQM"});
-        QCOMPARE(getParamValues(m_set, 3), QStringList{"1"});
-        QCOMPARE(getParamValues(m_set, 4), QStringList{"CRV_Hexa"});
+        QCOMPARE(getParamValues(m_set, E_PARAM_ID_sFileFormat), QStringList{"VQM"});
+        QCOMPARE(getParamValues(m_set, E_PARAM_ID_iFileFormatVersion), QStringList{"1"});
+        QCOMPARE(getParamValues(m_set, E_PARAM_ID_sDatabaseType), QStringList{"CRV_Hexa"});
         // The model list accepts data versions from the dictionary's default on.
-        QVERIFY(getParamValues(m_set, 5).at(0).toLongLong() >=
-                getParamDef(m_set, 5).defaultText.toLongLong());
+        QVERIFY(getParamValues(m_set, E_PARAM_ID_iDatabaseVersion).at(0).toLongLong() >=
+                getParamDef(m_set, E_PARAM_ID_iDatabaseVersion).defaultText.toLongLong());
     }
 
     void fieldsAreWhatTheTextSays()
@@ -122,9 +122,9 @@ private slots:
     // The figures the scene and the meshes rely on.
     void geometry()
     {
-        QCOMPARE(getParamValues(m_set, 301), QStringList{"VEKO"});
-        QCOMPARE(getParamValues(m_set, 9), QStringList{"VEKO"});
-        QCOMPARE(getParamValues(m_set, 17), QStringList{"0"});
+        QCOMPARE(getParamValues(m_set, E_PARAM_ID_sCAD_ModelName), QStringList{"VEKO"});
+        QCOMPARE(getParamValues(m_set, E_PARAM_ID_sProductName), QStringList{"VEKO"});
+        QCOMPARE(getParamValues(m_set, E_PARAM_ID_iKinematics), QStringList{"0"});
         QVERIFY(value(302) > 0 && value(303) > 0);
         for (int leg = 0; leg < 6; ++leg) {
             QVERIFY(std::fabs(radiusXY(value(24, leg), value(24, leg + 6)) - 0.150) < 0.005);
@@ -189,8 +189,8 @@ private slots:
         parseFormalism(set, getFormalismText(1));
         QCOMPARE(readVqmFile(goodOut), 1);
         QVERIFY(readAllValues(set));
-        QCOMPARE(getParamValues(set, 9), QStringList{"T"});
-        QCOMPARE(getParamValues(set, 124), QStringList{"2.500000000"});
+        QCOMPARE(getParamValues(set, E_PARAM_ID_sProductName), QStringList{"T"});
+        QCOMPARE(getParamValues(set, E_PARAM_ID_dPayload_Max), QStringList{"2.500000000"});
     }
 };
 
