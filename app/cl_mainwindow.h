@@ -220,5 +220,6 @@ private:
     friend class TestMainWindow;
     friend class TestPositionController;
     friend class TestMachineSetup;
+    friend class TestModels;
     friend class BenchMainWindow;
 };
