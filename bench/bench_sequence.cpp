@@ -1,13 +1,20 @@
 // Sequence dock on a full table (9999 rows): opening a file until it is
-// shown, one cell edit until the internal table is rebuilt, one autosave.
+// shown, one cell edit until the internal table is rebuilt, one autosave,
+// and a whole validation with the kinematics engine on the demo model.
 //
 //   TALORYN_DATA_DIR=$(mktemp -d) QT_QPA_PLATFORM=offscreen build/bench/hex_bench_sequence
+#include "core/cl_kinematiccalcul.h"
+#include "core/paramtable.h"
 #include "gui/cl_filemanager.h"
+#include "kin_reference.h"
+#include "sequence/cl_sequencehost.h"
 #include "sequence/cl_subwin_sequence.h"
 #include "sequence/lineeditdelegate.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelection>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -26,6 +33,7 @@ public:
     static QStandardItemModel *internal(CL_SubWin_Sequence &d) { return d.internalModel; }
     static QTableView *view(CL_SubWin_Sequence &d) { return d.tableView; }
     static void markChanged(CL_SubWin_Sequence &d) { d.autosaved = false; }
+    static void up(CL_SubWin_Sequence &d) { d.on_toolButton_Up_clicked(); }
 };
 using A = TestSequenceAccess;
 
@@ -94,6 +102,25 @@ void BM_EditOneCellOfFullTable(benchmark::State &state)
 }
 BENCHMARK(BM_EditOneCellOfFullTable)->Unit(benchmark::kMillisecond);
 
+// Moving a block of two rows up: one internal rebuild for the command.
+void BM_MoveTwoRowsUpInFullTable(benchmark::State &state)
+{
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(fullTableText(), true);
+    int first = kRows - 2;
+    for (auto _ : state) {
+        if (first < 1)
+            first = kRows - 2;
+        A::view(dock)->selectionModel()->select(
+            QItemSelection(A::display(dock)->index(first, 0),
+                           A::display(dock)->index(first + 1, 5)),
+            QItemSelectionModel::ClearAndSelect);
+        A::up(dock);
+        --first;
+    }
+}
+BENCHMARK(BM_MoveTwoRowsUpInFullTable)->Unit(benchmark::kMillisecond);
+
 void BM_AutosaveFullTable(benchmark::State &state)
 {
     CL_SubWin_Sequence dock(nullptr);
@@ -104,6 +131,86 @@ void BM_AutosaveFullTable(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AutosaveFullTable)->Unit(benchmark::kMillisecond);
+
+// Checks poses as the window does (engine, nothing shown) and keeps the
+// longest time between two checks: the longest the event loop was held.
+class EngineHost : public CL_SequenceHost
+{
+public:
+    ST_KINEMATIC_RESULT pb_fn_CheckPosition(float Tx, float Ty, float Tz, float Rx, float Ry,
+                                            float Rz, bool) override
+    {
+        if (clock.isValid())
+            longestGap = qMax(longestGap, clock.nsecsElapsed());
+        ST_KINEMATIC_RESULT result;
+        CL_KinematicCalcul::pb_fn_GetInstance()->pb_fn_ComputeAndCheckPose(result, Tx, Ty, Tz, Rx,
+                                                                           Ry, Rz);
+        valid += result.status == 0 ? 1 : 0;
+        clock.restart();
+        return result;
+    }
+    void pb_fn_SetPositionValues(const QStringList &) override {}
+    void pb_fn_ApplyProjectPositions() override {}
+    void pb_fn_UpdateModelControls() override {}
+    void pb_fn_SetProgress(int) override {}
+    QElapsedTimer clock;
+    qint64 longestGap = 0;
+    int valid = 0;
+};
+
+bool loadDemoModel()
+{
+    const QString path = QStringLiteral(HEX_BENCH_MODEL);
+    if (!QFile::exists(path))
+        return false;
+    ST_PARAM_TABLE table;
+    const int version = readVqmFile(path);
+    parseFormalism(table, getFormalismText(version));
+    readAllValues(table);
+    auto *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+    kinref::loadModel(engine, table);
+    setUserCoordinateSystem(0, 0, 0, 0, 0, 0);
+    setObjectCoordinateSystem(0, 0, 0, 0, 0, 0);
+    setPayloadMass(0);
+    setPayloadCentreOfGravity(0, 0, 0);
+    setMountingGravityVector(0, 0, -1);
+    engine->pb_fn_UpdateLimitsInUserCS();
+    return true;
+}
+
+void BM_ValidateFullTableOnDemoModel(benchmark::State &state)
+{
+    if (!loadDemoModel()) {
+        state.SkipWithError("demo model not found");
+        return;
+    }
+    EngineHost host;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_fn_SetHost(&host);
+    QStringList lines;
+    for (int r = 0; r < kRows; ++r)
+        lines << QStringLiteral("%1\t%2\t%3\t%4\t0\t%5")
+                     .arg((r % 21) - 10)
+                     .arg((r % 13) - 6)
+                     .arg((r % 7) - 3)
+                     .arg((r % 5) * 0.2)
+                     .arg((r % 11) * 0.5);
+    dock.pb_sl_InsertSequence(lines.join(QStringLiteral("\r\n")), true);
+    dock.resize(900, 700);
+    dock.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        host.clock.invalidate();
+        host.longestGap = 0;
+        host.valid = 0;
+        QMetaObject::invokeMethod(dock.ui.pushButton_Validate, "click");
+        while (dock.state != SEQ_IDLE)
+            QApplication::processEvents();
+    }
+    state.counters["valid_rows"] = host.valid;
+    state.counters["longest_step_ms"] = double(host.longestGap) / 1e6;
+}
+BENCHMARK(BM_ValidateFullTableOnDemoModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

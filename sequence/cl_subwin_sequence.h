@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/projectrecord.h"
 #include "core/sequenceconfig.h"
 #include "ui_cl_subwin_sequence.h"
 
@@ -9,6 +10,8 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVector3D>
+#include <QVector>
 
 class CL_CustomFileMenu;
 class CL_QDialog_GenerateSeq;
@@ -16,6 +19,7 @@ class CL_SequenceHost;
 class LineEditDelegate;
 class QFile;
 class QLineEdit;
+class QPushButton;
 class QStandardItemModel;
 class QTableView;
 
@@ -119,6 +123,21 @@ private:
     void pv_fn_SetExpert(bool on);
     void pv_fn_PaintRow(int row, int colorIndex);
     void pv_fn_SetProgress(int percent);
+    // The validation's own step after a checked row (never a motion's end).
+    void pv_fn_ValidationAdvance();
+    // Ends the running validation, playback or move (no question).
+    void pv_fn_EndRun();
+    // Puts back the set-up taken when an expert validation started.
+    void pv_fn_RestoreSavedConfig();
+    // Checks a pose through the host; false without a host.
+    bool pv_fn_CheckPose(const QVector<float> &pose);
+    QStringList pv_fn_RowTexts(int row) const;
+    QVector<float> pv_fn_RowPose(int row) const;
+    // Selected rows of the view, ascending.
+    QList<int> pv_fn_SelectedRows() const;
+    void pv_fn_SelectRows(int first, int last);
+    void pv_fn_SetButton(QPushButton *button, const QString &text, const QString &icon,
+                         bool enabled);
 
     QString baseTitle;
     CL_QDialog_GenerateSeq *generateDialog = nullptr;
@@ -150,6 +169,11 @@ private:
     LineEditDelegate *rotationDelegate = nullptr;
     // Counts runs, so that a timer armed by an ended run never acts in a new one.
     quint64 runId = 0;
+    // A row was sent and its motion's end is awaited; other ends are foreign.
+    bool awaitingMotion = false;
+    // The whole project and engine gravity at an expert validation's start.
+    ST_PROJECT savedProject;
+    QVector3D savedGravity;
     // Set while text is appended row by row: one rebuild at the end.
     bool deferRebuild = false;
 

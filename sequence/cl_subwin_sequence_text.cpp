@@ -255,6 +255,9 @@ void CL_SubWin_Sequence::pv_sl_InsertGeneratedSequence(QString sequence, bool is
 
 void CL_SubWin_Sequence::pv_sl_AddRow(QStringList values)
 {
+    // The table does not change under a running validation or playback.
+    if (state != SEQ_IDLE)
+        return;
     if (internalModel->rowCount() >= pb_k_MaxRows || displayModel->rowCount() >= pb_k_MaxRows)
         return;
     const QModelIndex current = tableView->currentIndex();

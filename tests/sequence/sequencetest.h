@@ -13,6 +13,7 @@
 #include "sequence/cl_sequencehost.h"
 #include "sequence/cl_subwin_sequence.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QMessageBox>
@@ -134,6 +135,10 @@ public:
     };
     E_COMPLETION completion = TIMER;
     QList<QVector<float>> checked;
+    // Runs at every check, after the pose was recorded.
+    std::function<void()> onCheck;
+    QList<qint64> moveTimes; // ms of each pb_fn_SetPositionValues on the clock below
+    QElapsedTimer clock;
     QList<QStringList> moved;
     QList<int> progress;
     int applied = 0;
@@ -147,11 +152,14 @@ public:
         checked << pose;
         ST_KINEMATIC_RESULT result;
         result.status = isValid(pose) ? 0 : 8;
+        if (onCheck)
+            onCheck();
         return result;
     }
     void pb_fn_SetPositionValues(const QStringList &values) override
     {
         moved << values;
+        moveTimes << (clock.isValid() ? clock.elapsed() : 0);
         QVector<float> pose;
         for (const QString &v : values)
             pose << v.toFloat();
