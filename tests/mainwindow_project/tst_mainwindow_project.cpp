@@ -123,14 +123,25 @@ class TestMainWindow : public QObject
     }
     void destroy()
     {
+        // The scene modifier outlives the window and its camera: let the
+        // load and the camera restore it has armed run first.
+        if (w != nullptr && !w->fatalError) {
+            QTest::qWait(50); // a load request still waiting for its turn of the loop
+            QTest::qWaitFor([this]() { return scene()->modelLoaded && !w->modelLoading; }, 20000);
+            QTest::qWait(300);
+        }
         delete w;
         w = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The model of an applied project is in place.
+    // The model of an applied project is in place, and the camera the scene
+    // kept has been put back (100 ms after the load).
     bool waitForModel()
     {
-        return QTest::qWaitFor([this]() { return w->projectState == PROJECT_SAVED; }, 20000);
+        if (!QTest::qWaitFor([this]() { return w->projectState == PROJECT_SAVED; }, 20000))
+            return false;
+        QTest::qWait(300);
+        return true;
     }
 
     // Typed into the field and confirmed with Return, as a user does.
@@ -491,7 +502,6 @@ private slots:
         w->view3DDock->ui->tbtn_ViewMode->click();
         const QStringList camera = {"3", "-4", "5", "0.5", "0", "1"};
         scene()->pb_fn_SetCameraInfos(camera);
-        QTest::qWait(300); // the camera restore after the load has run
 
         const ST_SHOWN before = shown();
         QCOMPARE(before.values.mid(12, 6), commanded);
@@ -521,7 +531,6 @@ private slots:
         w->pv_sl_ImportSettings();
         QCOMPARE(w->projectState, int(PROJECT_LOADING));
         QVERIFY(waitForModel());
-        QTest::qWait(300);
         const ST_SHOWN after = shown();
         QCOMPARE(after.values, before.values);
         QCOMPARE(after.note, note);

@@ -221,7 +221,8 @@ class TestMainWindow : public QObject
 
     QTemporaryDir root{QDir::tempPath() + "/project-blackbox-XXXXXX"};
     XClient x;
-    int tabsToCommand = -1; // Shift+Tab presses from the focus the started window has
+    int tabsToCommand = -1; // Tab presses from the focus the started window has
+    bool commandBackwards = false;
     QMap<QString, int> tabsToButton;
 
     QString newBase(const QString &name)
@@ -312,9 +313,19 @@ private slots:
             for (CL_customPositionWidget *editor : window.findChildren<CL_customPositionWidget *>())
                 if (editor->isVisible())
                     tx = editor->pb_fn_GetLineEdits().at(0);
-            tabsToCommand = tabsUntil(&window, tx, true);
+            QWidget *start = window.focusWidget();
+            tabsToCommand = tabsUntil(&window, tx, false);
+            if (tabsToCommand < 0) {
+                if (start != nullptr)
+                    start->setFocus(Qt::OtherFocusReason);
+                else if (window.focusWidget() != nullptr)
+                    window.focusWidget()->clearFocus();
+                tabsToCommand = tabsUntil(&window, tx, true);
+                commandBackwards = true;
+            }
             QVERIFY2(tabsToCommand >= 0, "no way to the commanded Tx that avoids the 3D view");
-            qInfo() << "Tab presses to the commanded Tx:" << tabsToCommand;
+            qInfo() << "Tab presses to the commanded Tx:" << tabsToCommand
+                    << (commandBackwards ? "backwards" : "forwards");
             CL_PopUpManager::pb_fn_SetPopUpHook(
                 [](const ST_POPUP_RECORD &) { return QMessageBox::No; });
             window.close();
@@ -349,7 +360,7 @@ private slots:
             const Window w = startAndWait(run, base);
             QVERIFY2(w, qPrintable(run.read()));
             for (int i = 0; i < tabsToCommand; ++i)
-                x.key(w, XK_Tab, ShiftMask);
+                x.key(w, XK_Tab, commandBackwards ? ShiftMask : 0);
             // An inactive window gets no focus-in, so nothing selected the old text.
             x.key(w, XK_a, ControlMask);
             x.text(w, "12.5");
