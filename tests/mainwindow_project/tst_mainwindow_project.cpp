@@ -19,6 +19,7 @@
 #include "ui_cl_subwin3dview.h"
 
 #include <QComboBox>
+#include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -301,8 +302,15 @@ private slots:
 
     // Without any model the window closes at once and leaves the files of
     // the previous run alone.
+    void noModelsInstalled_data()
+    {
+        QTest::addColumn<bool>("folderKept");
+        QTest::newRow("models folder empty") << true;
+        QTest::newRow("models folder missing") << false;
+    }
     void noModelsInstalled()
     {
+        QFETCH(bool, folderKept);
         QVERIFY(writeProject(G_AutosavePath, [](ST_PROJECT &p) { p.Note = "previous run"; }));
         const int digits = G_AppConfig.Digit_rot;
         G_AppConfig.Digit_rot = 5;
@@ -312,6 +320,8 @@ private slots:
         const QByteArray configBefore = fileBytes(G_ConfigPath);
         QVERIFY(!autosaveBefore.isEmpty() && !configBefore.isEmpty());
         QVERIFY(QDir(G_DataFolder + "/models").removeRecursively());
+        if (folderKept)
+            QVERIFY(QDir().mkpath(G_DataFolder + "/models"));
 
         build();
         QVERIFY(w->fatalError);
@@ -325,6 +335,22 @@ private slots:
         QCOMPARE(fileBytes(G_AutosavePath), autosaveBefore);
         QCOMPARE(fileBytes(G_ConfigPath), configBefore);
         QVERIFY(hexInstallDemo());
+    }
+
+    // Loaded is saved; a sequence edit keeps it so, a field edit does not; Save mends it.
+    void stateFollowsEdits()
+    {
+        build();
+        QCOMPARE(w->projectState, int(PROJECT_LOADING));
+        REQUIRE_MODEL_LOAD();
+        w->sequenceDock->pb_sl_InsertSequence("1\t0\t0\t0\t0\t0", false, false, false);
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+        type(w->commandWidget->pb_fn_GetLineEdits().at(2), 2.5);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        dialogAnswers << files.filePath("state.taloryn");
+        QVERIFY(w->pv_sl_ExportSettings());
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+        destroy();
     }
 
     void closeQuestion_data()
@@ -404,6 +430,26 @@ private slots:
         }
         QCOMPARE(QFile::exists(target), saveTo == "file");
         QCOMPARE(w->projectState, saveTo == "file" ? int(PROJECT_SAVED) : state);
+    }
+
+    // A window that lies on no screen leaves no geometry to restore.
+    void closeOffScreen()
+    {
+        if (w == nullptr || w->fatalError)
+            build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->showNormal();
+        w->move(-20000, -20000);
+        QTRY_COMPARE(QApplication::desktop()->screenNumber(w), -1);
+        w->projectState = PROJECT_MODIFIED;
+        answers << QMessageBox::No;
+        QVERIFY(w->close());
+        QSettings config(G_ConfigPath, QSettings::IniFormat);
+        QVERIFY(config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
+        QVERIFY(config.value("Misc/mainWindowState").toByteArray().isEmpty());
+        QVERIFY(G_AppConfig.mainWindowGeometry.isEmpty());
+        w->move(0, 0);
     }
 
     void closeAfterFatalErrorAsksNothing()
