@@ -378,6 +378,8 @@ private slots:
             QVERIFY2(w, qPrintable(run.read()));
             QFile::remove(base + "/data/project_autosave.taloryn");
             QVERIFY2(exitWithoutSaving(run, w), qPrintable(run.read()));
+            // Untouched since its start, the project counts as saved.
+            QVERIFY2(run.output.contains(popupLine(kReallyExit)), qPrintable(run.output));
         }
         QCOMPARE(autosavedCommand(base).value(0), 12.5);
     }
