@@ -242,8 +242,9 @@ class TestMainWindow : public QObject
         run.start(base, arguments);
         Window w = 0;
         run.waitFor([&]() { return (w = windowNamed(run, kTitle)) != 0; });
-        // The deferred start and the model load that follows it.
-        QTest::qWait(2500);
+        // The deferred start and the model load that follows it; here the
+        // load takes well under a second.
+        QTest::qWait(5000);
         return w;
     }
     Window windowNamed(Run &run, const QString &title)
@@ -306,7 +307,10 @@ private slots:
             CL_MainWindow window(nullptr);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QTest::qWait(2500);
+            // Started project applied and its model loaded: the focus is where
+            // the load leaves it.
+            QTRY_COMPARE_WITH_TIMEOUT(window.projectState, int(PROJECT_SAVED), 20000);
+            QTest::qWait(300);
             QLineEdit *tx =
                 window.findChild<CL_customPositionWidget *>()->pb_fn_GetLineEdits().at(0);
             // The commanded pose is the position widget on the positioning page.
