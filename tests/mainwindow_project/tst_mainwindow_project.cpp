@@ -247,15 +247,14 @@ private slots:
         QTest::addColumn<double>("tx"); // commanded Tx shown after the start
         QTest::addColumn<QString>("note");
         QTest::addColumn<bool>("labelled"); // the status bar shows the path
-        QTest::addColumn<QStringList>("messages");
-        QTest::newRow("nothing: defaults") << "" << false << 0.0 << "" << false << QStringList();
-        QTest::newRow("autosave") << "" << true << 11.0 << "from autosave" << false
-                                  << QStringList();
+        QTest::addColumn<bool>("refused");  // the file is not a project: text 93
+        QTest::newRow("nothing: defaults") << "" << false << 0.0 << "" << false << false;
+        QTest::newRow("autosave") << "" << true << 11.0 << "from autosave" << false << false;
         QTest::newRow("command-line project wins")
-            << "good" << true << 22.0 << "from file" << true << QStringList();
+            << "good" << true << 22.0 << "from file" << true << false;
         // A file without "Version": defaults, not the autosave.
         QTest::newRow("command-line file not a project")
-            << "invalid" << true << 0.0 << "" << false << QStringList{"invalid"};
+            << "invalid" << true << 0.0 << "" << false << true;
     }
     void startup()
     {
@@ -264,7 +263,7 @@ private slots:
         QFETCH(double, tx);
         QFETCH(QString, note);
         QFETCH(bool, labelled);
-        QFETCH(QStringList, messages);
+        QFETCH(bool, refused);
 
         QFile::remove(G_AutosavePath);
         if (autosave)
@@ -292,9 +291,8 @@ private slots:
         QCOMPARE(G_Project.Manual_Command_uTo[0], tx);
         QCOMPARE(w->ui->textEdit_project->toPlainText(), note);
         QCOMPARE(w->projectPathLabel->text(), labelled ? path : QString());
-        if (!messages.isEmpty())
-            messages = QStringList{QString("Invalid project file: '%1'").arg(path)};
-        QCOMPARE(popups, messages);
+        QCOMPARE(popups, refused ? QStringList{QString("Invalid project file: '%1'").arg(path)}
+                                 : QStringList());
         QCOMPARE(w->ui->comboBox_model->currentText(), QStringLiteral("VEKO"));
         REQUIRE_MODEL_LOAD();
         QCOMPARE(command().at(0), tx);
