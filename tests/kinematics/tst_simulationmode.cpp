@@ -4,6 +4,7 @@
 #include "hextest.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -125,6 +126,31 @@ private slots:
                  qPrintable(QString::number(elapsed)));
         QTest::qWait(60);
         QCOMPARE(completed.count(), 1);
+    }
+
+    // A redraw of 10 ms at every step must not stretch a 1.5 s motion: each
+    // step is due at its time from the start, not a period after the last.
+    void slowReceiversDoNotLengthenTheMotion()
+    {
+        setPose({0, 0, 0, 0, 0, 0});
+        QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
+        int updates = 0;
+        QMetaObject::Connection c =
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&updates] {
+                ++updates;
+                QThread::msleep(10);
+            });
+        QElapsedTimer clock;
+        clock.start();
+        sim()->pb_fn_MoveTo(10, 0, 0, 0, 0, 0, 1.5);
+        QVERIFY(completed.wait(8000));
+        const qint64 elapsed = clock.elapsed();
+        disconnect(c);
+        QCOMPARE(updates, 91); // 90 steps and the start pose, as without the delay
+        // 90 periods of 16 ms are 1440 ms; chained periods would take
+        // 90 x (16 + 10) = 2340 ms.
+        QVERIFY2(elapsed >= 1440 - 2, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < 1900, qPrintable(QString::number(elapsed)));
     }
 
     void tinyTranslationWithRotationIsAMotion()
