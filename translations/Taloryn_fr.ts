@@ -435,6 +435,32 @@ Remplacer le modèle&#xa0;?</translation>
         <source>Advanced</source>
         <translation>Avancé</translation>
     </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="55"/>
+        <source>The program will close because it failed to load the models. Please try to reinstall the software.</source>
+        <translation>Le programme va se fermer car il n&apos;a pas pu charger les modèles. Veuillez essayer de réinstaller le logiciel.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="65"/>
+        <source>The model used for this project is not installed. &quot;%1&quot; model is loaded instead of &quot;%2&quot;.</source>
+        <translation>Le modèle utilisé pour ce projet n&apos;est pas installé. Le modèle &quot;%1&quot; est chargé à la place de &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="84"/>
+        <source>Sequence is not loaded. Sequence data are corrupted in project file.</source>
+        <translation>La séquence n&apos;est pas chargée. Les données de séquence du fichier de projet sont corrompues.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="168"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="184"/>
+        <source>Project</source>
+        <translation>Projet</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="192"/>
+        <source>The project could not be saved to &apos;%1&apos;.</source>
+        <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
+    </message>
 </context>
 <context>
     <name>CL_Menu</name>
@@ -953,43 +979,43 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     <name>CL_SubWin3DView</name>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="26"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="132"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="137"/>
         <source>3D View</source>
         <translation>Vue 3D</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="90"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="133"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="138"/>
         <source>Default view</source>
         <translation>Vue par défaut</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="110"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="134"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="139"/>
         <source>Side view</source>
         <translation>Vue de côté</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="130"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="135"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="140"/>
         <source>Front view</source>
         <translation>Vue de face</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="150"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="136"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="141"/>
         <source>Top view</source>
         <translation>Vue de dessus</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="170"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="137"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="142"/>
         <source>Perspective</source>
         <translation>Perspective</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="196"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="138"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="143"/>
         <source>Continuous rotation</source>
         <translation>Rotation continue</translation>
     </message>
