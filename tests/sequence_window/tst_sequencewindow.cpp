@@ -223,7 +223,8 @@ private slots:
             // 90 steps of 16 ms: a move never ends much before 1.5 s.
             const qint64 move = ends[i] - starts[i];
             moves += move;
-            QVERIFY2(move >= 1350, qPrintable(QString("move %1: %2 ms").arg(i).arg(move)));
+            QVERIFY2(move >= 1350 && move <= 2200,
+                     qPrintable(QString("move %1: %2 ms").arg(i).arg(move)));
         }
         for (int i = 1; i < 3; ++i) {
             const qint64 pause = starts[i] - ends[i - 1];
@@ -237,10 +238,10 @@ private slots:
         // the last row, no wait before the first.
         QVERIFY2(total >= moves + 960 && total <= moves + 1600,
                  qPrintable(QString("%1 ms for moves of %2 ms").arg(total).arg(moves)));
-        // How long a move lasts is the simulated motion's pacing: each 16 ms
-        // step is armed after the previous frame, so a loaded machine drawing
-        // in software stretches it; the run's total is only bounded loosely.
-        QVERIFY2(total >= 5100, qPrintable(QString::number(total)));
+        // Three 1.5 s moves (90 steps of 16 ms) and two 0.5 s pauses: about
+        // 5.3 s; the motion keeps its length however slow the 3D view draws,
+        // so the upper bound only allows for a loaded machine.
+        QVERIFY2(total >= 5100 && total <= 8000, qPrintable(QString::number(total)));
     }
 
     // "Add values to sequence" of the command editor's context menu adds the
