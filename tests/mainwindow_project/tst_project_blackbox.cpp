@@ -55,10 +55,8 @@ class TestMainWindow : public QObject
         run.start(base, arguments);
         Window w = 0;
         run.waitFor([&]() { return (w = x.windowNamed(run.pid(), kMainTitle)) != 0; });
-        // The deferred start and the model load that follows it; here the
-        // load takes well under a second.
-        QTest::qWait(5000);
-        return w;
+        // The deferred start and the model load that follows it.
+        return w != 0 && run.waitUntilSaved(x, w) ? w : 0;
     }
     static QList<double> autosavedCommand(const QString &base)
     {
@@ -130,8 +128,10 @@ private slots:
             x.text(w, "12.5");
             x.key(w, XK_Return);
             QTest::qWait(500);
+            const int before = run.read().size();
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
-            QVERIFY2(run.output.contains(popupLine(kSaveBeforeExit)), qPrintable(run.log()));
+            QVERIFY2(run.output.mid(before).contains(popupLine(kSaveBeforeExit)),
+                     qPrintable(run.log()));
             QCOMPARE(run.process->exitCode(), 0);
         }
         QCOMPARE(autosavedCommand(base).value(0), 12.5);
@@ -141,9 +141,11 @@ private slots:
             const Window w = startAndWait(run, base);
             QVERIFY2(w, qPrintable(run.log()));
             QFile::remove(base + "/data/project_autosave.taloryn");
+            const int before = run.read().size();
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
             // Untouched since its start, the project counts as saved.
-            QVERIFY2(run.output.contains(popupLine(kReallyExit)), qPrintable(run.log()));
+            QVERIFY2(run.output.mid(before).contains(popupLine(kReallyExit)),
+                     qPrintable(run.log()));
         }
         QCOMPARE(autosavedCommand(base).value(0), 12.5);
     }

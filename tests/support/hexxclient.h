@@ -364,6 +364,36 @@ struct Run
         return false;
     }
 
+    // Waits until the program's project counts as saved: its start-up
+    // project applied and the model loaded, nothing changed since. Closing
+    // the window tells: a saved project asks whether to leave (answered No),
+    // any other whether to save first (answered Cancel, and asked again
+    // later). Both answers leave the window open and change nothing.
+    bool waitUntilSaved(XClient &x, Window main, int ms = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto left = [&]() { return int(qMax<qint64>(0, ms - timer.elapsed())); };
+        while (running() && timer.elapsed() < ms) {
+            const int asked = popupCount();
+            x.close(main);
+            if (!waitFor([&]() { return popupCount() > asked; }, left()))
+                return false;
+            const QString line = "Info: Popup :" + read().split("Info: Popup :").value(1 + asked);
+            const bool saved = line.startsWith(popupLine(kReallyExit));
+            if (!saved && !line.startsWith(popupLine(kSaveBeforeExit)))
+                return false;
+            const bool answered =
+                saved ? answer(x, main, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, left())
+                      : answer(x, main, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                               QMessageBox::Cancel, left());
+            if (answered && saved)
+                return running();
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
     // Closes every window of the program, message boxes first, then the main
     // window with its question answered by answerExitQuestion; true when the
     // program then ends by itself.
