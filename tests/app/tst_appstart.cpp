@@ -97,7 +97,7 @@ private slots:
         QVERIFY(!base.isEmpty());
         Run killed;
         killed.start(base);
-        QVERIFY(killed.waitForWindow(x, kMainTitle));
+        QVERIFY2(killed.waitForWindow(x, kMainTitle), qPrintable(killed.log()));
         killed.process->kill(); // SIGKILL: no clean-up of the lock or the segment
         QVERIFY(killed.process->waitForFinished());
 
@@ -132,7 +132,7 @@ private slots:
         }
         Run run;
         run.start(base, {path});
-        QVERIFY(run.waitForWindow(x, kMainTitle));
+        QVERIFY2(run.waitForWindow(x, kMainTitle), qPrintable(run.log()));
         QString quoted = path;
         quoted.replace("\\", "\\\\").replace("\"", "\\\"");
         const QString expected = "Info: Loading project file : \"" + quoted + "\"\t\n";
@@ -175,7 +175,7 @@ private slots:
         Run run;
         run.start(base);
         const Window w = run.waitForWindow(x, kMainTitle);
-        QVERIFY(w);
+        QVERIFY2(w, qPrintable(run.log()));
         // Placed and stated once mapped; a busy machine may take a moment to settle.
         if (sameDesktop) {
             QTRY_COMPARE_WITH_TIMEOUT(x.geometry(w), placed, 10000);
@@ -203,7 +203,7 @@ private slots:
             run.start(base);
             QVERIFY2(run.waitForText(popupLine(kSmallScreen)), qPrintable(run.log()));
             const Window w = run.waitForWindow(x, kMainTitle);
-            QVERIFY(w);
+            QVERIFY2(w, qPrintable(run.log()));
             QTRY_VERIFY2_WITH_TIMEOUT(x.states(w).contains("_NET_WM_STATE_MAXIMIZED_HORZ") &&
                                           x.states(w).contains("_NET_WM_STATE_MAXIMIZED_VERT"),
                                       qPrintable(x.states(w).join(",")), 10000);
