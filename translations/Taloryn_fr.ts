@@ -965,12 +965,12 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Gravité</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="397"/>
+        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="400"/>
         <source>Failed to load imported scene object: file not found!</source>
         <translation>Échec du chargement de l&apos;objet importé&#xa0;: fichier introuvable&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="405"/>
+        <location filename="../scene3d/cl_scenemodifier_view.cpp" line="408"/>
         <source>Failed to load imported scene object: the file holds no usable geometry!</source>
         <translation>Échec du chargement de l&apos;objet importé&#xa0;: le fichier ne contient aucune géométrie exploitable&#xa0;!</translation>
     </message>
