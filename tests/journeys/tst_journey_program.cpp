@@ -1,0 +1,352 @@
+// The built program as a black box on the test's X server: a first start on
+// the demo model, a start in French, and a start with the project that the
+// session journey saved (tst_journey_session) named on the command line.
+// Each start is closed as a desktop does it (WM_DELETE_WINDOW) and a question
+// box is answered with the Return key; what the program wrote at exit is
+// read back from its data folder.
+#include "hexdemo.h"
+#include "journeyharness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <memory>
+
+namespace {
+
+const char *const kTitle = "Taloryn - 1.1";
+
+// The X requests the journeys need: find a process's windows, close one,
+// press a key in one.
+class XClient
+{
+public:
+    XClient() : dpy(XOpenDisplay(nullptr)) {}
+    ~XClient()
+    {
+        if (dpy != nullptr)
+            XCloseDisplay(dpy);
+    }
+    bool ok() const { return dpy != nullptr; }
+
+    // Mapped top-level windows of a process, by _NET_WM_PID.
+    QList<Window> windowsOf(qint64 pid)
+    {
+        QList<Window> found;
+        Window rootReturn, parent, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count);
+        const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(dpy, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            Atom type;
+            int format = 0;
+            unsigned long n = 0, after = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &n, &after, &data) == Success &&
+                data != nullptr) {
+                if (format == 32 && n == 1 && *reinterpret_cast<long *>(data) == pid)
+                    found << children[i];
+                XFree(data);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+    QString name(Window w)
+    {
+        char *text = nullptr;
+        QString result;
+        if (XFetchName(dpy, w, &text) && text != nullptr) {
+            result = QString::fromUtf8(text);
+            XFree(text);
+        }
+        return result;
+    }
+    Window windowNamed(qint64 pid, const QString &title)
+    {
+        for (Window w : windowsOf(pid))
+            if (name(w) == title)
+                return w;
+        return 0;
+    }
+    void close(Window w)
+    {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, w, False, NoEventMask, &event);
+        XFlush(dpy);
+    }
+    void pressReturn(Window w)
+    {
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent event = {};
+            event.xkey.type = type;
+            event.xkey.display = dpy;
+            event.xkey.window = w;
+            event.xkey.root = DefaultRootWindow(dpy);
+            event.xkey.time = CurrentTime;
+            event.xkey.same_screen = True;
+            event.xkey.keycode = XKeysymToKeycode(dpy, XK_Return);
+            XSendEvent(dpy, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        }
+        XFlush(dpy);
+    }
+
+private:
+    Display *dpy;
+};
+
+// One start of the program with its own data and temporary folders.
+struct Run
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString output;
+
+    void start(const QString &base, const QStringList &arguments = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALORYN_DATA_DIR", base + "/data");
+        env.insert("TMPDIR", base + "/tmp");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        QDir().mkpath(base + "/tmp/runtime");
+        QFile::setPermissions(base + "/tmp/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", base + "/tmp/runtime");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QStringLiteral(TALORYN_BINARY), arguments);
+    }
+    QString read()
+    {
+        output += QString::fromLocal8Bit(process->readAll());
+        return output;
+    }
+    Window waitForWindow(XClient &x, int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms && process->state() != QProcess::NotRunning) {
+            if (Window w = x.windowNamed(process->processId(), kTitle))
+                return w;
+            QTest::qWait(50);
+        }
+        return 0;
+    }
+    // Waits until the picture of the window settles with a drawn 3D view
+    // (its right part shows many colours), then keeps it as an artifact.
+    QImage waitForPicture(Window w, const QString &name, int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QImage image;
+        while (timer.elapsed() < ms) {
+            QTest::qWait(300);
+            image = QGuiApplication::primaryScreen()->grabWindow(w).toImage();
+            const QRect right(image.width() * 3 / 10, image.height() / 8, image.width() * 6 / 10,
+                              image.height() * 3 / 4);
+            if (!image.isNull() && hexColourCount(image, right) > 50)
+                break;
+        }
+        QTest::qWait(500); // the camera restore and the last frames
+        image = QGuiApplication::primaryScreen()->grabWindow(w).toImage();
+        image.save(hexArtifactPath(name));
+        return image;
+    }
+    // Closes the main window; a question box that opens is answered with
+    // Return (its default button, Yes). The boxes answered are counted.
+    bool closeAndWait(XClient &x, int *boxes = nullptr, int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int answered = 0;
+        bool asked = false;
+        while (process->state() != QProcess::NotRunning && timer.elapsed() < ms) {
+            const qint64 pid = process->processId();
+            QList<Window> others;
+            for (Window w : x.windowsOf(pid))
+                if (x.name(w) != kTitle)
+                    others << w;
+            if (!others.isEmpty()) {
+                QTest::qWait(200);
+                for (Window w : others)
+                    x.pressReturn(w);
+                ++answered;
+                asked = false;
+            } else if (!asked) {
+                if (Window w = x.windowNamed(pid, kTitle))
+                    x.close(w);
+                asked = true;
+            }
+            process->waitForFinished(300);
+        }
+        read();
+        if (boxes)
+            *boxes = answered;
+        return process->state() == QProcess::NotRunning;
+    }
+    ~Run()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+};
+
+} // namespace
+
+class TestJourneyProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir root{QDir::tempPath() + "/journey-program-XXXXXX"};
+    XClient x;
+    int counter = 0;
+
+    QString newBase()
+    {
+        const QString base = root.path() + QString("/run%1").arg(++counter);
+        QDir().mkpath(base + "/tmp");
+        const QString keep = G_DataFolder;
+        G_DataFolder = base + "/data";
+        const bool installed = hexInstallDemo();
+        G_DataFolder = keep;
+        return installed ? base : QString();
+    }
+    // Lines the message handler printed at warning level or above.
+    static QStringList complaints(const QString &output)
+    {
+        QStringList lines;
+        for (const QString &line : output.split('\n'))
+            if (line.startsWith("Warning") || line.startsWith("Critical") ||
+                line.startsWith("Fatal") || line.contains("Popup :"))
+                lines << line;
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        QVERIFY2(x.ok(), "no X display");
+    }
+
+    // A first start on the demo model: the window with a drawn machine, no
+    // message, and at exit the configuration and the project autosave.
+    void firstStartOnDemoModel()
+    {
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        Run run;
+        run.start(base);
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        const QImage image = run.waitForPicture(w, "journey_program_first_start");
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() >= 1000 && image.height() >= 700);
+        int boxes = 0;
+        QVERIFY(run.closeAndWait(x, &boxes));
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 0);
+        QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        QVERIFY(QFile::exists(base + "/data/config.ini"));
+        QSettings config(base + "/data/config.ini", QSettings::IniFormat);
+        QVERIFY(!config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
+    }
+
+    // With French in the configuration the program starts in French: its
+    // translation file is found beside it, and nothing complains.
+    void startInFrench()
+    {
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        {
+            // A first run writes the whole configuration.
+            Run first;
+            first.start(base);
+            QVERIFY(first.waitForWindow(x));
+            QVERIFY(first.closeAndWait(x));
+        }
+        {
+            QSettings config(base + "/data/config.ini", QSettings::IniFormat);
+            config.setValue("HMI/Language", "fr");
+        }
+        Run run;
+        run.start(base);
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        run.waitForPicture(w, "journey_program_french");
+        QVERIFY(run.closeAndWait(x));
+        QCOMPARE(run.process->exitCode(), 0);
+        QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        QSettings config(base + "/data/config.ini", QSettings::IniFormat);
+        QCOMPARE(config.value("HMI/Language").toString(), QStringLiteral("fr"));
+    }
+
+    // The project the session saved, named on the command line: model,
+    // mounting, payload, pivot and sequence come back, as the project
+    // autosave written at exit shows.
+    void startAgainWithTheSavedProject()
+    {
+        const QString session =
+            QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + "/testdata/tst_journey_session";
+        const QString saved = session + "/journey.taloryn";
+        if (!QFile::exists(saved))
+            QSKIP("the session journey saved no project (saving a project is not in this build "
+                  "yet)");
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        for (const QString &model : QDir(session + "/models").entryList({"*.vqm"}, QDir::Files))
+            if (!QFile::exists(base + "/data/models/" + model))
+                QVERIFY(QFile::copy(session + "/models/" + model, base + "/data/models/" + model));
+        const QString project = base + "/the journey.taloryn";
+        QVERIFY(QFile::copy(saved, project));
+
+        Run run;
+        run.start(base, {project});
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        run.waitForPicture(w, "journey_program_project");
+        int boxes = 0;
+        QVERIFY(run.closeAndWait(x, &boxes));
+        QCOMPARE(run.process->exitCode(), 0);
+        QVERIFY(run.output.contains("Loading project file : \"" + project + "\""));
+        // The one question at exit of a loaded, unchanged project.
+        QCOMPARE(boxes, 1);
+        QVERIFY2(run.output.contains("Popup : \"Do you really want to exit the software?\""),
+                 qPrintable(complaints(run.output).join('\n')));
+
+        QSettings before(project, QSettings::IniFormat);
+        QSettings after(base + "/data/" + QFileInfo(G_AutosavePath).fileName(),
+                        QSettings::IniFormat);
+        QVERIFY(QFile::exists(after.fileName()));
+        for (const char *key :
+             {"Configuration/Model", "Configuration/Mounting_Mode", "Configuration/Payload_Mass",
+              "Configuration/Payload_CoG", "Configuration/CS_PivotPoint",
+              "Control/Manual_Command_uTo", "Control/Sequence_Data"})
+            QVERIFY2(after.value(key) == before.value(key),
+                     qPrintable(
+                         QString("%1: %2 -> %3")
+                             .arg(key, before.value(key).toString(), after.value(key).toString())));
+    }
+};
+
+HEX_TEST_MAIN(TestJourneyProgram)
+#include "tst_journey_program.moc"
