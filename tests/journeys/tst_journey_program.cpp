@@ -13,105 +13,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <memory>
+
+// Last: the X11 headers define macros (Status, None) that break Qt headers.
+#include "hexxclient.h"
 
 namespace {
 
 const char *const kTitle = "Taloryn - 1.1";
-
-// The X requests the journeys need: find a process's windows, close one,
-// press a key in one.
-class XClient
-{
-public:
-    XClient() : dpy(XOpenDisplay(nullptr)) {}
-    ~XClient()
-    {
-        if (dpy != nullptr)
-            XCloseDisplay(dpy);
-    }
-    bool ok() const { return dpy != nullptr; }
-
-    // Mapped top-level windows of a process, by _NET_WM_PID.
-    QList<Window> windowsOf(qint64 pid)
-    {
-        QList<Window> found;
-        Window rootReturn, parent, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count);
-        const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(dpy, children[i], &attributes) ||
-                attributes.map_state != IsViewable)
-                continue;
-            Atom type;
-            int format = 0;
-            unsigned long n = 0, after = 0;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                   &format, &n, &after, &data) == Success &&
-                data != nullptr) {
-                if (format == 32 && n == 1 && *reinterpret_cast<long *>(data) == pid)
-                    found << children[i];
-                XFree(data);
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
-    QString name(Window w)
-    {
-        char *text = nullptr;
-        QString result;
-        if (XFetchName(dpy, w, &text) && text != nullptr) {
-            result = QString::fromUtf8(text);
-            XFree(text);
-        }
-        return result;
-    }
-    Window windowNamed(qint64 pid, const QString &title)
-    {
-        for (Window w : windowsOf(pid))
-            if (name(w) == title)
-                return w;
-        return 0;
-    }
-    void close(Window w)
-    {
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = w;
-        event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy, w, False, NoEventMask, &event);
-        XFlush(dpy);
-    }
-    void pressReturn(Window w)
-    {
-        for (int type : {KeyPress, KeyRelease}) {
-            XEvent event = {};
-            event.xkey.type = type;
-            event.xkey.display = dpy;
-            event.xkey.window = w;
-            event.xkey.root = DefaultRootWindow(dpy);
-            event.xkey.time = CurrentTime;
-            event.xkey.same_screen = True;
-            event.xkey.keycode = XKeysymToKeycode(dpy, XK_Return);
-            XSendEvent(dpy, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-        }
-        XFlush(dpy);
-    }
-
-private:
-    Display *dpy;
-};
 
 // One start of the program with its own data and temporary folders.
 struct Run
@@ -169,37 +78,11 @@ struct Run
         image.save(hexArtifactPath(name));
         return image;
     }
-    // Closes the main window; a question box that opens is answered with
-    // Return (its default button, Yes). The boxes answered are counted.
-    bool closeAndWait(XClient &x, int *boxes = nullptr, int ms = 20000)
+    bool closeAndWait(XClient &x, int *boxes = nullptr)
     {
-        QElapsedTimer timer;
-        timer.start();
-        int answered = 0;
-        bool asked = false;
-        while (process->state() != QProcess::NotRunning && timer.elapsed() < ms) {
-            const qint64 pid = process->processId();
-            QList<Window> others;
-            for (Window w : x.windowsOf(pid))
-                if (x.name(w) != kTitle)
-                    others << w;
-            if (!others.isEmpty()) {
-                QTest::qWait(200);
-                for (Window w : others)
-                    x.pressReturn(w);
-                ++answered;
-                asked = false;
-            } else if (!asked) {
-                if (Window w = x.windowNamed(pid, kTitle))
-                    x.close(w);
-                asked = true;
-            }
-            process->waitForFinished(300);
-        }
+        const bool ended = hexCloseAndWait(x, *process, kTitle, boxes);
         read();
-        if (boxes)
-            *boxes = answered;
-        return process->state() == QProcess::NotRunning;
+        return ended;
     }
     ~Run()
     {

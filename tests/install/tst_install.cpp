@@ -1,0 +1,282 @@
+// The install target: "cmake --install <build> --prefix P" lays out the
+// program folder (P/bin/taloryn with languages/ and documentation/ beside
+// it), and the installed program finds its translation and its manual there.
+// The manual is opened from the menu (Help > Documentation) with the keyboard;
+// a stand-in "xdg-open" first on PATH records what the program asked to open.
+#include "hexdemo.h"
+#include "hextest.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+// Last: the X11 headers define macros (Status, None) that break Qt headers.
+#include "hexxclient.h"
+
+namespace {
+
+const char *const kTitle = "Taloryn - 1.1";
+
+struct Run
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString output;
+
+    void start(const QString &program, const QString &base)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALORYN_DATA_DIR", base + "/data");
+        env.insert("TMPDIR", base + "/tmp");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        QDir().mkpath(base + "/tmp/runtime");
+        QFile::setPermissions(base + "/tmp/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", base + "/tmp/runtime");
+        // No desktop: Qt opens documents with the first xdg-open on PATH.
+        env.remove("XDG_CURRENT_DESKTOP");
+        env.remove("DESKTOP_SESSION");
+        env.remove("KDE_FULL_SESSION");
+        env.remove("GNOME_DESKTOP_SESSION_ID");
+        env.insert("PATH", base + "/fakebin:" + env.value("PATH"));
+        env.insert("HEX_OPENED", base + "/opened.txt");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(program, QStringList());
+    }
+    QString read()
+    {
+        output += QString::fromLocal8Bit(process->readAll());
+        return output;
+    }
+    Window waitForWindow(XClient &x, int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms && process->state() != QProcess::NotRunning) {
+            if (Window w = x.windowNamed(process->processId(), kTitle))
+                return w;
+            QTest::qWait(50);
+        }
+        return 0;
+    }
+    bool waitForText(const QString &text, int ms = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!read().contains(text) && timer.elapsed() < ms &&
+               process->state() != QProcess::NotRunning)
+            QTest::qWait(50);
+        return read().contains(text);
+    }
+    bool closeAndWait(XClient &x, int *boxes = nullptr)
+    {
+        const bool ended = hexCloseAndWait(x, *process, kTitle, boxes);
+        read();
+        return ended;
+    }
+    ~Run()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+};
+
+bool copyFile(const QString &from, const QString &to)
+{
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir root{QDir::tempPath() + "/install-XXXXXX"};
+    QString prefix;
+    XClient x;
+    int counter = 0;
+
+    QString installedProgram() const { return prefix + "/bin/taloryn"; }
+
+    // A data folder with the demo model and the whole configuration (written
+    // by a first run), in the given language; and the stand-in xdg-open.
+    QString newBase(const QString &program, const QString &language)
+    {
+        const QString base = root.path() + QString("/run%1").arg(++counter);
+        const QString data = base + "/data";
+        if (!copyFile(hexDemoModelPath(), data + "/models/VEKO.vqm"))
+            return QString();
+        for (const QString &mesh : hexDemoMeshNames())
+            if (!copyFile(hexDemoMeshFolder() + "/" + mesh + ".obj",
+                          data + "/objects/VEKO/" + mesh + ".obj"))
+                return QString();
+        QDir().mkpath(base + "/fakebin");
+        QFile opener(base + "/fakebin/xdg-open");
+        if (!opener.open(QIODevice::WriteOnly) ||
+            opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$HEX_OPENED\"\n") < 0)
+            return QString();
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        {
+            Run first;
+            first.start(program, base);
+            if (!first.waitForWindow(x) || !first.closeAndWait(x))
+                return QString();
+        }
+        QSettings config(data + "/config.ini", QSettings::IniFormat);
+        config.setValue("HMI/Language", language);
+        return base;
+    }
+    // A copy of the installed program folder without one of its folders.
+    QString copyWithout(const QString &missing)
+    {
+        const QString folder = root.path() + "/without-" + missing + "/bin";
+        QDirIterator it(prefix + "/bin", QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString relative = QDir(prefix + "/bin").relativeFilePath(file);
+            if (relative.startsWith(missing + "/"))
+                continue;
+            if (!copyFile(file, folder + "/" + relative))
+                return QString();
+            QFile::setPermissions(folder + "/" + relative, QFile(file).permissions());
+        }
+        return folder + "/taloryn";
+    }
+    // Help > Documentation with the keyboard: the menu button is the first
+    // control of the title bar, top left.
+    void openManualFromMenu(Window w)
+    {
+        x.click(w, QPoint(58, 30));
+        QTest::qWait(400);
+        // File, Configuration, Language, Help; Help's first entry is Documentation.
+        for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Down, XK_Right}) {
+            x.pressKey(w, key);
+            QTest::qWait(150);
+        }
+        x.pressReturn(w);
+    }
+    static QString popupLines(const QString &output)
+    {
+        QStringList lines;
+        for (const QString &line : output.split('\n'))
+            if (line.contains("Popup :") || line.contains("language"))
+                lines << line;
+        return lines.join('\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        QVERIFY2(x.ok(), "no X display");
+        prefix = root.path() + "/prefix";
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(HEX_CMAKE),
+                      {"--install", qEnvironmentVariable("HEX_BINARY_DIR"), "--prefix", prefix});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+    }
+
+    void layout()
+    {
+        QFileInfo program(installedProgram());
+        QVERIFY(program.isFile());
+        QVERIFY(program.isExecutable());
+        QFile qm(prefix + "/bin/languages/Taloryn_fr.qm");
+        QVERIFY(qm.open(QIODevice::ReadOnly));
+        // The magic number every compiled Qt translation starts with.
+        QCOMPARE(qm.read(16).toHex(), QByteArray("3cb86418caef9c95cd211cbf60a1bddd"));
+        QFile manual(prefix + "/bin/documentation/Manual_Taloryn.pdf");
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        QCOMPARE(manual.read(5), QByteArray("%PDF-"));
+        QVERIFY(manual.size() > 1000);
+        // Nothing but the program folder: no libraries, headers or tests.
+        QStringList outside;
+        QDirIterator it(prefix, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = QDir(prefix).relativeFilePath(it.next());
+            if (!relative.startsWith("bin/"))
+                outside << relative;
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
+        QVERIFY(!QFile::exists(prefix + "/bin/tst_appstart"));
+    }
+
+    // Started in French, the installed program loads languages/Taloryn_fr.qm
+    // beside it; a copy without that folder says it found no translation.
+    void findsItsTranslation()
+    {
+        const QString base = newBase(installedProgram(), "fr");
+        QVERIFY(!base.isEmpty());
+        Run run;
+        run.start(installedProgram(), base);
+        QVERIFY2(run.waitForWindow(x), qPrintable(run.read()));
+        QTest::qWait(500);
+        QVERIFY(run.closeAndWait(x));
+        QCOMPARE(run.process->exitCode(), 0);
+        QVERIFY2(!run.output.contains("Popup :") && !run.output.contains("Failed to load language"),
+                 qPrintable(popupLines(run.output)));
+
+        const QString bare = copyWithout("languages");
+        QVERIFY(!bare.isEmpty());
+        const QString other = newBase(bare, "fr");
+        QVERIFY(!other.isEmpty());
+        Run missing;
+        missing.start(bare, other);
+        QVERIFY(missing.waitForText("Popup :"));
+        QVERIFY(missing.closeAndWait(x));
+    }
+
+    // Help > Documentation opens documentation/Manual_Taloryn.pdf beside the
+    // installed program; a copy without that folder shows the missing-file
+    // message instead.
+    void findsItsManual()
+    {
+        const QString base = newBase(installedProgram(), "en");
+        QVERIFY(!base.isEmpty());
+        Run run;
+        run.start(installedProgram(), base);
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        QTest::qWait(800);
+        openManualFromMenu(w);
+        QFile opened(base + "/opened.txt");
+        QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, 10000);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        const QUrl url(QString::fromLocal8Bit(opened.readAll()).trimmed());
+        QCOMPARE(url.toLocalFile(), prefix + "/bin/documentation/Manual_Taloryn.pdf");
+        QVERIFY2(!run.read().contains("Popup :"), qPrintable(popupLines(run.output)));
+        QVERIFY(run.closeAndWait(x));
+
+        const QString bare = copyWithout("documentation");
+        QVERIFY(!bare.isEmpty());
+        const QString other = newBase(bare, "en");
+        QVERIFY(!other.isEmpty());
+        Run missing;
+        missing.start(bare, other);
+        const Window w2 = missing.waitForWindow(x);
+        QVERIFY(w2);
+        QTest::qWait(800);
+        openManualFromMenu(w2);
+        QVERIFY2(missing.waitForText("could not be found."), qPrintable(missing.read()));
+        QVERIFY(!QFile::exists(other + "/opened.txt"));
+        QVERIFY(missing.closeAndWait(x));
+    }
+};
+
+HEX_TEST_MAIN(TestInstall)
+#include "tst_install.moc"
