@@ -204,16 +204,20 @@ private slots:
         QVERIFY(manual.open(QIODevice::ReadOnly));
         QCOMPARE(manual.read(5), QByteArray("%PDF-"));
         QVERIFY(manual.size() > 1000);
-        // Nothing but the program folder: no libraries, headers or tests.
-        QStringList outside;
+        // Nothing but the program folder: the program, its translations and
+        // its manual; no libraries, headers, tools or tests.
+        QStringList unexpected;
         QDirIterator it(prefix, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString relative = QDir(prefix).relativeFilePath(it.next());
-            if (!relative.startsWith("bin/"))
-                outside << relative;
+            const bool expected =
+                relative == "bin/taloryn" ||
+                (relative.startsWith("bin/languages/") && relative.endsWith(".qm")) ||
+                (relative.startsWith("bin/documentation/") && relative.endsWith(".pdf"));
+            if (!expected)
+                unexpected << relative;
         }
-        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
-        QVERIFY(!QFile::exists(prefix + "/bin/tst_appstart"));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
     }
 
     // Started in French, the installed program loads languages/Taloryn_fr.qm
