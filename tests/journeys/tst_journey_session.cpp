@@ -70,7 +70,6 @@ class TestJourneySession : public QObject
     QStringList chosenFiles;
     QString projectFile;
     QString sequenceFile;
-    int shot = 0;
 
     // --- finding things as a user sees them ---------------------------------
     template <class T>
@@ -133,12 +132,14 @@ class TestJourneySession : public QObject
         QTest::qWait(250); // camera restore and the first frames
         return scene()->modelLoaded;
     }
-    void shoot(const QString &step)
+    // Named after the journey step, so a picture always shows the same step.
+    void shoot(const QString &what)
     {
         QCoreApplication::processEvents();
         QTest::qWait(150);
-        const QImage image = hexSaveWindowShot(
-            w->winId(), QString("journey_%1_%2").arg(++shot, 2, 10, QChar('0')).arg(step));
+        const QString name = QString("journey_session_%1_%2")
+                                 .arg(QString::fromLatin1(QTest::currentTestFunction()), what);
+        const QImage image = hexSaveWindowShot(w->winId(), name);
         QVERIFY2(!image.isNull(), "no screenshot of the main window");
     }
     // Runs a context-menu entry of the menu that the next modal menu opens.
