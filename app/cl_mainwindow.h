@@ -147,6 +147,8 @@ private:
     // Position controller
     void pv_fn_UpdateValidityDisplay();
     void pv_fn_ApplyPoseTo3D(bool immediate);
+    // The scene exists and shows a loaded model.
+    bool pv_fn_IsModelShown() const;
     // Axis sliders
     void pv_fn_CreateSliders();
     void pv_fn_SyncSliders(int source);
@@ -154,6 +156,11 @@ private:
     // Machine set-up
     void pv_fn_SetMountingMode(int mode);
     void pv_fn_SetAdvancedCSMode(bool advanced, bool apply);
+    // Set-up branches of the dispatcher; true when the set-up changed.
+    bool pv_fn_ApplyFrameChange(bool advanced);
+    bool pv_fn_ApplyCentreOfGravity();
+    bool pv_fn_ApplyMass();
+    bool pv_fn_ApplyGravity();
     // Projects
     void pv_fn_ApplyLoadedProject();
     void pv_fn_UpdateUiFromProject();
@@ -207,6 +214,12 @@ private:
     // screen changes are followed yet.
     QObject *pv_watchedScreen = nullptr;
     bool pv_screenSignalConnected = false;
+    // A drag position was dropped by the throttle and not applied yet.
+    bool pv_dragPending = false;
 
     friend class TestMainWindow;
+    friend class TestPositionController;
+    friend class TestMachineSetup;
+    friend class TestModels;
+    friend class BenchMainWindow;
 };

@@ -2,6 +2,7 @@
 
 #include "core/settingsglobals.h"
 #include "core/settingsreader.h"
+#include "core/textiniformat.h"
 
 #include <QDebug>
 #include <QDir>
@@ -209,16 +210,14 @@ void loadConfig()
     if (!staging.open() || staging.write(before) != before.size() || !staging.flush()) {
         // No room beside the file: repair in memory only and leave the file
         // untouched rather than risk writing half of it.
-        QSettings settings(G_ConfigPath, QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+        QSettings settings(G_ConfigPath, textIniFormat(true));
         readConfig(settings, false);
         return;
     }
     const QString stagingPath = staging.fileName();
     staging.close();
     {
-        QSettings settings(stagingPath, QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+        QSettings settings(stagingPath, textIniFormat(true));
         readConfig(settings, true);
     }
     QFile stagedFile(stagingPath);
@@ -246,8 +245,7 @@ void saveConfig()
             staging.close();
             QSettings::Status status = QSettings::AccessError;
             {
-                QSettings settings(stagingPath, QSettings::IniFormat);
-                settings.setIniCodec("UTF-8");
+                QSettings settings(stagingPath, textIniFormat(true));
                 settings.clear();
                 writeConfig(settings, G_AppConfig);
                 settings.sync();

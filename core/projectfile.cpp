@@ -3,6 +3,7 @@
 #include "core/platform.h"
 #include "core/projectrecord.h"
 #include "core/settingsreader.h"
+#include "core/textiniformat.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
@@ -11,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QVector>
 
 #include <array>
@@ -73,11 +76,9 @@ QString invalidProjectMessage(const QString &path)
 
 } // namespace
 
-bool saveProjectFile(const QString &path)
+// Every key of the record, in writing order.
+static void writeProject(QSettings &settings, const ST_PROJECT &p)
 {
-    const ST_PROJECT &p = G_Project;
-    QSettings settings(path, QSettings::IniFormat);
-
     settings.setValue(QStringLiteral("Version"), kVersion);
     settings.setValue(QStringLiteral("Editor"), editorText());
     settings.setValue(QStringLiteral("Date"), CL_FileManager::pb_fn_GetDateStamp(false));
@@ -131,20 +132,67 @@ bool saveProjectFile(const QString &path)
     settings.setValue(QStringLiteral("Environment_Params"), p.Environment_Params);
     settings.setValue(QStringLiteral("Payload_Params"), p.Payload_Params);
     settings.endGroup();
+}
 
-    // Written now (QSettings replaces the file through a temporary one), so
-    // the caller can tell the user about a failed save.
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
+bool saveProjectFile(const QString &path)
+{
+    const auto failed = [&path]() {
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
+    };
+
+    // The settings library reports success for a file cut off by a full disk
+    // or a size limit. The project is written into a staging copy beside the
+    // file (keeping keys of other programs), checked, then put in place
+    // through a temporary file and a rename, so a failed save leaves the old
+    // project whole.
+    QByteArray before;
+    QFile original(path);
+    if (original.exists()) {
+        if (!original.open(QIODevice::ReadOnly))
+            return failed();
+        before = original.readAll();
+        original.close();
     }
+    QTemporaryFile staging(path + QStringLiteral(".XXXXXX"));
+    if (!staging.open() || staging.write(before) != before.size() || !staging.flush())
+        return failed();
+    const QString stagingPath = staging.fileName();
+    staging.close();
+
+    QSettings::Status status = QSettings::AccessError;
+    QStringList keys;
+    {
+        QSettings settings(stagingPath, textIniFormat(false));
+        writeProject(settings, G_Project);
+        settings.sync();
+        status = settings.status();
+        keys = settings.allKeys();
+    }
+    QFile stagedFile(stagingPath);
+    if (status != QSettings::NoError || !stagedFile.open(QIODevice::ReadOnly))
+        return failed();
+    const QByteArray text = stagedFile.readAll();
+    // Whole: the last line is complete and every key reads back (but for a
+    // hand-edited key with an empty name, which no INI text holds).
+    if (!text.endsWith('\n'))
+        return failed();
+    {
+        QSettings check(stagingPath, textIniFormat(false));
+        for (const QString &key : qAsConst(keys)) {
+            if (!key.split(QLatin1Char('/')).contains(QString()) && !check.contains(key))
+                return failed();
+        }
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return failed();
     return true;
 }
 
 bool loadProjectFile(const QString &path)
 {
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(path, textIniFormat(false));
     const ST_PROJECT defaults;
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();
@@ -185,8 +233,18 @@ bool loadProjectFile(const QString &path)
             readSettingNumberList(settings, QStringLiteral("Payload_CoG"), zeros3, true, true);
         p.Mounting_Mode = readSettingInt(settings, QStringLiteral("Mounting_Mode"),
                                          defaults.Mounting_Mode, 0, 2, true);
-        const QStringList gravity = readSettingNumberList(
-            settings, QStringLiteral("Mounting_GravityVct"), zeros3, true, true);
+        // A missing, short or zero gravity vector takes the record's default
+        // (0, 0, -1): with (0, 0, 0) the leg forces of Custom mounting vanish.
+        const QStringList gravityDefault = numberList(defaults.Mounting_GravityVct);
+        QStringList gravity = readSettingNumberList(settings, QStringLiteral("Mounting_GravityVct"),
+                                                    gravityDefault, true, true);
+        if (gravity.at(0).toDouble() == 0 && gravity.at(1).toDouble() == 0 &&
+            gravity.at(2).toDouble() == 0) {
+            qWarning() << QStringLiteral("Value of '%1' is invalid and has been set to default")
+                              .arg(QStringLiteral("Mounting_GravityVct"));
+            settings.setValue(QStringLiteral("Mounting_GravityVct"), gravityDefault);
+            gravity = gravityDefault;
+        }
         p.Speed_Trans = readSettingDouble(settings, QStringLiteral("Speed_Trans"),
                                           defaults.Speed_Trans, 0, 100, true);
         p.Speed_Rot = readSettingDouble(settings, QStringLiteral("Speed_Rot"), defaults.Speed_Rot,

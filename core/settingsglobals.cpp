@@ -5,6 +5,7 @@
 
 #include "core/platform.h"
 #include "core/settingsreader.h"
+#include "core/textiniformat.h"
 
 #include <QDebug>
 #include <QDir>
@@ -84,8 +85,7 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
     } else {
         const QString iniPath = QStringLiteral("%1/%2.ini").arg(programFolder, product());
         if (QFileInfo(iniPath).isFile()) {
-            QSettings ini(iniPath, QSettings::IniFormat);
-            ini.setIniCodec("UTF-8");
+            QSettings ini(iniPath, textIniFormat(true));
             if (readSettingValue(ini, QStringLiteral("standalone"), false, true).toBool())
                 folder = programFolder + QStringLiteral("/_ProgramData");
             config.user = readSettingInt(ini, QStringLiteral("user"), 0, 0, 2, false);

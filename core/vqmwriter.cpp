@@ -1,5 +1,6 @@
 #include "core/vqmwriter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QVector>
@@ -59,6 +60,22 @@ void reportReadError()
 
 constexpr qint64 CRC_CHUNK = 8192;
 
+// Puts bytes in place of the file at path through a temporary file and a
+// rename. Unbuffered, so that a short write (a full disk, a size limit) is
+// seen here: a buffered write would lose it in the final flush and commit a
+// cut file. On any failure the old file stays whole.
+bool replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (!writeAll(out, bytes.constData(), bytes.size())) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
 } // namespace
 
 bool writeInt32Record(QIODevice &file, quint32 id, quint32 size, const qint32 *data)
@@ -100,10 +117,11 @@ bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path)
         qWarning("Error: Failed to write file: structure empty");
         return false;
     }
-    // Written beside the target and renamed over it: a failed write keeps the old file.
-    QSaveFile file(QString::fromLocal8Bit(path.toLocal8Bit()));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    // Composed in memory, then written beside the target and renamed over it:
+    // a failed write keeps the old file.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
 
     for (const int id : set.ids) {
         const auto it = set.defs.constFind(id);
@@ -133,12 +151,11 @@ bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path)
         case E_PARAM_TYPE_NONE:
             break;
         }
-        if (!ok) {
-            file.cancelWriting();
+        if (!ok)
             return false;
-        }
     }
-    return file.commit();
+    file.close();
+    return replaceFile(QString::fromLocal8Bit(path.toLocal8Bit()), bytes);
 }
 
 QString paramTableToText(const ST_PARAM_TABLE &set)
@@ -326,16 +343,9 @@ int appendCrc32ToFile(quint32 &crc, const QByteArray &localPath)
     in.close();
     const quint32 sum = crc32Update(0, bytes.constData(), quint32(bytes.size()));
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return -1;
     char trailer[4];
     qToLittleEndian<quint32>(sum, trailer);
-    if (!writeAll(out, bytes.constData(), bytes.size()) || !writeAll(out, trailer, 4)) {
-        out.cancelWriting();
-        return -1;
-    }
-    if (!out.commit())
+    if (!replaceFile(path, bytes + QByteArray(trailer, 4)))
         return -1;
     crc = sum;
     return 0;

@@ -12,6 +12,19 @@
 #include <QPointer>
 #include <QToolButton>
 
+namespace {
+
+// The last text an editor copied. It is written in mm and degrees whatever
+// the display units; a paste of that same text reads it so, any other text
+// is read as typed, in the display units.
+QString &lastCopiedText()
+{
+    static QString text;
+    return text;
+}
+
+} // namespace
+
 CL_customPositionWidget::CL_customPositionWidget(QWidget *parent, bool editable,
                                                  bool showAddToSequence, bool showRotationMatrix,
                                                  bool showReset)
@@ -171,7 +184,8 @@ void CL_customPositionWidget::pv_sl_CopyValues()
     QStringList values;
     for (QLineEdit *field : qAsConst(lineEdits))
         values << guiManager->pb_fn_GetLineEditValueText(field);
-    CL_GuiManager::pb_fn_CopyToClipboard(values.join(QLatin1Char('\n')));
+    lastCopiedText() = values.join(QLatin1Char('\n'));
+    CL_GuiManager::pb_fn_CopyToClipboard(lastCopiedText());
 }
 
 void CL_customPositionWidget::pv_sl_PasteValues()
@@ -196,9 +210,17 @@ void CL_customPositionWidget::pv_sl_PasteValues()
         return;
     }
 
-    // Read exactly like typed text, in the display units.
+    // Read exactly like typed text, in the display units. An editor's own
+    // copy holds mm and degrees: turned into the display units first, with
+    // every digit, so that copy then paste gives the same pose in any unit.
+    const bool ownCopy = text == lastCopiedText();
     CL_GuiManager *guiManager = CL_GuiManager::pb_fn_GetInstance();
     for (int i = 0; i < lineEdits.size(); ++i) {
+        if (ownCopy) {
+            const double value = CL_GuiManager::pb_fn_ConvertUnit(
+                entries[i].toDouble(), i < 3 ? E_UNIT_MM_TO_DISPLAY : E_UNIT_DEG_TO_DISPLAY);
+            entries[i] = QString::number(value, 'g', 17);
+        }
         lineEdits[i]->setText(entries[i]);
         guiManager->pb_fn_UpdateLineEditFromText(lineEdits[i], -1);
     }
@@ -207,10 +229,17 @@ void CL_customPositionWidget::pv_sl_PasteValues()
 void CL_customPositionWidget::pv_sl_ResetValues()
 {
     CL_GuiManager *guiManager = CL_GuiManager::pb_fn_GetInstance();
+    bool anyChanged = false;
+    for (QLineEdit *field : qAsConst(lineEdits))
+        anyChanged = anyChanged || guiManager->pb_fn_GetLineEditInfo(field).value != 0;
+    const QString shownTx = guiManager->pb_fn_GetLineEditInfo(lineEdits[0]).text;
     for (int i = 1; i < lineEdits.size(); ++i)
         guiManager->pb_fn_SetLineEditValue(lineEdits[i], 0, -1);
-    // One announcement for the whole reset.
-    lineEdits[0]->setText(QStringLiteral("0"));
+    // One announcement for the whole reset. The registry counts a text that
+    // differs from the one it showed as a change: with zero decimals and Tx
+    // already shown as "0", "0.0" tells the owner that the others changed.
+    const bool sameText = shownTx == QLatin1String("0");
+    lineEdits[0]->setText(anyChanged && sameText ? QStringLiteral("0.0") : QStringLiteral("0"));
     emit lineEdits[0]->editingFinished();
 }
 

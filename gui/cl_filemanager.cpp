@@ -179,6 +179,9 @@ bool CL_FileManager::pb_fn_GetSaveFileName(QWidget *parent, const QString &typeN
 {
     if (path == nullptr)
         return false;
+    // A cancelled dialog leaves the path as it was: a proposal kept in it
+    // would nest the next proposal one level deeper.
+    const QString pathBefore = *path;
     if (path->isEmpty())
         *path = defaultFolder;
     QString base = baseName != nullptr ? *baseName : QString();
@@ -202,8 +205,10 @@ bool CL_FileManager::pb_fn_GetSaveFileName(QWidget *parent, const QString &typeN
     request.filter = filter;
 
     QString chosen = pb_fn_RunFileDialog(request);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
+        *path = pathBefore;
         return false;
+    }
 
     // Not every platform's save dialog adds the filter's extension to a typed
     // name; add it here so files keep the type the caller asked for.

@@ -17,10 +17,10 @@ namespace {
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
-// MᵀM is compared with the identity in single precision, so the tolerance
-// has to be about one float step at 1: a matrix copied out with 9 decimals
-// (errors of a few 1e-9) passes, a column of norm 1.0000001 does not.
-constexpr float kOrthonormalTolerance = 1e-7f;
+// MᵀM is compared with the identity to what six decimals can hold: a matrix
+// copied out of a CAD program with six decimals (element errors up to 5e-7,
+// so a few 1e-6 on MᵀM) passes; a scaled column or two equal columns do not.
+constexpr double kOrthonormalTolerance = 1e-5;
 
 const char *const kOwner = "MatrixEditor";
 } // namespace
@@ -155,10 +155,13 @@ bool CL_QDialog_RotationMatrix::pv_fn_IsOrthonormal()
     double product[9];
     CL_Math3D::pb_fn_MultiplyMatrices(product, m, m, 3, 3, 3);
 
+    // MᵀM = I also holds for a mirror: a rotation keeps its handedness.
+    const double determinant = m[0] * (m[4] * m[8] - m[5] * m[7]) -
+                               m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                               m[2] * (m[3] * m[7] - m[4] * m[6]);
     for (int i = 0; i < 9; ++i) {
-        const float element = static_cast<float>(product[i]);
-        const float target = (i == 0 || i == 4 || i == 8) ? 1.0f : 0.0f;
-        if (!(std::fabs(element - target) <= kOrthonormalTolerance)) {
+        const double target = (i == 0 || i == 4 || i == 8) ? 1.0 : 0.0;
+        if (!(std::fabs(product[i] - target) <= kOrthonormalTolerance) || !(determinant > 0)) {
             CL_PopUpManager::pb_fn_PopUp(
                 tr("The rotation matrix is not orthogonal.\nPlease verify that the three column "
                    "vectors have unit norm and define an orthonormal frame."),

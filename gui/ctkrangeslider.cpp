@@ -468,8 +468,11 @@ void ctkRangeSlider::mousePressEvent(QMouseEvent *event)
     const int first = horizontal ? handleRect.left() : handleRect.top();
     const int last = horizontal ? handleRect.right() : handleRect.bottom();
     if (control == QStyle::SC_SliderGroove && pressed > first && pressed < last) {
-        d->dragStartPosition = (d->minimumPosition + d->maximumPosition) * 0.5;
-        d->clickOffset = pressed - pv_fn_PixelPosFromRangeValue(d->dragStartPosition);
+        // The drag runs from the centre of the limits; leaving the drag area
+        // puts the value back where it was at the press.
+        d->dragStartPosition = d->valuePosition;
+        d->clickOffset =
+            pressed - pv_fn_PixelPosFromRangeValue((d->minimumPosition + d->maximumPosition) * 0.5);
         setSliderDown(true);
         if (d->selectedHandles != E_HANDLE_VALUE) {
             d->selectedHandles = E_HANDLE_VALUE;

@@ -14,6 +14,7 @@
 #include "scene3d/cl_3dsphere.h"
 #include "scene3d/cl_3dtext.h"
 #include "scene3d/cl_wiredmodel.h"
+#include "scene3d/objgeometry.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -59,6 +60,22 @@ QVector3D legVector(const QStringList &values, int leg, bool toMm)
         z = CL_GuiManager::pb_fn_ConvertToSI(z, QStringLiteral("mm"), false);
     }
     return QVector3D(float(x), float(y), float(z));
+}
+
+// A file cut at a record boundary reads without error, its missing fields as
+// zeros: a machine without geometry. The first field of the joint geometry or
+// the actuator length limits that the file lacks, or empty.
+QString firstMissingGeometryField(const ST_PARAM_TABLE &table)
+{
+    for (const int id : {E_PARAM_ID_aCxA_FixedJointCoord, E_PARAM_ID_aCxA_MobileJointCoord,
+                         E_PARAM_ID_aCxA_FixedJointVct1, E_PARAM_ID_aCxA_MobileJointVct1,
+                         E_PARAM_ID_aCxA_FixedOrgAngleVct, E_PARAM_ID_aCxA_MobileOrgAngleVct,
+                         E_PARAM_ID_adActuator_Min, E_PARAM_ID_adActuator_Max}) {
+        const auto it = table.defs.constFind(id);
+        if (it != table.defs.constEnd() && it->value.toStringList().size() != it->count)
+            return it->name;
+    }
+    return QString();
 }
 
 void collectDescendants(Qt3DCore::QNode *node, QList<Qt3DCore::QNode *> &out)
@@ -269,7 +286,9 @@ int CL_SceneModifier::pb_fn_BuildModelList()
     QStringList foundNames;
     QStringList foundFiles;
     for (const QString &entry : entries) {
-        if (!entry.contains(QLatin1String(".vqm")))
+        // Only names ending in ".vqm": a backup or a writer's temporary file
+        // ("VEKO.vqm.Ab12Cd") is no model.
+        if (!entry.endsWith(QLatin1String(".vqm")))
             continue;
         if (readVqmFile(folder + "/" + entry) != 1)
             continue;
@@ -280,7 +299,7 @@ int CL_SceneModifier::pb_fn_BuildModelList()
         if (version.isEmpty() || version.first().toInt() < minimumVersion)
             continue;
         QString stem = entry;
-        stem.remove(QLatin1String(".vqm"));
+        stem.chop(4);
         const QString product =
             getParamDef(scratch, E_PARAM_ID_sProductName).value.toStringList().value(0);
         foundNames.append(pb_fn_OrderingName(product, stem));
@@ -332,7 +351,7 @@ bool CL_SceneModifier::pv_fn_LoadModelParameters()
         for (;;) {
             if (modelFiles.contains(G_Project.Model)) {
                 QString fileName = G_Project.Model;
-                if (!fileName.contains(QLatin1String(".vqm")))
+                if (!fileName.endsWith(QLatin1String(".vqm")))
                     fileName += QLatin1String(".vqm");
                 const QString path = G_DataFolder + "/models/" + fileName;
                 // Read into a scratch set first: a file our reader refuses must
@@ -343,8 +362,13 @@ bool CL_SceneModifier::pv_fn_LoadModelParameters()
                 if (!formalism.isEmpty()) {
                     parseFormalism(loaded, formalism);
                     readAllValues(loaded);
-                    table = loaded;
-                    break;
+                    const QString missing = firstMissingGeometryField(loaded);
+                    if (missing.isEmpty()) {
+                        table = loaded;
+                        break;
+                    }
+                    qWarning()
+                        << QStringLiteral("Model file lacks field '%1' : %2").arg(missing, path);
                 }
                 qWarning() << "Failed to read model file : " + path;
             }
@@ -462,6 +486,13 @@ void CL_SceneModifier::pv_fn_CreateMeshModel()
         }
         if (!wanted.contains(stem))
             continue;
+        // The mesh loader reports a file without geometry as ready and draws
+        // nothing: such a mesh counts as missing.
+        if (!objFileHasGeometry(path)) {
+            qWarning()
+                << QStringLiteral("Failed to load .obj : no usable geometry in '%1'").arg(path);
+            continue;
+        }
         auto *mesh = new Qt3DRender::QMesh();
         mesh->setObjectName(stem + "_Mesh");
         mesh->setSource(QUrl::fromLocalFile(path));

@@ -15,6 +15,7 @@
 #include "scene3d/cl_3dsphere.h"
 #include "scene3d/cl_3dtext.h"
 #include "scene3d/cl_wiredmodel.h"
+#include "scene3d/objgeometry.h"
 
 #include <QDebug>
 #include <QDir>
@@ -398,6 +399,13 @@ QString CL_SceneModifier::pb_fn_LoadEnvironmentObject(const QString &path, bool 
         return QString();
     }
     if (used != object->sourcePath) {
+        // A file without geometry would load as an invisible object.
+        if (!objFileHasGeometry(used)) {
+            CL_PopUpManager::pb_fn_PopUp(
+                tr("Failed to load imported scene object: the file holds no usable geometry!"),
+                E_POPUP_WARNING);
+            return QString();
+        }
         object->sourcePath = used;
         auto *mesh = new Qt3DRender::QMesh();
         mesh->setSource(QUrl::fromLocalFile(used));

@@ -1,11 +1,29 @@
 #pragma once
 
+#include "core/projectrecord.h"
+#include "core/sequenceconfig.h"
+#include "ui_cl_subwin_sequence.h"
+
 #include <QDockWidget>
+#include <QList>
+#include <QMap>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <QVector3D>
+#include <QVector>
 
+class CL_CustomFileMenu;
+class CL_QDialog_GenerateSeq;
 class CL_SequenceHost;
+class LineEditDelegate;
+class QFile;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
 
-// Run state of the sequence dock (member state); 1 is not used.
+// Run state of the sequence dock.
 enum E_SEQUENCE_STATE
 {
     SEQ_IDLE = 0,
@@ -14,28 +32,150 @@ enum E_SEQUENCE_STATE
     SEQ_VALIDATING = 4
 };
 
-// The sequence dock. Stand-in until the dock itself lands: an empty dock
-// with the members the main window calls.
+// The positioning-sequence dock: a table of poses, its text files and
+// autosave, validation and playback. It reaches the main window only through
+// the host set with pb_fn_SetHost.
 class CL_SubWin_Sequence : public QDockWidget
 {
     Q_OBJECT
-
 public:
-    explicit CL_SubWin_Sequence(QWidget *parent = nullptr);
+    explicit CL_SubWin_Sequence(QWidget *parent);
+    ~CL_SubWin_Sequence() override;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The window that checks and moves poses; the dock keeps no ownership.
     void pb_fn_SetHost(CL_SequenceHost *host);
+
     bool pb_fn_IsValidSequenceText(QString text);
     QString pb_fn_GetSequenceText(bool internalUnits);
     void pb_fn_Autosave();
     void pb_fn_InvalidateSequence();
 
-    int state = SEQ_IDLE;
+    // Largest number of rows the table holds.
+    static constexpr int pb_k_MaxRows = 9999;
+    // Header line of an expert sequence text.
+    static QString pb_fn_ExpertHeader();
 
 public slots:
     void pb_sl_NewFile(bool skipSaving = false);
+    bool pb_sl_SaveSequenceFile();
     void pb_sl_InsertSequence(QString sequence, bool saved = true, bool append = false,
                               bool afterSelection = false);
 
+private slots:
+    void pv_sl_OpenSequenceFile();
+    void pv_sl_AddEmptyRow();
+    void pv_sl_AddRow(QStringList values);
+    void pv_sl_DeleteTableSelectedRows();
+    void pv_sl_Parameters_changed();
+    void pv_sl_OnDataChanged();
+    void pv_sl_AutosaveCheck();
+    void pv_sl_CopySequence();
+    void pv_sl_CopySelection();
+    void pv_sl_DuplicateSelection();
+    void pv_sl_PasteSequence();
+    void pv_sl_InsertSelection();
+    void pv_sl_ShowContextMenu(QPoint pos);
+    void on_toolButton_Up_clicked();
+    void on_toolButton_Down_clicked();
+    void pv_sl_MoveToLinePosition(int RowIndex);
+    void pv_sl_LineEditChanged(QLineEdit *lineEdit, bool changed);
+    void pv_sl_StartSequence();
+    void pv_sl_NextMove();
+    void pv_sl_ValidateSequence();
+    void pv_sl_ValidatePosition();
+    void pv_sl_UpdateAction();
+    // The generator writes mm and degrees; appended rows are display units.
+    void pv_sl_InsertGeneratedSequence(QString sequence, bool saved, bool append,
+                                       bool afterSelection);
+    // Display-model changes; only value changes count as edits.
+    void pv_sl_DisplayDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                  const QVector<int> &roles);
+
+public:
+    Ui_CL_SubWin_Sequence ui;
+    bool saved = true;
+    E_SEQUENCE_STATE state = SEQ_IDLE;
+
 private:
+    void pv_fn_RefreshDisplay();
+    void pv_fn_SetItemsAlignment();
+    void pv_fn_UpdateWindowTitle(bool saved);
+    QString pv_fn_GetCellText(QStandardItemModel *model, int row, int column) const;
+    double pv_fn_GetCellValue(QStandardItemModel *model, int row, int column) const;
+    void pv_fn_ShowGenerateDialog();
+    void pv_fn_InitConnections();
+    bool pv_fn_LoadSequenceText(bool internalUnits, QString text);
+    void pv_fn_SwapRows(int first, int second);
+    void pv_fn_RestoreAutosave();
+    void pv_fn_StartAutosave();
+    void pv_fn_AutosaveLoop();
+    bool pv_fn_AskSaveIfModified();
+    void pv_fn_UpdateUI();
+    void pv_fn_ResetRowColors();
+    // Text of files and autosave: the expert header and full rows while the
+    // table is expert, the plain text otherwise.
+    QString pv_fn_GetFileText();
+    // The proposed folder of the file dialogs, created when missing.
+    QString pv_fn_SequenceFolder() const;
+    void pv_fn_SelectFirstRow();
+    void pv_fn_SetExpert(bool on);
+    void pv_fn_PaintRow(int row, int colorIndex);
+    void pv_fn_SetProgress(int percent);
+    // The validation's own step after a checked row (never a motion's end).
+    void pv_fn_ValidationAdvance();
+    // Ends the running validation, playback or move (no question).
+    void pv_fn_EndRun();
+    // Puts back the set-up taken when an expert validation started.
+    void pv_fn_RestoreSavedConfig();
+    // Checks a pose through the host; false without a host.
+    bool pv_fn_CheckPose(const QVector<float> &pose);
+    QStringList pv_fn_RowTexts(int row) const;
+    QVector<float> pv_fn_RowPose(int row) const;
+    // Selected rows of the view, ascending.
+    QList<int> pv_fn_SelectedRows() const;
+    void pv_fn_SelectRows(int first, int last);
+    void pv_fn_SetButton(QPushButton *button, const QString &text, const QString &icon,
+                         bool enabled);
+
+    QString baseTitle;
+    CL_QDialog_GenerateSeq *generateDialog = nullptr;
+    QTableView *tableView = nullptr;
+    QStandardItemModel *displayModel = nullptr;
+    QStandardItemModel *internalModel = nullptr;
+    bool trackDataChanges = true;
+    int startRow = 0;
+    int currentRow = 0;
+    int currentCycle = 1;
+    bool allRowsValid = false;
+    bool validated = false;
+    bool startAfterValidation = false;
+    QMap<int, bool> validationResults;
+    CL_CustomFileMenu *fileMenu = nullptr;
+    QFile *autosaveRestoreFile = nullptr;
+    QString autosavePath;
+    QString autosaveFileName;
+    bool autosaved = true;
+    bool autosaveLoopRunning = false;
+    QString filePath;
+    bool hasFile = false;
+    ST_SEQUENCE_CONFIG savedConfig;
+    QList<QStringList> expertRows;
+    bool expert = false;
+
     CL_SequenceHost *host = nullptr;
+    LineEditDelegate *translationDelegate = nullptr;
+    LineEditDelegate *rotationDelegate = nullptr;
+    // Counts runs, so that a timer armed by an ended run never acts in a new one.
+    quint64 runId = 0;
+    // A row was sent and its motion's end is awaited; other ends are foreign.
+    bool awaitingMotion = false;
+    // The whole project and engine gravity at an expert validation's start.
+    ST_PROJECT savedProject;
+    QVector3D savedGravity;
+    // Set while text is appended row by row: one rebuild at the end.
+    bool deferRebuild = false;
+
+    friend class TestSequenceAccess;
 };

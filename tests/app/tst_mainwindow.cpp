@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -141,9 +142,17 @@ private slots:
         w->toolButton_sequence->click();
         QVERIFY(w->toolButton_sequence->isChecked());
         QVERIFY(w->sequenceDock->isVisible());
-        QVERIFY(w->sequenceDock->close());
+        // The dock refuses the close itself; the window hides it and
+        // writes the sequence autosave.
+        const QString autosave = G_DataFolder + QStringLiteral("/sequence_autosave.txt");
+        w->sequenceDock->pb_sl_InsertSequence(QStringLiteral("1\t2\t3\t4\t5\t6"), false);
+        w->sequenceDock->close();
         QVERIFY(!w->sequenceDock->isVisible());
         QVERIFY(!w->toolButton_sequence->isChecked());
+        QFile file(autosave);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().startsWith("1\t2\t3\t4\t5\t6"), qPrintable(autosave));
+        w->sequenceDock->pb_sl_NewFile(true);
         // The button shows it again.
         w->toolButton_sequence->click();
         QVERIFY(w->sequenceDock->isVisible());

@@ -302,6 +302,32 @@ private slots:
         QCOMPARE(G_AppConfig.Unit_trans, QString(QChar(0x00B5)) + QStringLiteral("m"));
     }
 
+    void variantFormIsOnlyText()
+    {
+        // Qt's variant form with a huge element count is refused like any
+        // other bad value, never decoded.
+        const QByteArray bomb("@Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)");
+        freshConfigPath();
+        saveConfig();
+        QByteArray text;
+        {
+            QFile file(G_ConfigPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = file.readAll();
+        }
+        text.replace("Unit_trans=mm", "Unit_trans=" + bomb);
+        text.replace("Digit_rot=3", "Digit_rot=" + bomb);
+        text.replace("WindowSize=@Size(-1 -1)", "WindowSize=" + bomb);
+        QVERIFY(text.count("@Variant(") == 3);
+        writeRaw(text);
+        G_AppConfig = ST_APP_CONFIG();
+        G_AppConfig.Unit_trans = QStringLiteral("m");
+        loadConfig();
+        QCOMPARE(G_AppConfig.Unit_trans, QStringLiteral("m")); // bad unit: kept
+        QCOMPARE(G_AppConfig.Digit_rot, 0);                    // not a number
+        QCOMPARE(rawIni(G_ConfigPath).value("HMI/Digit_rot"), QStringLiteral("0"));
+    }
+
     void badUnitKeepsThePreviousUnit()
     {
         freshConfigPath();

@@ -6,6 +6,7 @@
 #include "logcapture.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -253,6 +254,41 @@ private slots:
         QCOMPARE(check.value(QStringLiteral("user"), QStringLiteral("<none>")).toString(),
                  userAfter);
         QVERIFY(!check.contains(QStringLiteral("ip")) || !ip.isEmpty());
+    }
+
+    void variantFormIsOnlyText()
+    {
+        // Qt's variant form with a huge element count: decoded, it would ask
+        // for an allocation of that count.
+        const QByteArray bomb("@Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)");
+        const QStringList where = locations();
+        const QString iniPath = where.at(2) + QStringLiteral("/Taloryn.ini");
+        const QByteArray text = "standalone=false\nuser=" + bomb + "\nip=" + bomb + "\n";
+        writeFile(iniPath, text);
+        ST_APP_CONFIG config;
+        QCOMPARE(resolveProgramDataFolder(where, QString(), config), where.at(1) + kSuffix);
+        QCOMPARE(config.user, 0); // not a number
+        QVERIFY2(config.ip.startsWith(QStringLiteral("@Variant(")), qPrintable(config.ip));
+        QFile file(iniPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), text); // nothing to repair, nothing written
+
+        // The same line read during static initialisation, before main: a
+        // copy of this program beside such an INI must start and list its
+        // cases.
+        const QString copy = where.at(2) + QStringLiteral("/tst_copy");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner));
+        writeFile(iniPath, "standalone=" + bomb + "\nuser=" + bomb + "\n");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALORYN_DATA_DIR"), m_dir.filePath(QStringLiteral("copydata")));
+        process.setProcessEnvironment(env);
+        process.start(copy, {QStringLiteral("-functions")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardOutput().contains("variantFormIsOnlyText"));
     }
 
     void overrideWinsOverStandalone()

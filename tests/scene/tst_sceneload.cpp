@@ -23,6 +23,7 @@
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DRender/QMesh>
+#include <QtEndian>
 #include <QtMath>
 
 #include <cmath>
@@ -520,6 +521,41 @@ private slots:
         QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
     }
 
+    // A mesh file that holds no usable geometry counts as missing.
+    void brokenMeshGivesWireModel_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not an obj") << QByteArray("\x01\x02 binary junk\n");
+        QTest::newRow("vertices only") << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+        QTest::newRow("face past the vertices") << QByteArray("v 0 0 0\nv 1 0 0\nf 1 2 3\n");
+        QTest::newRow("vertex not a number") << QByteArray("v 0 0 0\nv 1 x 0\nv 0 1 0\nf 1 2 3\n");
+    }
+
+    void brokenMeshGivesWireModel()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(scenetest::installDemo());
+        const QString path = G_DataFolder + "/objects/VEKO/actuator_rod.obj";
+        QFile mesh(path);
+        QVERIFY(mesh.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mesh.write(content);
+        mesh.close();
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable("\"Failed to load .obj : no usable geometry in '" + path + "'\""));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Missing one or more object model ressource ! Wired model loaded");
+        QVERIFY(scene.load("VEKO", true));
+        QVERIFY(sm->wiredModel && sm->wiredHexapod);
+        QVERIFY(sm->hexapod == nullptr);
+        QCOMPARE(machinesUnder(sm->sceneEntity).size(), 1);
+    }
+
     void notInstalledFallsBackToDefault()
     {
         QVERIFY(scenetest::installDemo());
@@ -554,6 +590,55 @@ private slots:
         QVERIFY(nearV(engine->fixedJointPoints[3], demo.fixed[3]));
         QVERIFY(sm->hexapod);
         QFile::remove(G_DataFolder + "/models/BAD.vqm");
+    }
+
+    // A file cut at a record boundary reads without error but lacks fields:
+    // refused, naming the first missing geometry field, like a missing file.
+    void cutAtRecordBoundaryFallsBackToDefault_data()
+    {
+        QTest::addColumn<int>("cutBefore"); // id of the first record left out
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("before the joint coordinates") << 24 << "aCxA_FixedJointCoord";
+        QTest::newRow("before the mobile joint vectors") << 28 << "aCxA_MobileJointVct1";
+        QTest::newRow("before the length maxima") << 193 << "adActuator_Max";
+    }
+
+    void cutAtRecordBoundaryFallsBackToDefault()
+    {
+        QFETCH(int, cutBefore);
+        QFETCH(QString, missing);
+        QVERIFY(scenetest::installDemo());
+        QFile demoFile(scenetest::demoModelPath());
+        QVERIFY(demoFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = demoFile.readAll();
+        // Walk the records (id, size, data) to the cut.
+        int offset = 0;
+        while (offset + 8 <= bytes.size() &&
+               qFromLittleEndian<quint32>(bytes.constData() + offset) != quint32(cutBefore))
+            offset += 8 + int(qFromLittleEndian<quint32>(bytes.constData() + offset + 4));
+        QVERIFY(offset > 0 && offset < bytes.size());
+        const QString path = G_DataFolder + "/models/CUT.vqm";
+        QFile cut(path);
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(offset));
+        cut.close();
+
+        scenetest::Scene scene;
+        CL_SceneModifier *sm = scene.modifier;
+        sm->pb_fn_BuildModelList();
+        QVERIFY(sm->modelFiles.contains("CUT")); // the file itself reads
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("\"Model file lacks field '" + missing +
+                                                      "' : " + path + "\""));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("\"Failed to read model file : " + path + "\""));
+        QTest::ignoreMessage(QtWarningMsg, "Model not listed or file not found : using default !");
+        QVERIFY(scene.load("CUT", true));
+        QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+        CL_KinematicCalcul *engine = CL_KinematicCalcul::pb_fn_GetInstance();
+        QVERIFY(nearV(engine->fixedJointPoints[3], demo.fixed[3]));
+        QVERIFY(nearV(engine->mobileJointPoints[5], demo.mobile[5]));
+        QVERIFY(sm->hexapod);
+        QFile::remove(path);
     }
 
     // The mesh folder named by the model file must be a plain folder name.

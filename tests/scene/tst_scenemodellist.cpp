@@ -158,7 +158,11 @@ private slots:
         QVERIFY(scenetest::installDemo());
         QVERIFY(writeModel("A.vqm", "TAKI_3 x"));
         QVERIFY(writeModel("golva_one.vqm", "GOLVA"));
+        // Only names ending in ".vqm" are models: a backup and a writer's
+        // temporary file are not, though they hold a whole model.
         QVERIFY(writeModel("x.vqm.bak", "LUSKO"));
+        QVERIFY(writeModel("VEKO.vqm.Ab12Cd", "PALIX"));
+        QVERIFY(writeModel("v2.vqm.x.vqm", "NEVIR")); // only the last ".vqm" goes
         QVERIFY(writeModel("unnamed.vqm", ""));
         QVERIFY(writeModel("old.vqm", "FERIM", "2107211199"));  // below the lowest database version
         QVERIFY(writeModel("new.vqm", "KORVEL", "2107211200")); // exactly the lowest
@@ -173,10 +177,10 @@ private slots:
         const int separator = sm->pb_fn_BuildModelList();
 
         QCOMPARE(sorted(sm->modelFiles),
-                 sorted({"VEKO", "A", "golva_one", "x.bak", "unnamed", "new"}));
+                 sorted({"VEKO", "A", "golva_one", "v2.vqm.x", "unnamed", "new"}));
         // Names and stems stay paired through the ordering.
         const QMap<QString, QString> nameOf = {{"VEKO", "VEKO"},       {"A", "TAKI"},
-                                               {"golva_one", "GOLVA"}, {"x.bak", "LUSKO"},
+                                               {"golva_one", "GOLVA"}, {"v2.vqm.x", "NEVIR"},
                                                {"unnamed", "unnamed"}, {"new", "KORVEL"}};
         QCOMPARE(sm->modelNames.size(), sm->modelFiles.size());
         for (int i = 0; i < sm->modelFiles.size(); ++i)

@@ -565,13 +565,30 @@ private slots:
         QCOMPARE(sm->payloadObject->sourcePath, custom);
         QVERIFY(sm->payloadObject->mesh);
 
+        // A file without usable geometry (a face naming a missing vertex, an
+        // empty file): refused with a warning, the object keeps its mesh.
+        for (const QByteArray &broken : {QByteArray("v 0 0 0\nv 1 0 0\nf 1 2 3\n"), QByteArray()}) {
+            popups.clear();
+            const QString brokenPath = dir + "/broken.obj";
+            QFile file(brokenPath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(broken);
+            file.close();
+            QCOMPARE(sm->pb_fn_LoadEnvironmentObject(brokenPath, true), QString());
+            QCOMPARE(popups, QStringList{"2:Failed to load imported scene object: the file holds "
+                                         "no usable geometry!"});
+            QCOMPARE(sm->payloadObject->sourcePath, custom);
+            QCOMPARE(sm->payloadObject->mesh->source(), QUrl::fromLocalFile(custom));
+        }
+        popups.clear();
+
         // No ".obj" (case counts): the mesh goes.
         QCOMPARE(sm->pb_fn_LoadEnvironmentObject(dir + "/CUBE.OBJ", false), QString());
         QVERIFY(sm->environmentObject->mesh == nullptr);
         QVERIFY(sm->environmentObject->sourcePath.isEmpty());
         QCOMPARE(sm->pb_fn_LoadEnvironmentObject(QString(), true), QString());
         QVERIFY(sm->payloadObject->mesh == nullptr);
-        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups.size(), 0);
         CL_PopUpManager::pb_fn_SetPopUpHook({});
     }
 

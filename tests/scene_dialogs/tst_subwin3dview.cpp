@@ -4,6 +4,7 @@
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "hexdemo.h"
+#include "hexmachinecolours.h"
 #include "hextest.h"
 #include "scene3d/cl_cameracontroller.h"
 #include "scene3d/cl_scenemodifier.h"
@@ -53,6 +54,16 @@ private:
             }
         }
         return total == 0 ? 0.0 : double(drawn) / double(total);
+    }
+
+    // The middle third of the 3D area, where the platforms are drawn from
+    // the middle view.
+    QRect machineArea() const
+    {
+        const QPoint origin =
+            dock->view3D->mapToGlobal(QPoint(0, 0)) - dock->mapToGlobal(QPoint(0, 0));
+        const QSize size = dock->view3D->size();
+        return QRect(origin + QPoint(size.width() / 3, size.height() / 3), size / 3);
     }
 
     void saveArtifact(const QImage &image, const QString &name) const
@@ -140,6 +151,19 @@ private slots:
         // Meshes load on the render side; give them a few frames.
         QImage image;
         QTRY_VERIFY_WITH_TIMEOUT((image = grabView(), drawnShare(image) > 0.05), 15000);
+
+        // The machine's own colours where it is drawn: a frame holding only
+        // the grid or the overlay texts has none of them.
+        int blue = 0, grey = 0;
+        const auto machineDrawn = [&]() {
+            image = grabView();
+            hexCountMachinePixels(image, machineArea(), blue, grey);
+            // About a third of what the machine covers there.
+            return blue > 8000 && grey > 3000;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(machineDrawn(),
+                                  qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)),
+                                  15000);
         saveArtifact(image, QStringLiteral("subwin3dview_default.png"));
 
         // The machine itself makes the picture, not just the overlay texts.
@@ -147,6 +171,11 @@ private slots:
         QImage without;
         QTRY_VERIFY_WITH_TIMEOUT(
             (without = grabView(), drawnShare(image) - drawnShare(without) > 0.05), 5000);
+        int blueWithout = 0, greyWithout = 0;
+        hexCountMachinePixels(without, machineArea(), blueWithout, greyWithout);
+        QVERIFY2(blueWithout < 100 && greyWithout < grey / 4,
+                 qPrintable(
+                     QStringLiteral("hidden: blue %1 grey %2").arg(blueWithout).arg(greyWithout)));
         scene->currentModel->setEnabled(true);
     }
 

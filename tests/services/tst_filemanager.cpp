@@ -198,7 +198,14 @@ void TestFileManager::saveDialogProposedName()
     QVERIFY2(request.startPath == "C:/seq/file_" + before ||
                  request.startPath == "C:/seq/file_" + after,
              qPrintable(request.startPath));
-    QCOMPARE(path, request.startPath); // a cancel leaves the proposal
+    QCOMPARE(path, QStringLiteral("C:/seq")); // a cancel leaves the path as it was
+    // So the next proposal sits in the same folder, not one level deeper.
+    CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("Sequence file"),
+                                          {QStringLiteral(".txt")}, &path, QString(), &base);
+    QVERIFY2(answers.requests.last().startPath.startsWith(QStringLiteral("C:/seq/file_")) &&
+                 answers.requests.last().startPath.count('/') == 2,
+             qPrintable(answers.requests.last().startPath));
+    QCOMPARE(path, QStringLiteral("C:/seq"));
 
     // A file path is cut to its folder, which keeps its separator.
     path = QStringLiteral("C:/seq/old.txt");
@@ -207,6 +214,7 @@ void TestFileManager::saveDialogProposedName()
                                           {QStringLiteral(".txt")}, &path, QString(), &base);
     QVERIFY2(answers.requests.last().startPath.startsWith(QStringLiteral("C:/seq//base_")),
              qPrintable(answers.requests.last().startPath));
+    QCOMPARE(path, QStringLiteral("C:/seq/old.txt"));
 
     // An empty path starts from the default folder.
     path.clear();
@@ -214,6 +222,7 @@ void TestFileManager::saveDialogProposedName()
                                           {QStringLiteral(".taloryn")}, &path,
                                           QStringLiteral("/data"), &base);
     QVERIFY(answers.requests.last().startPath.startsWith(QStringLiteral("/data/base_")));
+    QCOMPARE(path, QString());
 }
 
 void TestFileManager::saveDialogAddsMissingExtension_data()

@@ -2,9 +2,11 @@
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
+#include "hexfilelimit.h"
 #include "hextest.h"
 #include "servicestest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -116,6 +118,9 @@ private slots:
     void invalidProjectFile();
     void missingFileCreatedWithDefaults();
     void saveFailureReported();
+    void variantFormIsOnlyText();
+    void cutSaveKeepsTheOldProject_data();
+    void cutSaveKeepsTheOldProject();
 
 private:
     QTemporaryDir tmp;
@@ -304,11 +309,19 @@ void TestProjectFile::badValuesRepaired_data()
                                        << "0";
     QTest::newRow("mass empty") << "Configuration/Payload_Mass" << QVariant("") << "0"
                                 << "0";
-    QTest::newRow("gravity missing") << "Configuration/Mounting_GravityVct" << QVariant() << "0|0|0"
-                                     << "0|0|0";
+    // A missing, short or zero gravity vector reads as the record's (0, 0, -1).
+    QTest::newRow("gravity missing")
+        << "Configuration/Mounting_GravityVct" << QVariant() << "0|0|-1"
+        << "0|0|-1";
     QTest::newRow("gravity two items")
-        << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "2"}) << "0|0|0"
-        << "0|0|0";
+        << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "2"}) << "0|0|-1"
+        << "0|0|-1";
+    QTest::newRow("gravity zero") << "Configuration/Mounting_GravityVct"
+                                  << QVariant(QStringList{"0", "-0", "0.0"}) << "0|0|-1"
+                                  << "0|0|-1";
+    QTest::newRow("gravity sideways kept")
+        << "Configuration/Mounting_GravityVct" << QVariant(QStringList{"1", "0", "0"}) << "1|0|0"
+        << "1|0|0";
     QTest::newRow("frame item not a number")
         << "Configuration/CS_User" << QVariant(QStringList{"1", "2", "x", "4", "5", "6"})
         << "0|0|0|0|0|0"
@@ -470,10 +483,10 @@ void TestProjectFile::missingFileCreatedWithDefaults()
     QVERIFY(answers.records.isEmpty());
     QVERIFY(QFile::exists(path));
     QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
-    // The reading default of the gravity vector is the zero list.
-    QCOMPARE(recordValue(QStringLiteral("Mounting_GravityVct")), QStringLiteral("0|0|0"));
+    // The reading default of the gravity vector is the record's, downwards.
+    QCOMPARE(recordValue(QStringLiteral("Mounting_GravityVct")), QStringLiteral("0|0|-1"));
     QCOMPARE(stored(path, QStringLiteral("Configuration/Mounting_GravityVct")),
-             QStringLiteral("0|0|0"));
+             QStringLiteral("0|0|-1"));
     QCOMPARE(stored(path, QStringLiteral("Version")), QStringLiteral("5.1"));
     QCOMPARE(stored(path, QStringLiteral("3D/3D_View")), QStringLiteral("11|11|11|0|0|1.25"));
     QCOMPARE(stored(path, QStringLiteral("Control/Sequence_NumberOfCycle")), QStringLiteral("1"));
@@ -503,6 +516,84 @@ void TestProjectFile::saveFailureReported()
     G_Project.Model = QStringLiteral("other");
     QVERIFY(loadProjectFile(path));
     QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+
+    // Hand-edited keys without a name, which no INI text can hold again, do
+    // not block the save; other keys of the file are kept.
+    writeFile(path, "[Extra]\n=no name\nkept=yes\n[]\nq=1\n");
+    QVERIFY(saveProjectFile(path));
+    QVERIFY(readAll(path).contains("kept=yes"));
+    QVERIFY(loadProjectFile(path));
+}
+
+void TestProjectFile::variantFormIsOnlyText()
+{
+    // Qt's variant form with a huge element count: decoded, it would ask for
+    // an allocation of that count. Read as text, the key's check refuses it.
+    const QByteArray bomb("@Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)");
+    QVERIFY(saveProjectFile(path));
+    QByteArray text = readAll(path);
+    QVERIFY(text.contains("\nPayload_Mass=0\n"));
+    text.replace("\nPayload_Mass=0\n", "\nPayload_Mass=" + bomb + "\n");
+    text.replace("\nModel=VEKO\n", "\nModel=" + bomb + "\n");
+    text.replace("\nCS_PivotPoint=0, 0, 0\n", "\nCS_PivotPoint=0, " + bomb + ", 0\n");
+    QCOMPARE(text.count("@Variant("), 3);
+    writeFile(path, text);
+
+    G_Project.Payload_Mass = 5;
+    QVERIFY(loadProjectFile(path));
+    QCOMPARE(G_Project.Payload_Mass, 0.0);
+    QVERIFY2(G_Project.Model.startsWith(QStringLiteral("@Variant(")), qPrintable(G_Project.Model));
+    const QByteArray after = readAll(path);
+    QVERIFY2(after.contains("\nPayload_Mass=0\n"), after.constData());
+    QVERIFY2(after.contains("\nCS_PivotPoint=0, 0, 0\n"), after.constData());
+    // The model text stays text when written again.
+    QVERIFY(saveProjectFile(path));
+    QVERIFY(loadProjectFile(path));
+    QVERIFY(G_Project.Model.startsWith(QStringLiteral("@Variant(")));
+}
+
+void TestProjectFile::cutSaveKeepsTheOldProject_data()
+{
+    // The old project is about 1.6 kB, the new one about 5 kB.
+    QTest::addColumn<int>("slack"); // bytes the new file may grow past the old size
+    QTest::newRow("cut in the middle") << 1000;
+    QTest::newRow("cut just past the old size") << 10;
+    QTest::newRow("cut one byte short") << -1; // filled in below
+}
+
+void TestProjectFile::cutSaveKeepsTheOldProject()
+{
+    QFETCH(int, slack);
+    G_Project.Note = QStringLiteral("old");
+    QVERIFY(saveProjectFile(path));
+    const QByteArray oldContent = readAll(path);
+    QVERIFY(oldContent.size() > 1000);
+
+    G_Project.Note = QString(3000, QLatin1Char('n'));
+    if (slack < 0) {
+        // The limit one byte below what the new text needs.
+        const QString probe = tmp.filePath(QStringLiteral("probe.taloryn"));
+        QFile::remove(probe);
+        QVERIFY(saveProjectFile(probe));
+        slack = int(readAll(probe).size()) - 1 - int(oldContent.size());
+        QFile::remove(probe);
+    }
+
+    bool saved = true;
+    LogCapture capture;
+    QVERIFY(hexWithFileSizeLimit(rlim_t(oldContent.size() + slack),
+                                 [&] { saved = saveProjectFile(path); }));
+    QVERIFY(!saved);
+    QCOMPARE(capture.count(QStringLiteral("Project file could not be written")), 1);
+    QCOMPARE(readAll(path), oldContent);
+    // Nothing is left beside it.
+    const QStringList left = QDir(tmp.path()).entryList({QFileInfo(path).fileName() + "*"});
+    QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+
+    // Without the limit the same save goes through.
+    QVERIFY(saveProjectFile(path));
+    QVERIFY(loadProjectFile(path));
+    QCOMPARE(G_Project.Note.size(), 3000);
 }
 
 HEX_TEST_MAIN(TestProjectFile)

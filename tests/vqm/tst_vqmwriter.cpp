@@ -1,10 +1,13 @@
 // Parameter file writer, parameter text export/import, CRC-32 and byte helpers.
 #include "core/cl_kinematicfile.h"
 #include "core/vqmwriter.h"
+#include "hexfilelimit.h"
 #include "hextest.h"
 #include "vqmfixture.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -263,6 +266,60 @@ private slots:
         QCOMPARE(readVqmFile(target), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"model.vqm", "old"}));
+    }
+
+    // Under a file-size limit (a full disk) every write fails somewhere: the
+    // call says so and the old file stays whole, at every cut.
+    void sizeLimitKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        // The old file is 20 bytes, the model about 12 kB.
+        QTest::newRow("nothing fits") << 0;
+        QTest::newRow("the old size") << 20;
+        QTest::newRow("in a record") << 4099;
+        QTest::newRow("one byte short") << -1;
+    }
+
+    void sizeLimitKeepsTheOldFile()
+    {
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("model.vqm"));
+        const ST_PARAM_TABLE set = filledSet();
+        if (limit < 0) {
+            QVERIFY(writeVqmFile(set, target));
+            limit = int(QFileInfo(target).size()) - 1;
+        }
+        const QByteArray old("old model bytes, 20.");
+        QVERIFY(writeBytes(target, old));
+
+        bool written = true;
+        QVERIFY(hexWithFileSizeLimit(rlim_t(limit), [&] { written = writeVqmFile(set, target); }));
+        QVERIFY(!written);
+        QCOMPARE(readBytes(target), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.vqm"});
+    }
+
+    void sizeLimitRefusesTheTrailer()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("sealed.bin"));
+        const QByteArray bytes(5000, 'b');
+        QVERIFY(writeBytes(file, bytes));
+        for (const int limit : {5000, 5003, 100}) {
+            quint32 crc = 7;
+            int result = 0;
+            QVERIFY(hexWithFileSizeLimit(
+                rlim_t(limit), [&] { result = appendCrc32ToFile(crc, file.toLocal8Bit()); }));
+            QCOMPARE(result, -1);
+            QCOMPARE(crc, 0u);
+            QCOMPARE(readBytes(file), bytes);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"sealed.bin"});
+        }
+        quint32 crc = 0;
+        QCOMPARE(appendCrc32ToFile(crc, file.toLocal8Bit()), 0);
+        QCOMPARE(readBytes(file).size(), 5004);
     }
 
     void recordHelpers()

@@ -2,6 +2,7 @@
 // menu's entries and the rotation-matrix dialog opened from it.
 #include "app/cl_mainwindow.h"
 #include "core/appconfig.h"
+#include "core/settingsglobals.h"
 #include "gui/cl_custompositionwidget.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
@@ -259,6 +260,47 @@ private slots:
             QVERIFY(qAbs(got[i] - pose[i]) < 1e-12);
     }
 
+    // Copy then paste gives the same pose whatever the display units.
+    void copyPasteInEveryDisplayUnit_data()
+    {
+        QTest::addColumn<QString>("unitTrans");
+        QTest::addColumn<QString>("unitRot");
+        for (const QString &length : qAsConst(G_LengthUnits))
+            for (const QString &angle : qAsConst(G_AngleUnits))
+                QTest::newRow(qPrintable(length + " " + angle)) << length << angle;
+    }
+
+    void copyPasteInEveryDisplayUnit()
+    {
+        QFETCH(QString, unitTrans);
+        QFETCH(QString, unitRot);
+        G_AppConfig.Unit_trans = unitTrans;
+        G_AppConfig.Unit_rot = unitRot;
+        CL_customPositionWidget source(nullptr, true, false, false, false);
+        source.pb_fn_Init("OwnerUnitSource");
+        const QList<double> pose = {250, -12.345678901, 0.001, 30, -179.999999999, 0.5};
+        setValues(source, pose);
+        QVERIFY(QMetaObject::invokeMethod(&source, "pv_sl_CopyValues"));
+
+        CL_customPositionWidget target(nullptr, true, false, false, false);
+        target.pb_fn_Init("OwnerUnitTarget");
+        QSignalSpy spy(manager(), &CL_GuiManager::pb_sg_LineEdit_Updated);
+        QVERIFY(QMetaObject::invokeMethod(&target, "pv_sl_PasteValues"));
+        const QList<double> got = values(target);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(qAbs(got[i] - pose[i]) <= 1e-9 * qMax(1.0, qAbs(pose[i])),
+                     qPrintable(QString("field %1: %2").arg(i).arg(got[i], 0, 'g', 17)));
+        QCOMPARE(countFor(spy, "OwnerUnitTarget"), 6);
+
+        // Text from elsewhere is still read in the display units.
+        CL_GuiManager::pb_fn_CopyToClipboard("1\t2\t3\t4\t5\t6");
+        QVERIFY(QMetaObject::invokeMethod(&target, "pv_sl_PasteValues"));
+        const double toMm = CL_GuiManager::pb_fn_ConvertUnit(1, E_UNIT_DISPLAY_TO_MM);
+        const double toDeg = CL_GuiManager::pb_fn_ConvertUnit(1, E_UNIT_DISPLAY_TO_DEG);
+        QVERIFY(qAbs(target.pb_fn_GetValue(1) - 2 * toMm) <= 1e-9 * 2 * toMm);
+        QVERIFY(qAbs(target.pb_fn_GetValue(4) - 5 * toDeg) <= 1e-9 * 5 * toDeg);
+    }
+
     void emptyClipboardChangesNothing()
     {
         CL_customPositionWidget editor(nullptr, true, false, false, false);
@@ -280,6 +322,39 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<QLineEdit *>(), editor.pb_fn_GetLineEdits().first());
         QCOMPARE(spy.at(0).at(1).toBool(), true);
+    }
+
+    // Reset announces a change whenever any of the six values changed, also
+    // when Tx already showed "0" (zero decimals).
+    void resetAnnouncesAnyChange_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QList<double>>("start");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("Tx 0, others set") << 0 << QList<double>({0, 2, 3, 4, 5, 6}) << true;
+        QTest::newRow("only Rz set") << 0 << QList<double>({0, 0, 0, 0, 0, 7}) << true;
+        QTest::newRow("Tx below one digit") << 0 << QList<double>({0.3, 0, 0, 0, 0, 0}) << true;
+        QTest::newRow("all zero") << 0 << QList<double>({0, 0, 0, 0, 0, 0}) << false;
+        QTest::newRow("three digits, Tx 0") << 3 << QList<double>({0, 2, 0, 0, 0, 0}) << true;
+    }
+
+    void resetAnnouncesAnyChange()
+    {
+        QFETCH(int, digits);
+        QFETCH(QList<double>, start);
+        QFETCH(bool, changed);
+        G_AppConfig.Digit_trans = digits;
+        G_AppConfig.Digit_rot = digits;
+        CL_customPositionWidget editor(nullptr, true, false, false, true);
+        editor.pb_fn_Init("OwnerResetChange");
+        setValues(editor, start);
+        QSignalSpy spy(manager(), &CL_GuiManager::pb_sg_LineEdit_Updated);
+        QVERIFY(QMetaObject::invokeMethod(&editor, "pv_sl_ResetValues"));
+        QCOMPARE(values(editor), QList<double>({0, 0, 0, 0, 0, 0}));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(1).toBool(), changed);
+        QCOMPARE(editor.pb_fn_GetLineEdits().first()->text(),
+                 QString::number(0.0, 'f', digits)); // shown as the other fields
     }
 
     void addToSequenceSendsShownTexts()

@@ -351,6 +351,35 @@ private slots:
         sendMouse(slider.get(), QEvent::MouseButtonRelease, press, Qt::LeftButton, Qt::NoButton);
     }
 
+    // A drag that began on the groove and leaves the drag area puts the value
+    // back where it was at the press, not at the centre of the limits.
+    void grooveDragLeavingTheDragArea()
+    {
+        auto slider = shownSlider("Windows");
+        if (!slider)
+            QSKIP("Windows style not available");
+        const int distance = slider->style()->pixelMetric(QStyle::PM_MaximumDragDistance);
+        QVERIFY2(distance >= 0, "this style has a drag area");
+        slider->set_minMax_values(-0.6, 0.9);
+        slider->setValue(-300);
+        const QPoint press = handleRect(*slider, 600).center();
+        QVERIFY(!handleRect(*slider, -300).contains(press) &&
+                !handleRect(*slider, 900).contains(press));
+        sendMouse(slider.get(), QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(slider.get(), QEvent::MouseMove, press, Qt::NoButton, Qt::LeftButton);
+        QVERIFY2(slider->isMinimumSliderDown() && slider->isMaximumSliderDown(),
+                 "the press is on the groove");
+        QVERIFY2(std::fabs(slider->valueSliderUnits() - 150) <= 10, // dragged from the centre
+                 qPrintable(QString::number(slider->valueSliderUnits())));
+
+        sendMouse(slider.get(), QEvent::MouseMove, QPoint(press.x(), 30 + distance + 20),
+                  Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(slider->valueSliderUnits(), -300.0);
+        QCOMPARE(slider->minimumPosition(), -600.0);
+        QCOMPARE(slider->maximumPosition(), 900.0);
+        sendMouse(slider.get(), QEvent::MouseButtonRelease, press, Qt::LeftButton, Qt::NoButton);
+    }
+
     void ignoredPresses()
     {
         auto slider = shownSlider("Fusion");

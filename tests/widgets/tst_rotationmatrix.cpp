@@ -241,16 +241,52 @@ private slots:
         verifyNear(angleValues(f.dialog.get()), angles, 1e-6);
     }
 
+    // As copied from a CAD program with six decimals: MᵀM is off by a few
+    // 1e-6, the angles by about 1e-6 rad.
+    void acceptsSixDecimalRotations_data()
+    {
+        QTest::addColumn<QStringList>("matrix");
+        QTest::addColumn<QList<double>>("angles");
+        QTest::newRow("mixed, 6 decimals")
+            << nineDecimals(rotation(25, -40, 160))
+                   .replaceInStrings(QRegExp("(\\.\\d{6})\\d+"), "\\1")
+            << QList<double>({25, -40, 160});
+        QTest::newRow("large, 7 decimals")
+            << nineDecimals(rotation(-170, 45, -95))
+                   .replaceInStrings(QRegExp("(\\.\\d{7})\\d+"), "\\1")
+            << QList<double>({-170, 45, -95});
+        QTest::newRow("30 about z, 6 decimals")
+            << QStringList({"0.866025", "-0.5", "0", "0.5", "0.866025", "0", "0", "0", "1"})
+            << QList<double>({0, 0, 30});
+    }
+
+    void acceptsSixDecimalRotations()
+    {
+        QFETCH(QStringList, matrix);
+        QFETCH(QList<double>, angles);
+        Fixture f = makeFixture({0, 0, 0, 1, 2, 3});
+        typeMatrix(f.dialog.get(), matrix);
+        click(f.dialog.get(), "toolButton_moveRight");
+        QCOMPARE(m_popUps.size(), 0);
+        verifyNear(angleValues(f.dialog.get()), angles, 1e-4);
+    }
+
     void refusesNonOrthonormal_data()
     {
         QTest::addColumn<QStringList>("matrix");
-        QTest::newRow("column norm 1.0000001")
-            << QStringList({"1.0000001", "0", "0", "0", "1", "0", "0", "0", "1"});
+        QTest::newRow("column norm 1.0001")
+            << QStringList({"1.0001", "0", "0", "0", "1", "0", "0", "0", "1"});
+        QTest::newRow("column scaled by 2")
+            << QStringList({"2", "0", "0", "0", "1", "0", "0", "0", "1"});
+        QTest::newRow("two equal columns") << QStringList(
+            {"0.707107", "0.707107", "0", "0.707107", "0.707107", "0", "0", "0", "1"});
+        QTest::newRow("mirror, det -1")
+            << QStringList({"1", "0", "0", "0", "1", "0", "0", "0", "-1"});
+        QTest::newRow("rotation then mirror, det -1")
+            << QStringList({"0.866025404", "0.5", "0", "0.5", "-0.866025404", "0", "0", "0", "1"});
         QTest::newRow("skewed unit columns")
             << QStringList({"1", "0.099503719", "0", "0", "0.995037190", "0", "0", "0", "1"});
         QTest::newRow("zero matrix") << QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "0"});
-        QTest::newRow("6 decimals")
-            << nineDecimals(rotation(0, 0, 30)).replaceInStrings(QRegExp("(\\.\\d{6})\\d+"), "\\1");
     }
 
     void refusesNonOrthonormal()

@@ -1,0 +1,126 @@
+// The real main window on the demo model: time from an accepted edit of one
+// command field to the window updated (check, twelve travel searches,
+// sliders, range texts, styles and colours, first motion step drawn).
+// Needs a display (Xvfb):
+//
+//   TALORYN_DATA_DIR=$(mktemp -d) xvfb-run -a -s "-screen 0 1920x1080x24" \
+//       build/bench/hex_bench_window [--benchmark_filter=...]
+//
+// The demo model is copied into that data folder first.
+#include "app/cl_mainwindow.h"
+#include "core/appconfig.h"
+#include "core/cl_simulationmode.h"
+#include "core/settingsglobals.h"
+#include "gui/cl_generic.h"
+#include "gui/cl_guimanager.h"
+#include "gui/cl_popupmanager.h"
+#include "scene3d/cl_scenemodifier.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+
+class BenchMainWindow
+{
+public:
+    static bool open()
+    {
+        QDir().mkpath(G_DataFolder + "/models");
+        QDir().mkpath(G_DataFolder + "/objects/VEKO");
+        QFile::copy(QStringLiteral(HEX_BENCH_MODEL), G_DataFolder + "/models/VEKO.vqm");
+        const QDir meshes(QStringLiteral(HEX_BENCH_MESHES));
+        for (const QString &name : meshes.entryList({"*.obj"}, QDir::Files))
+            QFile::copy(meshes.filePath(name), G_DataFolder + "/objects/VEKO/" + name);
+        CL_PopUpManager::pb_fn_SetPopUpHook(
+            [](const ST_POPUP_RECORD &) { return QMessageBox::Ok; });
+        initConfig();
+        CL_Generic::pb_fn_InitGenericTexts();
+        window = new CL_MainWindow(nullptr);
+        window->show();
+        QElapsedTimer t;
+        t.start();
+        while (!window->pb_fn_GetSceneModifier()->modelLoaded && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // Let the deferred camera restore and the first frames pass.
+        while (t.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return window->pb_fn_GetSceneModifier()->modelLoaded;
+    }
+
+    // One accepted edit of Tx, alternating between two valid values.
+    static void edit(bool first)
+    {
+        QLineEdit *tx = window->commandEdits.at(0);
+        tx->setText(first ? QStringLiteral("5") : QStringLiteral("6"));
+        CL_GuiManager::pb_fn_GetInstance()->pb_fn_UpdateLineEditFromText(tx, -1);
+    }
+    static bool valid() { return window->positionValid; }
+
+    static CL_MainWindow *window;
+};
+
+CL_MainWindow *BenchMainWindow::window = nullptr;
+
+namespace {
+
+// The settings globals resolve (and create) the data folder during static
+// initialisation; without a folder of its own the bench stops before that.
+struct DataFolderGuard
+{
+    DataFolderGuard()
+    {
+        if (qEnvironmentVariableIsEmpty("TALORYN_DATA_DIR")) {
+            std::fprintf(stderr, "set TALORYN_DATA_DIR to an empty folder\n");
+            std::exit(2);
+        }
+    }
+};
+const DataFolderGuard dataFolderGuard __attribute__((init_priority(150)));
+
+void BM_CommandEdit(benchmark::State &state)
+{
+    bool first = true;
+    for (auto _ : state) {
+        BenchMainWindow::edit(first);
+        first = !first;
+    }
+    if (!BenchMainWindow::valid())
+        state.SkipWithError("the edited pose is not valid");
+    CL_SimulationMode::pb_fn_GetInstance()->pb_fn_Stop();
+}
+
+// The same, with the window's widgets repainted before the clock stops.
+void BM_CommandEditRepainted(benchmark::State &state)
+{
+    bool first = true;
+    for (auto _ : state) {
+        BenchMainWindow::edit(first);
+        BenchMainWindow::window->repaint();
+        first = !first;
+    }
+    CL_SimulationMode::pb_fn_GetInstance()->pb_fn_Stop();
+}
+
+} // namespace
+
+BENCHMARK(BM_CommandEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandEditRepainted)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (!BenchMainWindow::open()) {
+        std::fprintf(stderr, "the demo model did not load\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete BenchMainWindow::window;
+    return 0;
+}

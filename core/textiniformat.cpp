@@ -1,0 +1,391 @@
+#include "core/textiniformat.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QTextCodec>
+#include <QVariant>
+
+namespace {
+
+bool isSpace(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
+
+bool isSpecial(char ch)
+{
+    return ch == '=' || ch == '\n' || ch == '\r' || ch == '\\' || ch == '"' || ch == ';';
+}
+
+// One logical line of the file, with the INI syntax's quoting, line
+// continuation and ';' comments, as Qt splits it.
+bool readLine(const QByteArray &data, int &dataPos, int &lineStart, int &lineLen, int &equalsPos)
+{
+    const int dataLen = data.size();
+    bool inQuotes = false;
+    equalsPos = -1;
+
+    lineStart = dataPos;
+    while (lineStart < dataLen && isSpace(data.at(lineStart)))
+        ++lineStart;
+
+    int i = lineStart;
+    while (i < dataLen) {
+        char ch = data.at(i);
+        while (!isSpecial(ch)) {
+            if (++i == dataLen)
+                goto done;
+            ch = data.at(i);
+        }
+        ++i;
+        if (ch == '=') {
+            if (!inQuotes && equalsPos == -1)
+                equalsPos = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == lineStart + 1) {
+                ++lineStart;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        } else if (ch == '\\') {
+            if (i < dataLen) {
+                const char next = data.at(i++);
+                if (i < dataLen) {
+                    const char after = data.at(i);
+                    if ((next == '\n' && after == '\r') || (next == '\r' && after == '\n'))
+                        ++i;
+                }
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else { // ';'
+            if (i == lineStart + 1) {
+                while (i < dataLen && data.at(i) != '\n' && data.at(i) != '\r')
+                    ++i;
+                while (i < dataLen && isSpace(data.at(i)))
+                    ++i;
+                lineStart = i;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        }
+    }
+done:
+    dataPos = i;
+    lineLen = i - lineStart;
+    return lineLen > 0;
+}
+
+// Keys: '\' separates groups, %XX and %UXXXX stand for other characters.
+void unescapeKey(const QByteArray &key, int from, int to, QString &result)
+{
+    int i = from;
+    while (i < to) {
+        const int ch = uchar(key.at(i));
+        if (ch == '\\') {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch != '%' || i == to - 1) {
+            result += QLatin1Char(char(ch));
+            ++i;
+            continue;
+        }
+        int digits = 2;
+        int first = i + 1;
+        if (key.at(i + 1) == 'U') {
+            ++first;
+            digits = 4;
+        }
+        bool ok = false;
+        const int code = first + digits > to ? 0 : key.mid(first, digits).toInt(&ok, 16);
+        if (!ok) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        result += QChar(code);
+        i = first + digits;
+    }
+}
+
+void chopTrailingSpaces(QString &text, int limit)
+{
+    int n = text.size();
+    while (n > limit && (text.at(n - 1) == QLatin1Char(' ') || text.at(n - 1) == QLatin1Char('\t')))
+        --n;
+    text.truncate(n);
+}
+
+int hexValue(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// A value: quotes, C escapes (\n, \x.., octal) and ',' between list items.
+// Returns true when the value is a list.
+bool unescapeValue(const QByteArray &str, int from, int to, QString &text, QStringList &list,
+                   QTextCodec *codec)
+{
+    bool isList = false;
+    bool inQuotes = false;
+    bool quoted = false;
+    int i = from;
+    int chopLimit = 0;
+
+    const auto skipSpaces = [&]() {
+        while (i < to && (str.at(i) == ' ' || str.at(i) == '\t'))
+            ++i;
+        chopLimit = text.size();
+    };
+    skipSpaces();
+
+    while (i < to) {
+        const char ch = str.at(i);
+        if (ch == '\\') {
+            ++i;
+            if (i >= to)
+                break;
+            const char code = str.at(i++);
+            static const char simple[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                             {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
+                                             {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+            bool done = false;
+            for (const auto &entry : simple) {
+                if (code == entry[0]) {
+                    text += QLatin1Char(entry[1]);
+                    done = true;
+                    break;
+                }
+            }
+            if (done) {
+                chopLimit = text.size();
+                continue;
+            }
+            if (code == 'x' && i < to && hexValue(str.at(i)) >= 0) {
+                uint value = 0;
+                while (i < to && hexValue(str.at(i)) >= 0)
+                    value = (value << 4) + uint(hexValue(str.at(i++)));
+                text += QChar(ushort(value));
+            } else if (code >= '0' && code <= '7') {
+                uint value = uint(code - '0');
+                while (i < to && str.at(i) >= '0' && str.at(i) <= '7')
+                    value = (value << 3) + uint(str.at(i++) - '0');
+                text += QChar(ushort(value));
+            } else if (code == '\n' || code == '\r') {
+                if (i < to && (str.at(i) == '\n' || str.at(i) == '\r') && str.at(i) != code)
+                    ++i;
+            }
+            // any other escaped character is dropped
+            chopLimit = text.size();
+        } else if (ch == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipSpaces();
+        } else if (ch == ',' && !inQuotes) {
+            if (!quoted)
+                chopTrailingSpaces(text, chopLimit);
+            if (!isList) {
+                isList = true;
+                list.clear();
+            }
+            list.append(text);
+            text.clear();
+            quoted = false;
+            ++i;
+            skipSpaces();
+        } else {
+            int j = i + 1;
+            while (j < to && str.at(j) != '\\' && str.at(j) != '"' && str.at(j) != ',')
+                ++j;
+            if (codec != nullptr)
+                text += codec->toUnicode(str.constData() + i, j - i);
+            else
+                text += QString::fromLatin1(str.constData() + i, j - i);
+            i = j;
+        }
+    }
+    if (!quoted)
+        chopTrailingSpaces(text, chopLimit);
+    if (isList)
+        list.append(text);
+    return isList;
+}
+
+QStringList argumentsOf(const QString &text, int openAt)
+{
+    return text.mid(openAt + 1, text.size() - openAt - 2)
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The typed forms our files hold; every other "@" form, "@Variant(" among
+// them, is kept as the text it is.
+QVariant valueOf(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('@')))
+        return text;
+    if (text.endsWith(QLatin1Char(')'))) {
+        if (text.startsWith(QLatin1String("@ByteArray(")))
+            return text.mid(11, text.size() - 12).toLatin1();
+        if (text.startsWith(QLatin1String("@String(")))
+            return text.mid(8, text.size() - 9);
+        if (text == QLatin1String("@Invalid()"))
+            return QVariant();
+        if (text.startsWith(QLatin1String("@Size("))) {
+            const QStringList args = argumentsOf(text, 5);
+            if (args.size() == 2)
+                return QSize(args.at(0).toInt(), args.at(1).toInt());
+        } else if (text.startsWith(QLatin1String("@Point("))) {
+            const QStringList args = argumentsOf(text, 6);
+            if (args.size() == 2)
+                return QPoint(args.at(0).toInt(), args.at(1).toInt());
+        } else if (text.startsWith(QLatin1String("@Rect("))) {
+            const QStringList args = argumentsOf(text, 5);
+            if (args.size() == 4)
+                return QRect(args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt(),
+                             args.at(3).toInt());
+        }
+    }
+    if (text.startsWith(QLatin1String("@@")))
+        return text.mid(1);
+    return text;
+}
+
+QVariant listValueOf(const QStringList &items)
+{
+    QStringList texts = items;
+    for (QString &item : texts) {
+        if (!item.startsWith(QLatin1Char('@')))
+            continue;
+        if (item.startsWith(QLatin1String("@@"))) {
+            item.remove(0, 1);
+            continue;
+        }
+        QVariantList values;
+        for (const QString &each : items)
+            values.append(valueOf(each));
+        return values;
+    }
+    return texts;
+}
+
+bool readText(QIODevice &device, QSettings::SettingsMap &map, QTextCodec *codec)
+{
+    const QByteArray data = device.readAll();
+    int dataPos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    int lineStart = 0;
+    int lineLen = 0;
+    int equalsPos = -1;
+    QString section;
+
+    while (readLine(data, dataPos, lineStart, lineLen, equalsPos)) {
+        if (data.at(lineStart) == '[') {
+            const int close = data.indexOf(']', lineStart);
+            const int end =
+                (close == -1 || close >= lineStart + lineLen) ? lineStart + lineLen : close;
+            const QByteArray name = data.mid(lineStart + 1, end - lineStart - 1).trimmed();
+            section.clear();
+            if (qstricmp(name.constData(), "general") != 0) {
+                if (qstricmp(name.constData(), "%general") == 0)
+                    section = QString::fromLatin1(name.constData() + 1);
+                else
+                    unescapeKey(name, 0, name.size(), section);
+                section += QLatin1Char('/');
+            }
+            continue;
+        }
+        if (equalsPos == -1)
+            continue;
+
+        int keyEnd = equalsPos;
+        while (keyEnd > lineStart && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t'))
+            --keyEnd;
+        QString key = section;
+        unescapeKey(data, lineStart, keyEnd, key);
+
+        QString text;
+        QStringList list;
+        if (unescapeValue(data, equalsPos + 1, lineStart + lineLen, text, list, codec))
+            map.insert(key, listValueOf(list));
+        else
+            map.insert(key, valueOf(text));
+    }
+    // A damaged line is skipped rather than the whole file refused, so the
+    // readers can repair what is left.
+    return true;
+}
+
+// Written by Qt's own INI writer through a file of its own: the map holds
+// only plain values, so nothing is lost, and the text is the one Qt writes.
+bool writeText(QIODevice &device, const QSettings::SettingsMap &map, bool utf8)
+{
+    QTemporaryFile staging;
+    if (!staging.open())
+        return false;
+    const QString stagingPath = staging.fileName();
+    staging.close();
+    {
+        QSettings settings(stagingPath, QSettings::IniFormat);
+        if (utf8)
+            settings.setIniCodec("UTF-8");
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+    QFile written(stagingPath);
+    if (!written.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = written.readAll();
+    return device.write(text) == text.size();
+}
+
+bool readLatin1(QIODevice &device, QSettings::SettingsMap &map)
+{
+    return readText(device, map, nullptr);
+}
+
+bool writeLatin1(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    return writeText(device, map, false);
+}
+
+bool readUtf8(QIODevice &device, QSettings::SettingsMap &map)
+{
+    return readText(device, map, QTextCodec::codecForName("UTF-8"));
+}
+
+bool writeUtf8(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    return writeText(device, map, true);
+}
+
+} // namespace
+
+QSettings::Format textIniFormat(bool utf8)
+{
+    // Registered on first use; the standalone INI is read during static
+    // initialisation, so no global may hold these.
+    static const QSettings::Format latin1 =
+        QSettings::registerFormat(QStringLiteral("ini"), readLatin1, writeLatin1);
+    static const QSettings::Format utf8Format =
+        QSettings::registerFormat(QStringLiteral("ini"), readUtf8, writeUtf8);
+    return utf8 ? utf8Format : latin1;
+}

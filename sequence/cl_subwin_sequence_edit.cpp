@@ -1,0 +1,189 @@
+// Editing commands of the sequence table and its context menu.
+#include "sequence/cl_subwin_sequence.h"
+
+#include "gui/cl_guimanager.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <algorithm>
+
+QList<int> CL_SubWin_Sequence::pv_fn_SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : tableView->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CL_SubWin_Sequence::pv_fn_SelectRows(int first, int last)
+{
+    const QItemSelection selection(displayModel->index(first, 0), displayModel->index(last, 5));
+    tableView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void CL_SubWin_Sequence::pv_sl_AddEmptyRow()
+{
+    pv_sl_AddRow(QStringList());
+}
+
+void CL_SubWin_Sequence::pv_sl_DeleteTableSelectedRows()
+{
+    if (!tableView->selectionModel()->hasSelection())
+        return;
+    trackDataChanges = false;
+    int first = -1;
+    while (tableView->selectionModel()->hasSelection()) {
+        const QList<int> rows = pv_fn_SelectedRows();
+        if (rows.isEmpty())
+            break;
+        if (first < 0)
+            first = rows.first();
+        displayModel->removeRow(rows.first());
+    }
+    trackDataChanges = true;
+    pv_sl_OnDataChanged();
+
+    const int rows = displayModel->rowCount();
+    if (rows == 0) {
+        hasFile = false;
+        pv_fn_UpdateWindowTitle(true);
+        return;
+    }
+    pv_fn_UpdateWindowTitle(false);
+    tableView->setFocus();
+    tableView->clearSelection();
+    tableView->selectRow(qMin(first, rows - 1));
+}
+
+void CL_SubWin_Sequence::pv_fn_SwapRows(int first, int second)
+{
+    const int rows = displayModel->rowCount();
+    if (second < 0 || second >= rows || first < 0 || first >= rows)
+        return;
+    for (int c = 0; c < 6; ++c) {
+        const QModelIndex a = displayModel->index(first, c);
+        const QModelIndex b = displayModel->index(second, c);
+        const QVariant value = a.data(Qt::EditRole);
+        displayModel->setData(a, b.data(Qt::EditRole), Qt::EditRole);
+        displayModel->setData(b, value, Qt::EditRole);
+    }
+    for (int row : {first, second}) {
+        const QBrush brush(CL_GuiManager::pb_fn_GetStateColor(
+            row % 2 == 0 ? E_STATE_COLOR_EVEN_ROW : E_STATE_COLOR_ODD_ROW));
+        for (int c = 0; c < 6; ++c)
+            displayModel->setData(displayModel->index(row, c), brush, Qt::BackgroundRole);
+    }
+}
+
+void CL_SubWin_Sequence::on_toolButton_Up_clicked()
+{
+    const QList<int> rows = pv_fn_SelectedRows();
+    if (rows.isEmpty() || rows.first() == 0)
+        return;
+    const int first = rows.first();
+    const int last = rows.last();
+    tableView->clearSelection();
+    // Written with the change handling off: one rebuild for the whole move.
+    trackDataChanges = false;
+    for (int r = first - 1; r < last; ++r)
+        pv_fn_SwapRows(r, r + 1);
+    trackDataChanges = true;
+    pv_fn_SelectRows(first - 1, last - 1);
+    pv_sl_OnDataChanged();
+}
+
+void CL_SubWin_Sequence::on_toolButton_Down_clicked()
+{
+    const QList<int> rows = pv_fn_SelectedRows();
+    if (rows.isEmpty() || rows.last() + 1 >= displayModel->rowCount())
+        return;
+    const int first = rows.first();
+    const int last = rows.last();
+    tableView->clearSelection();
+    trackDataChanges = false;
+    for (int r = last; r >= first; --r)
+        pv_fn_SwapRows(r, r + 1);
+    trackDataChanges = true;
+    pv_fn_SelectRows(first + 1, last + 1);
+    pv_sl_OnDataChanged();
+}
+
+void CL_SubWin_Sequence::pv_sl_CopySelection()
+{
+    const QList<int> rows = pv_fn_SelectedRows();
+    if (rows.isEmpty())
+        return;
+    QStringList lines;
+    for (int r = rows.first(); r <= rows.last(); ++r) {
+        QStringList values;
+        for (int c = 0; c < 6; ++c)
+            values << CL_GuiManager::pb_fn_RemoveTrailingZeros(
+                pv_fn_GetCellText(displayModel, r, c));
+        lines << values.join(QLatin1Char('\t'));
+    }
+    CL_GuiManager::pb_fn_CopyToClipboard(lines.join(QStringLiteral("\r\n")));
+}
+
+void CL_SubWin_Sequence::pv_sl_CopySequence()
+{
+    CL_GuiManager::pb_fn_CopyToClipboard(pb_fn_GetSequenceText(false));
+}
+
+void CL_SubWin_Sequence::pv_sl_PasteSequence()
+{
+    // A run reads the table row by row; it is not replaced under it.
+    if (state != SEQ_IDLE)
+        return;
+    const QString text = CL_GuiManager::pb_fn_GetClipboardText();
+    if (text.isEmpty())
+        return;
+    if (pv_fn_LoadSequenceText(false, text))
+        pv_sl_OnDataChanged();
+    validated = false;
+    pv_fn_ResetRowColors();
+}
+
+void CL_SubWin_Sequence::pv_sl_InsertSelection()
+{
+    if (state != SEQ_IDLE)
+        return;
+    const QString text = CL_GuiManager::pb_fn_GetClipboardText();
+    if (text.isEmpty())
+        return;
+    pb_sl_InsertSequence(text, false, true, true);
+}
+
+void CL_SubWin_Sequence::pv_sl_DuplicateSelection()
+{
+    // Without a selection there is nothing of the table's own to insert.
+    if (pv_fn_SelectedRows().isEmpty())
+        return;
+    pv_sl_CopySelection();
+    pv_sl_InsertSelection();
+}
+
+void CL_SubWin_Sequence::pv_sl_ShowContextMenu(QPoint pos)
+{
+    auto *menu = new QMenu(this);
+    connect(menu->addAction(tr("Copy selection")), &QAction::triggered, this,
+            &CL_SubWin_Sequence::pv_sl_CopySelection);
+    connect(menu->addAction(tr("Copy all sequence")), &QAction::triggered, this,
+            &CL_SubWin_Sequence::pv_sl_CopySequence);
+    connect(menu->addAction(tr("Insert here")), &QAction::triggered, this,
+            &CL_SubWin_Sequence::pv_sl_InsertSelection);
+    connect(menu->addAction(tr("Paste all sequence (new)")), &QAction::triggered, this,
+            &CL_SubWin_Sequence::pv_sl_PasteSequence);
+    const QPoint offset(tableView->verticalHeader()->width(),
+                        tableView->horizontalHeader()->height());
+    menu->exec(tableView->mapToGlobal(QPoint(0, 0)) + pos + offset);
+    delete menu;
+}

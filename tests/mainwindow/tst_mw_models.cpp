@@ -1,0 +1,368 @@
+// Models of the real main window: the list, a model switch and its limits
+// on the sliders, and "Install new model" with its backup and refusals.
+#include "core/settingsglobals.h"
+#include "core/vqmwriter.h"
+#include "gui/cl_filemanager.h"
+#include "gui/cl_popupmanager.h"
+#include "hextest.h"
+#include "mwfixture.h"
+#include "ui_cl_mainwindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QStringList modelFolder()
+{
+    return QDir(G_DataFolder + "/models").entryList(QDir::Files, QDir::Name);
+}
+
+// The demo model's data version, read from its file.
+int demoVersion()
+{
+    ST_PARAM_TABLE set;
+    parseFormalism(set, getFormalismText(readVqmFile(hexDemoModelPath())));
+    readAllValues(set);
+    return getParamValues(set, 5).value(0).toInt();
+}
+
+// A copy of the demo model with another product name, data version and,
+// when given, a Tx workspace of +-txLimit metres.
+bool writeModel(const QString &path, const QString &product, int version, double txLimit = 0)
+{
+    ST_PARAM_TABLE set;
+    if (readVqmFile(hexDemoModelPath()) != 1)
+        return false;
+    parseFormalism(set, getFormalismText(1));
+    readAllValues(set);
+    if (setParamValue(set, 9, QVariant(QStringList{product})) != 0 ||
+        setParamValue(set, 5, QVariant(QStringList{QString::number(version)})) != 0)
+        return false;
+    if (txLimit > 0) {
+        QStringList inf = getParamValues(set, 126), sup = getParamValues(set, 127);
+        inf[0] = QString::number(-txLimit, 'f', 6);
+        sup[0] = QString::number(txLimit, 'f', 6);
+        if (setParamValue(set, 126, QVariant(inf)) != 0 ||
+            setParamValue(set, 127, QVariant(sup)) != 0)
+            return false;
+    }
+    return writeVqmFile(set, path);
+}
+
+} // namespace
+
+class TestModels : public QObject
+{
+    Q_OBJECT
+
+    CL_MainWindow *w = nullptr;
+    QList<QPair<QString, int>> popups;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QString chosen; // what the file dialog returns; empty: cancelled
+    QTemporaryDir outside;
+
+    QComboBox *combo() const { return w->ui->comboBox_model; }
+    QStringList comboTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < combo()->count(); ++i)
+            texts << combo()->itemText(i);
+        return texts;
+    }
+    QString installed(const QString &name) const { return G_DataFolder + "/models/" + name; }
+    QStringList popupTexts() const
+    {
+        QStringList texts;
+        for (const auto &p : popups)
+            texts << p.first;
+        return texts;
+    }
+    // Chooses a file in "Install new model".
+    void install(const QString &path)
+    {
+        chosen = path;
+        popups.clear();
+        w->pv_sl_ImportModel();
+    }
+    bool waitLoaded()
+    {
+        QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
+        return loaded.wait(10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(outside.isValid());
+        CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
+            popups << qMakePair(box.text, box.type);
+            return answer;
+        });
+        CL_FileManager::pb_fn_SetFileDialogHook(
+            [this](const ST_FILE_DIALOG_REQUEST &) { return chosen; });
+        w = mw::openWindow();
+        QVERIFY(w != nullptr);
+        QCOMPARE(comboTexts(), QStringList{"VEKO"});
+    }
+
+    void cleanupTestCase()
+    {
+        delete w;
+        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        CL_FileManager::pb_fn_SetFileDialogHook({});
+    }
+
+    void init()
+    {
+        answer = QMessageBox::Ok;
+        popups.clear();
+    }
+
+    void cancelledOrMissing()
+    {
+        const QStringList before = modelFolder();
+        install(QString());
+        QVERIFY(popups.isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, "Import error : model file not found");
+        install(outside.filePath("NOPE.vqm"));
+        QVERIFY(popups.isEmpty());
+        QCOMPARE(modelFolder(), before);
+    }
+
+    // A new model is copied, listed, selected and loaded; the sliders then
+    // show its limits, and a saved project becomes modified.
+    void installNewModel()
+    {
+        const QString source = outside.filePath("TAKI.vqm");
+        QVERIFY(writeModel(source, "TAKI", demoVersion(), 0.0125));
+        w->projectState = PROJECT_SAVED;
+        QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
+        install(source);
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups.at(0).first, QStringLiteral("The model 'TAKI' has been installed!"));
+        QCOMPARE(popups.at(0).second, int(E_POPUP_INFORMATION));
+        QCOMPARE(bytesOf(installed("TAKI.vqm")), bytesOf(source));
+        QCOMPARE(comboTexts(), (QStringList{"VEKO", "TAKI"}));
+        QCOMPARE(combo()->currentText(), QStringLiteral("TAKI"));
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(G_Project.Model, QStringLiteral("TAKI"));
+        QVERIFY(!w->modelLoading);
+        // Tx limit 0.0125 m: 12.5 mm, one decimal; the slider runs over it.
+        ST_SLIDER_ROW *tx = w->sliderRows.at(0);
+        QCOMPARE(tx->minEdit->text(), QStringLiteral("-12.5"));
+        QCOMPARE(tx->maxEdit->text(), QStringLiteral("12.5"));
+        QCOMPARE(tx->rangeSlider->minimum(), -12500);
+        QCOMPARE(tx->rangeSlider->maximum(), 12500);
+        QCOMPARE(w->sliderRows.at(1)->maxEdit->text(), QStringLiteral("30.0"));
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        QVERIFY(!QFile::exists(installed("TAKI.bak")));
+
+        // Back to the demo model: its own limits again.
+        combo()->setCurrentText("VEKO");
+        QVERIFY(waitLoaded());
+        QCOMPARE(tx->maxEdit->text(), QStringLiteral("30.0"));
+        QCOMPARE(tx->rangeSlider->maximum(), 30000);
+    }
+
+    // Installing again over the selected model: the versions are shown; No
+    // keeps the file, Yes replaces it, leaves no backup and, the selection
+    // being unchanged, loads nothing.
+    void installAgain()
+    {
+        combo()->setCurrentText("TAKI");
+        QVERIFY(waitLoaded());
+        const QByteArray old = bytesOf(installed("TAKI.vqm"));
+        QVERIFY(!old.isEmpty());
+        const QString source = outside.filePath("TAKI.vqm");
+        QVERIFY(writeModel(source, "TAKI", demoVersion() + 1, 0.015));
+        const QString question =
+            QString("The model you want to add is already installed.\nInstalled version: "
+                    "%1\nFile version: %2\nOverwrite model?")
+                .arg(demoVersion())
+                .arg(demoVersion() + 1);
+
+        answer = QMessageBox::No;
+        install(source);
+        QCOMPARE(popupTexts(), QStringList{question});
+        QCOMPARE(popups.at(0).second, int(E_POPUP_WARNING_QUESTION));
+        QCOMPARE(bytesOf(installed("TAKI.vqm")), old);
+        QVERIFY(!QFile::exists(installed("TAKI.bak")));
+
+        answer = QMessageBox::Yes;
+        QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
+        install(source);
+        QCOMPARE(popupTexts(), (QStringList{question, "The model 'TAKI' has been installed!"}));
+        QCOMPARE(bytesOf(installed("TAKI.vqm")), bytesOf(source));
+        QVERIFY(!QFile::exists(installed("TAKI.bak")));
+        QCOMPARE(comboTexts(), (QStringList{"VEKO", "TAKI"}));
+        QCOMPARE(combo()->currentText(), QStringLiteral("TAKI"));
+        QVERIFY(!loaded.wait(400));
+        QCOMPARE(w->sliderRows.at(0)->maxEdit->text(), QStringLiteral("12.5"));
+
+        combo()->setCurrentText("VEKO");
+        QVERIFY(waitLoaded());
+    }
+
+    void backupInTheWay()
+    {
+        const QByteArray old = bytesOf(installed("TAKI.vqm"));
+        QVERIFY(writeBytes(installed("TAKI.bak"), "left over"));
+        const QString source = outside.filePath("TAKI.vqm");
+        QVERIFY(writeModel(source, "TAKI", demoVersion() + 2));
+        answer = QMessageBox::Yes;
+        install(source);
+        QCOMPARE(popupTexts().last(),
+                 QStringLiteral("Operation cancelled. Failed to backup old model"));
+        QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
+        QCOMPARE(bytesOf(installed("TAKI.vqm")), old);
+        QCOMPARE(bytesOf(installed("TAKI.bak")), QByteArray("left over"));
+        QVERIFY(QFile::remove(installed("TAKI.bak")));
+    }
+
+    // Files refused before anything in the model folder is touched.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("content"); // "text", "model" or "truncated"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text file .vqm") << ".vqm"
+                                        << "text"
+                                        << "Selected model file is not valid: %1";
+        QTest::newRow("text file X.vqm") << "VEKO.vqm"
+                                         << "text"
+                                         << "Selected model file is not valid: %1";
+        QTest::newRow("truncated copy of the installed model")
+            << "VEKO.vqm"
+            << "truncated"
+            << "Selected model file is not valid: %1";
+        QTest::newRow("model named .vqm") << ".vqm"
+                                          << "model"
+                                          << "Selected model file gives no model name: .vqm";
+        QTest::newRow("model named .x.vqm") << ".x.vqm"
+                                            << "model"
+                                            << "Selected model file gives no model name: .x.vqm";
+        QTest::newRow("model of an old data version") << "OLD.vqm"
+                                                      << "old"
+                                                      << "Selected model file is not valid: %1";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        if (content == "text") {
+            QVERIFY(writeBytes(path, "Tx\tTy\tTz\n1\t2\t3\n"));
+        } else if (content == "truncated") {
+            const QByteArray whole = bytesOf(installed("VEKO.vqm"));
+            QVERIFY(writeBytes(path, whole.left(whole.size() / 2)));
+        } else {
+            const int version = content == "old" ? 1 : demoVersion();
+            QVERIFY(writeModel(path, "X", version));
+        }
+        QMap<QString, QByteArray> before;
+        for (const QString &name : modelFolder())
+            before.insert(name, bytesOf(installed(name)));
+        const QStringList listBefore = comboTexts();
+
+        answer = QMessageBox::Yes;
+        install(path);
+        QCOMPARE(popupTexts(), QStringList{message.arg(path)});
+        QCOMPARE(popups.at(0).second, int(E_POPUP_WARNING));
+        QCOMPARE(modelFolder(), QStringList(before.keys()));
+        for (const QString &name : before.keys())
+            QCOMPARE(bytesOf(installed(name)), before.value(name));
+        QCOMPARE(comboTexts(), listBefore);
+    }
+
+    // A.B.vqm installs as model A, file A.vqm.
+    void nameUpToFirstDot()
+    {
+        const QString source = outside.filePath("A.B.vqm");
+        QVERIFY(writeModel(source, "A", demoVersion()));
+        install(source);
+        QCOMPARE(popupTexts(), QStringList{"The model 'A' has been installed!"});
+        QCOMPARE(bytesOf(installed("A.vqm")), bytesOf(source));
+        QVERIFY(!QFile::exists(installed("A.B.vqm")));
+        QVERIFY(comboTexts().contains("A"));
+        QCOMPARE(combo()->currentText(), QStringLiteral("A"));
+        QVERIFY(waitLoaded());
+        combo()->setCurrentText("VEKO");
+        QVERIFY(waitLoaded());
+    }
+
+    // The installed model's own file: the copy fails once the old file is
+    // moved aside, and the old file comes back as it was.
+    void ownFileOverwritten()
+    {
+        const QByteArray old = bytesOf(installed("VEKO.vqm"));
+        answer = QMessageBox::Yes;
+        install(installed("VEKO.vqm"));
+        QCOMPARE(popupTexts().size(), 2);
+        QVERIFY(popupTexts().at(0).startsWith("The model you want to add is already installed."));
+        QCOMPARE(popupTexts().at(1),
+                 QStringLiteral("Operation cancelled. Failed to copy new model"));
+        QCOMPARE(bytesOf(installed("VEKO.vqm")), old);
+        QVERIFY(!QFile::exists(installed("VEKO.bak")));
+    }
+
+    // A file of the target name that the scene does not list is never
+    // offered for overwriting.
+    void unlistedFileInTheWay()
+    {
+        QVERIFY(writeBytes(installed("ZED.vqm"), "not a model"));
+        const QString source = outside.filePath("ZED.vqm");
+        QVERIFY(writeModel(source, "ZED", demoVersion()));
+        install(source);
+        QCOMPARE(popupTexts(), QStringList{"Operation cancelled. Failed to copy new model"});
+        QCOMPARE(bytesOf(installed("ZED.vqm")), QByteArray("not a model"));
+        QVERIFY(QFile::remove(installed("ZED.vqm")));
+    }
+
+    // The refill keeps the selection, shows the separator and stays within
+    // thirty entries.
+    void reloadList()
+    {
+        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
+        QVERIFY(writeModel(installed("GOLVA.vqm"), "GOLVA", demoVersion()));
+        w->pv_sl_ReloadList();
+        const QStringList listed = w->pb_fn_GetSceneModifier()->modelFiles;
+        const int golva = listed.indexOf("GOLVA");
+        QVERIFY(golva > 0);
+        QCOMPARE(combo()->count(), listed.size() + 1);
+        QCOMPARE(combo()->itemData(golva, Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("separator"));
+        QCOMPARE(combo()->itemText(golva + 1), QStringLiteral("GOLVA"));
+        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
+
+        for (int i = 0; i < 31; ++i) {
+            const QString name = QString("M%1").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(writeModel(installed(name + ".vqm"), name, demoVersion()));
+        }
+        QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
+        w->pv_sl_ReloadList();
+        QVERIFY(w->pb_fn_GetSceneModifier()->modelFiles.size() > 30);
+        QCOMPARE(combo()->count(), 30);
+        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
+        QVERIFY(!loaded.wait(300)); // a refill loads nothing
+    }
+};
+
+HEX_TEST_MAIN(TestModels)
+#include "tst_mw_models.moc"

@@ -1,0 +1,279 @@
+// Editing commands: add, delete, up, down, duplicate, clipboard copies,
+// paste and insert, and the position editor's rows.
+#include "gui/cl_generic.h"
+#include "gui/cl_guimanager.h"
+#include "hextest.h"
+#include "sequencetest.h"
+
+#include <QItemSelection>
+
+#include <cmath>
+
+using A = TestSequenceAccess;
+
+namespace {
+
+QString indexedRows(int n)
+{
+    QStringList lines;
+    for (int r = 0; r < n; ++r)
+        lines << QStringLiteral("%1\t0\t0\t0\t0\t0").arg(r);
+    return lines.join("\r\n");
+}
+
+QList<int> txColumn(CL_SubWin_Sequence &dock)
+{
+    QList<int> tx;
+    for (int r = 0; r < A::internal(dock)->rowCount(); ++r)
+        tx << int(A::row(A::internal(dock), r)[0]);
+    return tx;
+}
+
+QList<int> selectedRows(CL_SubWin_Sequence &dock)
+{
+    QList<int> rows;
+    for (const QModelIndex &i : A::view(dock)->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void selectRows(CL_SubWin_Sequence &dock, int first, int last, int current)
+{
+    QTableView *view = A::view(dock);
+    view->setCurrentIndex(A::display(dock)->index(current, 0));
+    view->selectionModel()->select(
+        QItemSelection(A::display(dock)->index(first, 0), A::display(dock)->index(last, 5)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> v;
+    for (int i = from; i <= to; ++i)
+        v << i;
+    return v;
+}
+
+} // namespace
+
+class TestSequenceEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { CL_Generic::pb_fn_InitGenericTexts(); }
+    void init() { resetSequenceEnvironment(); }
+
+    void rowCommands_data();
+    void rowCommands();
+    void addRows();
+    void addFromPositionEditorInDisplayUnits();
+    void fullTableRefusesAdditions();
+    void copyAndPasteInOtherUnits();
+    void pasteLeavesExpertAndKeepsFile();
+    void emptyClipboardDoesNothing();
+    void pasteAndInsertRefusedWhileRunning();
+};
+
+void TestSequenceEdit::rowCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::newRow("delete 5-7") << "delete" << 5 << 7 << (QList<int>{0, 1, 2, 3, 4, 8, 9})
+                                << QList<int>{5};
+    QTest::newRow("delete last two") << "delete" << 8 << 9 << range(0, 7) << QList<int>{7};
+    QTest::newRow("up 3-4") << "up" << 3 << 4 << (QList<int>{0, 1, 3, 4, 2, 5, 6, 7, 8, 9})
+                            << QList<int>{2, 3};
+    QTest::newRow("up first row") << "up" << 0 << 0 << range(0, 9) << QList<int>{0};
+    QTest::newRow("down 3-4") << "down" << 3 << 4 << (QList<int>{0, 1, 2, 5, 3, 4, 6, 7, 8, 9})
+                              << QList<int>{4, 5};
+    QTest::newRow("down last row") << "down" << 9 << 9 << range(0, 9) << QList<int>{9};
+    QTest::newRow("duplicate 2-3")
+        << "duplicate" << 2 << 3 << (QList<int>{0, 1, 2, 3, 2, 3, 4, 5, 6, 7, 8, 9})
+        << QList<int>{5};
+}
+
+void TestSequenceEdit::rowCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QList<int>, rows);
+    QFETCH(QList<int>, selected);
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(10), true);
+    // Row colours of a validation, to see which rows get neutral again.
+    const QColor green = CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_VALID);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 6; ++c)
+            A::display(dock)->setData(A::display(dock)->index(r, c), QBrush(green),
+                                      Qt::BackgroundRole);
+    selectRows(dock, first, last, last);
+    const bool changes = rows != range(0, 9);
+    if (command == "delete")
+        A::deleteRows(dock);
+    else if (command == "up")
+        A::up(dock);
+    else if (command == "down")
+        A::down(dock);
+    else
+        A::duplicate(dock);
+    QCOMPARE(txColumn(dock), rows);
+    QCOMPARE(A::display(dock)->rowCount(), rows.size());
+    QCOMPARE(selectedRows(dock), selected);
+    QCOMPARE(dock.ui.label_Index_Max->text(), QString::number(rows.size()));
+    QCOMPARE(dock.windowTitle(), changes ? QString("Sequence (*)") : QString("Sequence"));
+    if (command == "up" && changes) {
+        // The exchanged rows lose their validity colour, the others keep it.
+        QCOMPARE(A::background(A::display(dock), 2),
+                 CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_EVEN_ROW));
+        QCOMPARE(A::background(A::display(dock), 3),
+                 CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_ODD_ROW));
+        QCOMPARE(A::background(A::display(dock), 7), green);
+    }
+    if (command == "duplicate")
+        QCOMPARE(CL_GuiManager::pb_fn_GetClipboardText(),
+                 QString("2\t0\t0\t0\t0\t0\r\n3\t0\t0\t0\t0\t0"));
+}
+
+void TestSequenceEdit::addRows()
+{
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence("1 1 1 1 1 1\r\n2 2 2 2 2 2", true);
+    A::view(dock)->setCurrentIndex(QModelIndex());
+    A::addEmptyRow(dock); // no current row: at the top
+    QCOMPARE(txColumn(dock), (QList<int>{0, 1, 2}));
+    A::view(dock)->setCurrentIndex(A::display(dock)->index(1, 0));
+    for (const char *v : {"7", "8", "9"})
+        A::addRow(dock, {v, v, v, v, v, v});
+    QCOMPARE(txColumn(dock), (QList<int>{0, 1, 7, 8, 9, 2}));
+    QCOMPARE(selectedRows(dock), QList<int>{4});
+    // Deleting everything gives a new table: saved and without file.
+    A::hasFile(dock) = true;
+    selectRows(dock, 0, 5, 5);
+    A::deleteRows(dock);
+    QCOMPARE(A::internal(dock)->rowCount(), 0);
+    QCOMPARE(dock.windowTitle(), QString("Sequence"));
+}
+
+void TestSequenceEdit::addFromPositionEditorInDisplayUnits()
+{
+    G_AppConfig.Unit_trans = "m";
+    G_AppConfig.Unit_rot = "mrad";
+    CL_SubWin_Sequence dock(nullptr);
+    emit CL_GuiManager::pb_fn_GetInstance()->pb_sg_AddToSequence(
+        {"0.25", "-0.001", "0", "1000", "0", "-17.453292519943295"});
+    QCOMPARE(A::internal(dock)->rowCount(), 1);
+    const QVector<double> row = A::row(A::internal(dock), 0);
+    const QVector<double> expected{250, -1, 0, 57.29577951308232, 0, -1};
+    for (int c = 0; c < 6; ++c)
+        QVERIFY2(std::fabs(row[c] - expected[c]) < 1e-9, qPrintable(QString::number(row[c])));
+}
+
+void TestSequenceEdit::fullTableRefusesAdditions()
+{
+    PopUps popUps;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(9999), true);
+    A::addEmptyRow(dock);
+    dock.pb_sl_InsertSequence("1 1 1 1 1 1", false, true, false);
+    QCOMPARE(A::internal(dock)->rowCount(), 9999);
+    QVERIFY(popUps.texts.isEmpty());
+    // An append that crosses the limit stops at 9999 rows.
+    CL_SubWin_Sequence other(nullptr);
+    other.pb_sl_InsertSequence(indexedRows(9998), true);
+    other.pb_sl_InsertSequence("1 1 1 1 1 1\r\n2 2 2 2 2 2\r\n3 3 3 3 3 3", false, true, false);
+    QCOMPARE(A::internal(other)->rowCount(), 9999);
+    QCOMPARE(A::row(A::internal(other), 9998)[0], 1.0);
+}
+
+void TestSequenceEdit::copyAndPasteInOtherUnits()
+{
+    G_AppConfig.Unit_trans = "m";
+    G_AppConfig.Unit_rot = "mrad";
+    const QString rows = "250\t-1.5\t0\t30\t0\t0.001\r\n1\t2\t3\t4\t5\t6\r\n7\t8\t9\t10\t11\t12";
+    CL_SubWin_Sequence source(nullptr);
+    source.pb_sl_InsertSequence(rows, true);
+    selectRows(source, 0, 1, 1);
+    A::copySelection(source);
+    // m and mrad on the clipboard: 250 mm = 0.25 m, 30 deg = 523.598775598 mrad
+    QCOMPARE(CL_GuiManager::pb_fn_GetClipboardText(),
+             QString("0.25\t-0.0015\t0\t523.598775598\t0\t0.017453293\r\n"
+                     "0.001\t0.002\t0.003\t69.81317008\t87.2664626\t104.71975512"));
+    CL_SubWin_Sequence target(nullptr);
+    target.pb_sl_InsertSequence("5 5 5 5 5 5", true);
+    A::paste(target);
+    QCOMPARE(A::internal(target)->rowCount(), 2);
+    const QVector<double> row = A::row(A::internal(target), 0);
+    // 9 decimals of mrad: within 1e-9 mrad, 6e-11 degrees.
+    QVERIFY(std::fabs(row[0] - 250) < 1e-9 && std::fabs(row[3] - 30) < 1e-9);
+    QVERIFY(std::fabs(row[5] - 0.001) < 1e-9);
+    QCOMPARE(target.windowTitle(), QString("Sequence (*)"));
+
+    A::copySequence(source);
+    QCOMPARE(CL_GuiManager::pb_fn_GetClipboardText().count("\r\n"), 2);
+    A::paste(target);
+    QCOMPARE(A::internal(target)->rowCount(), 3);
+    QVERIFY(std::fabs(A::row(A::internal(target), 2)[5] - 12) < 1e-9);
+}
+
+void TestSequenceEdit::pasteLeavesExpertAndKeepsFile()
+{
+    CL_SubWin_Sequence dock(nullptr);
+    A::hasFile(dock) = true;
+    A::filePath(dock) = G_DataFolder + "/kept.txt";
+    QStringList row;
+    for (int i = 0; i < 31; ++i)
+        row << "0";
+    CL_GuiManager::pb_fn_CopyToClipboard(CL_SubWin_Sequence::pb_fn_ExpertHeader() + "\r\n" +
+                                         row.join('\t'));
+    A::paste(dock);
+    QCOMPARE(A::internal(dock)->rowCount(), 1);
+    QVERIFY(!A::expert(dock));
+    QCOMPARE(dock.windowTitle(), QString("Sequence (*) (kept.txt)"));
+    // A refused text keeps the rows but drops the validation.
+    A::validated(dock) = true;
+    CL_GuiManager::pb_fn_CopyToClipboard("not a sequence");
+    A::paste(dock);
+    QCOMPARE(A::internal(dock)->rowCount(), 1);
+    QVERIFY(!A::validated(dock));
+}
+
+void TestSequenceEdit::emptyClipboardDoesNothing()
+{
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(3), true);
+    A::view(dock)->clearSelection();
+    CL_GuiManager::pb_fn_CopyToClipboard(QString());
+    A::paste(dock);
+    A::insertSelection(dock);
+    A::duplicate(dock); // no selection
+    A::copySelection(dock);
+    QCOMPARE(txColumn(dock), (QList<int>{0, 1, 2}));
+    QCOMPARE(CL_GuiManager::pb_fn_GetClipboardText(), QString());
+    QCOMPARE(dock.windowTitle(), QString("Sequence"));
+}
+
+void TestSequenceEdit::pasteAndInsertRefusedWhileRunning()
+{
+    FakeHost host;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_fn_SetHost(&host);
+    dock.pb_sl_InsertSequence(indexedRows(5), true);
+    CL_GuiManager::pb_fn_CopyToClipboard("9 9 9 9 9 9");
+    A::validate(dock);
+    QCOMPARE(int(dock.state), int(SEQ_VALIDATING));
+    A::paste(dock);
+    A::insertSelection(dock);
+    emit CL_GuiManager::pb_fn_GetInstance()->pb_sg_AddToSequence({"1", "1", "1", "1", "1", "1"});
+    QTRY_COMPARE(int(dock.state), int(SEQ_IDLE));
+    QCOMPARE(txColumn(dock), (QList<int>{0, 1, 2, 3, 4}));
+    QVERIFY(A::validated(dock));
+    QCOMPARE(host.checked.size(), 5);
+}
+
+HEX_TEST_MAIN(TestSequenceEdit)
+#include "tst_sequenceedit.moc"

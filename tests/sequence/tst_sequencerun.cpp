@@ -1,0 +1,584 @@
+// Validation, playback, stops and the move to one row, with a fake host.
+#include "core/cl_kinematiccalcul.h"
+#include "core/projectrecord.h"
+#include "gui/cl_generic.h"
+#include "gui/cl_guimanager.h"
+#include "hextest.h"
+#include "sequencetest.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+
+using A = TestSequenceAccess;
+
+namespace {
+
+// n rows whose Tx is the row index.
+QString indexedRows(int n)
+{
+    QStringList lines;
+    for (int r = 0; r < n; ++r)
+        lines << QStringLiteral("%1\t0\t0\t0\t0\t0").arg(r);
+    return lines.join("\r\n");
+}
+
+QList<int> movedRows(const FakeHost &host)
+{
+    QList<int> rows;
+    for (const QStringList &values : host.moved)
+        rows << int(values.at(0).toDouble());
+    return rows;
+}
+
+QList<int> checkedRows(const FakeHost &host)
+{
+    QList<int> rows;
+    for (const QVector<float> &pose : host.checked)
+        rows << int(pose.at(0));
+    return rows;
+}
+
+bool isPainted(QStandardItemModel *m, int r)
+{
+    const QColor c = A::background(m, r);
+    return c == CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_VALID) ||
+           c == CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_INVALID);
+}
+
+// A dock with n indexed rows and the fake host.
+struct Bench
+{
+    explicit Bench(int rows)
+    {
+        dock.pb_fn_SetHost(&host);
+        dock.pb_sl_InsertSequence(indexedRows(rows), true);
+    }
+    FakeHost host;
+    CL_SubWin_Sequence dock{nullptr};
+
+    void validateAndWait()
+    {
+        A::validate(dock);
+        QTRY_COMPARE(int(dock.state), int(SEQ_IDLE));
+    }
+};
+
+QString expertRow(double tx, double mass)
+{
+    QStringList e{QString::number(tx),
+                  "0",
+                  "0",
+                  "0",
+                  "0",
+                  "0",
+                  QString::number(mass),
+                  "1",
+                  "2",
+                  "3",
+                  "0.6",
+                  "0",
+                  "-0.8",
+                  "10",
+                  "20",
+                  "30",
+                  "1",
+                  "2",
+                  "3",
+                  "0",
+                  "0",
+                  "5",
+                  "0",
+                  "0",
+                  "45"};
+    return e.join('\t');
+}
+
+} // namespace
+
+class TestSequenceRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { CL_Generic::pb_fn_InitGenericTexts(); }
+    void init()
+    {
+        resetSequenceEnvironment();
+        G_Project = ST_PROJECT();
+    }
+
+    void validateFewRows();
+    void validateOneRow();
+    void validate120RowsInBatches();
+    void strayCompletionsDuringValidation();
+    void stopValidation();
+    void lateStopAnswerChangesNothing();
+    void playbackCyclesAndProgress();
+    void startRowQuestion_data();
+    void startRowQuestion();
+    void startUnvalidated();
+    void pausesAreTimed();
+    void hugePauseIsClamped();
+    void stopPlayback();
+    void stopThenStartIgnoresOldPause();
+    void rowThatStartsNoMotionStops();
+    void strayCompletionDuringPause();
+    void tableReplacedDuringPlayback();
+    void expertValidationRestoresProject();
+    void moveToLine();
+    void settingsAndInvalidation();
+};
+
+void TestSequenceRun::validateFewRows()
+{
+    Bench b(4);
+    b.host.isValid = [](const QVector<float> &p) { return p[0] != 2; };
+    A::validate(b.dock);
+    QCOMPARE(int(b.dock.state), int(SEQ_VALIDATING));
+    QCOMPARE(b.dock.ui.pushButton_Validate->text(), QString("Stop"));
+    QVERIFY(b.dock.ui.pushButton_Validate->isEnabled());
+    QVERIFY(!b.dock.ui.pushButton_Start->isEnabled());
+    QVERIFY(!b.dock.ui.toolButton_AddLine->isEnabled());
+    QVERIFY(!A::fileMenu(b.dock)->pb_fn_GetOpenButton()->isEnabled());
+    QCOMPARE(A::view(b.dock)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // A language change re-sets the texts for the state.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&b.dock, &languageChange);
+    QCOMPARE(b.dock.ui.pushButton_Validate->text(), QString("Stop"));
+    QCOMPARE(b.dock.windowTitle(), QString("Sequence"));
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(b.host.progress, (QList<int>{25, 50, 75, 100}));
+    QCOMPARE(checkedRows(b.host), (QList<int>{0, 1, 2, 3}));
+    const QColor green = CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_VALID);
+    const QColor red = CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_INVALID);
+    QCOMPARE(A::background(A::display(b.dock), 0, 5), green);
+    QCOMPARE(A::background(A::display(b.dock), 2, 0), red);
+    QCOMPARE(A::background(A::display(b.dock), 3, 3), green);
+    QVERIFY(A::validated(b.dock));
+    QVERIFY(!A::allRowsValid(b.dock));
+    QCOMPARE(b.dock.ui.pushButton_Validate->text(), QString("Validate"));
+    QVERIFY(b.dock.ui.toolButton_AddLine->isEnabled());
+    // Painting is no edit.
+    QCOMPARE(b.dock.windowTitle(), QString("Sequence"));
+    QVERIFY(b.host.controlUpdates > 0);
+}
+
+void TestSequenceRun::validateOneRow()
+{
+    Bench b(1);
+    A::validate(b.dock);
+    // Checked and painted inside the click.
+    QCOMPARE(b.host.checked.size(), 1);
+    QVERIFY(isPainted(A::display(b.dock), 0));
+    QVERIFY(b.host.progress.isEmpty());
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(b.host.progress, QList<int>{100});
+}
+
+void TestSequenceRun::validate120RowsInBatches()
+{
+    Bench b(120);
+    QList<int> paintedAtCheck, selectedAtCheck;
+    b.host.onCheck = [&] {
+        int painted = 0;
+        for (int r = 0; r < 120; ++r)
+            painted += isPainted(A::display(b.dock), r) ? 1 : 0;
+        paintedAtCheck << painted;
+        const QList<int> selection = [&] {
+            QList<int> rows;
+            for (const QModelIndex &i : A::view(b.dock)->selectionModel()->selectedRows())
+                rows << i.row();
+            return rows;
+        }();
+        selectedAtCheck << (selection.isEmpty() ? -1 : selection.first());
+    };
+    b.validateAndWait();
+    QCOMPARE(b.host.checked.size(), 120);
+    for (int r = 0; r < 120; ++r) {
+        // Before row r is checked, the batches of 50 finished so far are painted.
+        QCOMPARE(paintedAtCheck[r], (r / 50) * 50);
+        QCOMPARE(selectedAtCheck[r], r % 50 == 0 ? r : -1);
+    }
+    for (int r = 0; r < 120; ++r)
+        QVERIFY(isPainted(A::display(b.dock), r));
+    QList<int> progress;
+    for (int r = 1; r < 120; ++r)
+        progress << r * 100 / 120;
+    progress << 100;
+    QCOMPARE(b.host.progress, progress);
+    QCOMPARE(b.host.progress.mid(0, 2), (QList<int>{0, 1}));
+}
+
+void TestSequenceRun::strayCompletionsDuringValidation()
+{
+    Bench b(10);
+    // A motion commanded in the window ends just after Validate, and another
+    // one in the middle of the run.
+    b.host.onCheck = [&] {
+        if (b.host.checked.size() == 4)
+            FakeHost::complete();
+    };
+    A::validate(b.dock);
+    FakeHost::complete();
+    QTimer::singleShot(0, [] { FakeHost::complete(); });
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QTest::qWait(20);
+    QCOMPARE(checkedRows(b.host), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    QCOMPARE(b.host.progress.count(100), 1);
+    QVERIFY(b.host.moved.isEmpty());
+}
+
+void TestSequenceRun::stopValidation()
+{
+    Bench b(200);
+    PopUps popUps;
+    b.host.onCheck = [&] {
+        if (b.host.checked.size() == 60) {
+            popUps.queue << QMessageBox::Yes;
+            QTimer::singleShot(0, &b.dock, [&] { A::validate(b.dock); });
+        }
+    };
+    A::validate(b.dock);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(popUps.texts,
+             QStringList{"Do you really want to stop the sequence validation procedure?"});
+    QCOMPARE(popUps.types, QList<int>{E_POPUP_QUESTION});
+    QTest::qWait(20);
+    QVERIFY(b.host.checked.size() <= 61);
+    QCOMPARE(b.host.progress.last(), 100);
+    QVERIFY(!A::validated(b.dock));
+    // The first batch keeps its colours, the rest stays neutral.
+    QVERIFY(isPainted(A::display(b.dock), 49));
+    QVERIFY(!isPainted(A::display(b.dock), 150));
+    // The next Start asks again.
+    popUps.queue << QMessageBox::No;
+    A::start(b.dock);
+    QCOMPARE(popUps.texts.last(),
+             QString("The sequence must be validated before being played. Proceed to validation?"));
+}
+
+void TestSequenceRun::lateStopAnswerChangesNothing()
+{
+    Bench b(3);
+    PopUps popUps;
+    // The box stays open until the validation has ended, then Yes.
+    popUps.duringBox = [&] { QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE)); };
+    popUps.queue << QMessageBox::Yes;
+    A::validate(b.dock);
+    A::validate(b.dock); // Stop, answered late
+    QVERIFY(A::validated(b.dock));
+    QVERIFY(A::allRowsValid(b.dock));
+    popUps.duringBox = nullptr;
+    // The table plays.
+    A::start(b.dock);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2}));
+
+    // A playback started at the end of the validation is not stopped by a
+    // Yes given to the validation's stop question meanwhile.
+    Bench c(3);
+    G_Project.Sequence_PauseDuration = 0;
+    popUps.queue = {QMessageBox::Yes, QMessageBox::Yes};
+    popUps.duringBox = [&] {
+        if (c.dock.state == SEQ_VALIDATING)
+            QTRY_VERIFY(!c.host.moved.isEmpty());
+    };
+    A::start(c.dock); // "must be validated": Yes
+    QCOMPARE(int(c.dock.state), int(SEQ_VALIDATING));
+    A::validate(c.dock); // Stop the validation, answered once playing
+    QTRY_COMPARE(int(c.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(c.host), (QList<int>{0, 1, 2}));
+}
+
+void TestSequenceRun::playbackCyclesAndProgress()
+{
+    Bench b(4);
+    G_Project.Sequence_PauseDuration = 0;
+    G_Project.Sequence_NumberOfCycle = 2;
+    b.validateAndWait();
+    b.host.progress.clear();
+    A::start(b.dock);
+    QCOMPARE(int(b.dock.state), int(SEQ_PLAYING));
+    QCOMPARE(b.dock.ui.pushButton_Start->text(), QString("Stop"));
+    QVERIFY(!b.dock.ui.pushButton_Validate->isEnabled());
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2, 3, 0, 1, 2, 3}));
+    QCOMPARE(b.host.progress, (QList<int>{0, 12, 25, 37, 50, 62, 75, 87, 100}));
+    QCOMPARE(b.dock.ui.label_Cycle_Current->text(), QString("2"));
+    QCOMPARE(b.dock.ui.label_Index_Current->text(), QString("4"));
+    QCOMPARE(b.host.moved[1], (QStringList{"1.000000000", "0.000000000", "0.000000000",
+                                           "0.000000000", "0.000000000", "0.000000000"}));
+    // Completion at once (a motion of zero length) plays the same way.
+    b.host.completion = FakeHost::AT_ONCE;
+    b.host.moved.clear();
+    A::start(b.dock);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2, 3, 0, 1, 2, 3}));
+}
+
+void TestSequenceRun::startRowQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<int>>("moved");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << QList<int>{3, 4, 0, 1, 2, 3, 4};
+    QTest::newRow("no") << int(QMessageBox::No) << QList<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4};
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QList<int>{};
+}
+
+void TestSequenceRun::startRowQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(QList<int>, moved);
+    Bench b(5);
+    G_Project.Sequence_PauseDuration = 0;
+    G_Project.Sequence_NumberOfCycle = 2;
+    b.validateAndWait();
+    A::view(b.dock)->selectRow(3);
+    PopUps popUps;
+    popUps.queue << QMessageBox::StandardButton(answer);
+    A::start(b.dock);
+    QCOMPARE(popUps.texts, QStringList{"Do you want to start the sequence from the selected line "
+                                       "(YES) or from the first line (NO)?"});
+    QCOMPARE(popUps.types, QList<int>{E_POPUP_QUESTION_CANCEL});
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QTest::qWait(10);
+    QCOMPARE(movedRows(b.host), moved);
+}
+
+void TestSequenceRun::startUnvalidated()
+{
+    PopUps popUps;
+    {
+        Bench b(4);
+        G_Project.Sequence_PauseDuration = 0;
+        A::view(b.dock)->selectRow(2);
+        popUps.queue << QMessageBox::Yes << QMessageBox::Yes; // from row 2, validate
+        A::start(b.dock);
+        QTRY_COMPARE(movedRows(b.host), (QList<int>{2, 3}));
+        QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+        QCOMPARE(b.host.checked.size(), 4 + 2); // each row validated once, each move checked
+    }
+    Bench b(4);
+    b.host.isValid = [](const QVector<float> &p) { return p[0] != 1; };
+    popUps.texts.clear();
+    popUps.queue << QMessageBox::Yes;
+    A::start(b.dock);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(popUps.texts.last(), QString("One or several positions in the sequence are not "
+                                          "valid. Sequence execution has been cancelled."));
+    QCOMPARE(popUps.types.last(), int(E_POPUP_WARNING));
+    QVERIFY(b.host.moved.isEmpty());
+}
+
+void TestSequenceRun::pausesAreTimed()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0.25;
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    b.host.clock.start();
+    A::start(b.dock);
+    QTRY_COMPARE_WITH_TIMEOUT(int(b.dock.state), int(SEQ_IDLE), 3000);
+    QCOMPARE(b.host.moveTimes.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        const qint64 gap = b.host.moveTimes[i] - b.host.moveTimes[i - 1];
+        QVERIFY2(gap >= 240 && gap < 400, qPrintable(QString::number(gap)));
+    }
+}
+
+void TestSequenceRun::hugePauseIsClamped()
+{
+    Bench b(2);
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    G_Project.Sequence_PauseDuration = 1e9; // 1e12 ms does not fit an int
+    A::start(b.dock);
+    QTest::qWait(100);
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+    QCOMPARE(int(b.dock.state), int(SEQ_PLAYING));
+    PopUps popUps;
+    popUps.queue << QMessageBox::Yes;
+    A::start(b.dock);
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+}
+
+void TestSequenceRun::stopPlayback()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0.2;
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    A::start(b.dock);
+    PopUps popUps;
+    popUps.queue << QMessageBox::No;
+    A::start(b.dock); // No: goes on
+    QCOMPARE(int(b.dock.state), int(SEQ_PLAYING));
+    popUps.queue << QMessageBox::Yes;
+    A::start(b.dock);
+    QCOMPARE(popUps.texts.last(), QString("Do you really want to stop the sequence procedure?"));
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(b.host.progress.last(), 100);
+    QTest::qWait(300);
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+}
+
+void TestSequenceRun::stopThenStartIgnoresOldPause()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0.2;
+    b.host.completion = FakeHost::NEVER; // motions end when the test says so
+    b.validateAndWait();
+    PopUps popUps;
+    A::start(b.dock);
+    FakeHost::complete(); // row 0 reached: the first pause runs
+    popUps.queue << QMessageBox::Yes;
+    A::start(b.dock); // stop during that pause
+    A::start(b.dock); // and start again: row 0 moves
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 0}));
+    // The old pause ends while the new run's first motion is under way.
+    QTest::qWait(350);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 0}));
+    for (int row = 1; row <= 3; ++row) {
+        FakeHost::complete();
+        if (row < 3)
+            QTRY_COMPARE(b.host.moved.size(), 2 + row);
+    }
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 0, 1, 2}));
+}
+
+void TestSequenceRun::rowThatStartsNoMotionStops()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0;
+    b.validateAndWait();
+    // The set-up changes so that row 1 is refused when it is sent.
+    b.host.isValid = [](const QVector<float> &p) { return p[0] != 1; };
+    PopUps popUps;
+    A::start(b.dock);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(popUps.texts, QStringList{"Commanded position is not possible."});
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+    QCOMPARE(b.host.progress.last(), 100);
+}
+
+void TestSequenceRun::strayCompletionDuringPause()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0.2;
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    A::start(b.dock);
+    FakeHost::complete(); // not the end of a motion this dock asked for
+    QTest::qWait(100);
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+    QTRY_COMPARE_WITH_TIMEOUT(int(b.dock.state), int(SEQ_IDLE), 3000);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2}));
+}
+
+void TestSequenceRun::tableReplacedDuringPlayback()
+{
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0.1;
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    A::start(b.dock);
+    // A project applied meanwhile brings a one-row table.
+    b.dock.pb_sl_InsertSequence("5 0 0 0 0 0", true);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+    QCOMPARE(b.host.progress.last(), 100);
+}
+
+void TestSequenceRun::expertValidationRestoresProject()
+{
+    G_Project.Mounting_Mode = E_MOUNTING_VERTICAL;
+    G_Project.CS_Advanced = false;
+    G_Project.Payload_Mass = 1.25;
+    G_Project.CS_User = {{0.1, 0.2, 0.3, 0, 0, 0}};
+    G_Project.CS_PivotPoint = {{0.1, 0.2, 0.3}};
+    G_Project.CS_Object = {{0.1, 0.2, 0.3, 0, 0, 0}};
+    G_Project.Manual_Command_uTo = {{1, 2, 3, 0.5, 0.25, 0.125}};
+    CL_KinematicCalcul::pb_fn_GetInstance()->gravityDirection = QVector3D(0, 0, -1);
+    const ST_PROJECT before = G_Project;
+    const QString text = CL_SubWin_Sequence::pb_fn_ExpertHeader() + "\r\n" + expertRow(1, 7) +
+                         "\r\n" + expertRow(2, 9) + "\r\n" + expertRow(3, 11);
+    auto same = [&] {
+        return G_Project.Mounting_Mode == before.Mounting_Mode &&
+               G_Project.CS_Advanced == before.CS_Advanced &&
+               G_Project.Payload_Mass == before.Payload_Mass &&
+               G_Project.Payload_CoG == before.Payload_CoG &&
+               G_Project.Mounting_GravityVct == before.Mounting_GravityVct &&
+               G_Project.CS_User == before.CS_User && G_Project.CS_Object == before.CS_Object &&
+               G_Project.CS_PivotPoint == before.CS_PivotPoint &&
+               G_Project.Manual_Command_uTo == before.Manual_Command_uTo &&
+               CL_KinematicCalcul::pb_fn_GetInstance()->gravityDirection == QVector3D(0, 0, -1);
+    };
+    for (bool stop : {false, true}) {
+        FakeHost host;
+        CL_SubWin_Sequence dock(nullptr);
+        dock.pb_fn_SetHost(&host);
+        QVERIFY(A::load(dock, true, text));
+        QList<double> masses;
+        PopUps popUps;
+        host.onCheck = [&] {
+            masses << G_Project.Payload_Mass;
+            QCOMPARE(G_Project.Mounting_Mode, int(E_MOUNTING_FREE));
+        };
+        A::validate(dock);
+        if (stop) {
+            popUps.queue << QMessageBox::Yes;
+            A::validate(dock);
+        }
+        QTRY_COMPARE(int(dock.state), int(SEQ_IDLE));
+        QCOMPARE(masses, stop ? QList<double>{7} : (QList<double>{7, 9, 11}));
+        QVERIFY(same());
+        QCOMPARE(host.applied, 0);
+    }
+}
+
+void TestSequenceRun::moveToLine()
+{
+    Bench b(3);
+    b.host.isValid = [](const QVector<float> &p) { return p[0] != 2; };
+    PopUps popUps;
+    A::moveToLine(b.dock, 1);
+    QCOMPARE(int(b.dock.state), int(SEQ_MOVE_TO_LINE));
+    QVERIFY(!b.dock.ui.pushButton_Start->isEnabled());
+    // Only this move's end counts.
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), QList<int>{1});
+    A::moveToLine(b.dock, 2);
+    QCOMPARE(popUps.texts, QStringList{"Commanded position is not possible."});
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    A::moveToLine(b.dock, 7); // no such row
+    A::validate(b.dock);
+    A::moveToLine(b.dock, 0); // while validating: nothing
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), QList<int>{1});
+    // Through the row header's double click.
+    emit A::view(b.dock)->verticalHeader()->sectionDoubleClicked(0);
+    QTRY_COMPARE(movedRows(b.host), (QList<int>{1, 0}));
+}
+
+void TestSequenceRun::settingsAndInvalidation()
+{
+    Bench b(2);
+    b.dock.ui.doubleSpinBox_PauseDuration->setValue(1.5);
+    b.dock.ui.spinBox_NumberOfCycle->setValue(4);
+    A::parametersChanged(b.dock);
+    QCOMPARE(G_Project.Sequence_PauseDuration, 1.5);
+    QCOMPARE(G_Project.Sequence_NumberOfCycle, 4);
+    QCOMPARE(b.dock.ui.label_Cycle_Max->text(), QString("4"));
+
+    b.validateAndWait();
+    QVERIFY(isPainted(A::display(b.dock), 1));
+    b.dock.pb_fn_InvalidateSequence();
+    QVERIFY(!A::validated(b.dock));
+    QCOMPARE(A::background(A::display(b.dock), 0),
+             CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_EVEN_ROW));
+    QCOMPARE(A::background(A::display(b.dock), 1),
+             CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_ODD_ROW));
+}
+
+HEX_TEST_MAIN(TestSequenceRun)
+#include "tst_sequencerun.moc"
