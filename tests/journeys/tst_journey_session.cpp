@@ -38,6 +38,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -93,6 +95,17 @@ class TestJourneySession : public QObject
     CL_Menu *menu() const { return w->findChild<CL_Menu *>(); }
     CL_SceneModifier *scene() const { return w->pb_fn_GetSceneModifier(); }
     CL_SubWin_Sequence *sequenceDock() const { return w->findChild<CL_SubWin_Sequence *>(); }
+    // The dock's pose table (the generator dialog it owns has tables too).
+    QTableView *sequenceTable() const
+    {
+        CL_SubWin_Sequence *dock = sequenceDock();
+        if (dock == nullptr)
+            return nullptr;
+        for (QTableView *table : dock->findChildren<QTableView *>())
+            if (table->window() == dock->window())
+                return table;
+        return nullptr;
+    }
     QToolButton *pageButton(const char *name) const
     {
         // The tool-bar copies of the form's page buttons carry the same names.
@@ -270,10 +283,18 @@ private slots:
             JOURNEY_PENDING("the axis sliders");
         ctkRangeSlider *slider = rows.first();
         const double before = number(value);
-        // The value handle sits at the commanded value within the slider's range.
-        const double span = slider->maximum() - slider->minimum();
-        const double at = (before - slider->minimum()) / span;
-        QPoint p(int(at * slider->width()), slider->height() / 2);
+        // Aim at the value handle where the style draws it (slider units are
+        // thousandths of a mm).
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = qRound(1000 * before);
+        option.sliderValue = option.sliderPosition;
+        QPoint p = slider->style()
+                       ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                       .center();
         QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, p);
         for (int step = 0; step < 6; ++step) {
             p.rx() += 8;
@@ -285,7 +306,8 @@ private slots:
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, p);
         QTRY_VERIFY2(number(value) > before + 0.5,
                      qPrintable(QString("Tx %1 -> %2").arg(before).arg(value->text())));
-        QCOMPARE(number(commandEdits().value(0)), number(value));
+        // The value field shows one decimal, the command field the configured three.
+        QVERIFY(qAbs(number(commandEdits().value(0)) - number(value)) <= 0.05);
         QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
         shoot("slider_dragged");
     }
@@ -297,7 +319,8 @@ private slots:
         QLineEdit *gx = child<QLineEdit>("lineEdit_ga_x");
         pageButton("toolButton_Mounting")->click();
         auto *horizontal = child<QRadioButton>("radioButton_hor");
-        QTest::mouseClick(horizontal, Qt::LeftButton);
+        QTest::mouseClick(horizontal, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(8, horizontal->height() / 2));
         QCoreApplication::processEvents();
         if (!horizontal->isChecked() || number(gx) != -1.0)
             JOURNEY_PENDING("the machine set-up (mounting, payload, pivot)");
@@ -311,15 +334,26 @@ private slots:
         QCOMPARE(number(child<QLineEdit>("lineEdit_mass")), 2.0);
         shoot("payload");
 
+        // A small tilt first, so that the pivot point matters.
+        pageButton("toolButton_cmd")->click();
+        type(commandEdits().value(3), "2");
+        QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
+        double before[6];
+        for (int i = 0; i < 6; ++i)
+            before[i] = number(commandEdits().value(i));
+
         pageButton("toolButton_pivot")->click();
-        const double txBefore = number(commandEdits().value(0));
-        const double tzBefore = number(commandEdits().value(2));
         type(child<QLineEdit>("lineEdit_pivot_z"), "50");
         QCOMPARE(number(child<QLineEdit>("lineEdit_pivot_z")), 50.0);
-        // With no rotation the machine keeps its place: the commanded Tz, now
-        // measured from a user frame 50 mm higher, drops by 50 mm; Tx stays.
-        QTRY_COMPARE(number(commandEdits().value(2)), tzBefore - 50.0);
-        QCOMPARE(number(commandEdits().value(0)), txBefore);
+        // The machine keeps its place: the platform pose T(P).C.T(-P) is the
+        // same for P = 0 and P = (0, 0, 50) when the commanded translation
+        // grows by (R - I).P; for Rx = 2 deg that is (0, -50 sin 2deg,
+        // 50 cos 2deg - 50) = (0, -1.74497, -0.03046) mm.
+        QTRY_VERIFY(qAbs(number(commandEdits().value(1)) - (before[1] - 1.74497)) < 0.002);
+        QVERIFY(qAbs(number(commandEdits().value(2)) - (before[2] - 0.03046)) < 0.002);
+        QCOMPARE(number(commandEdits().value(0)), before[0]);
+        for (int i = 3; i < 6; ++i)
+            QCOMPARE(number(commandEdits().value(i)), before[i]);
         shoot("pivot");
         pageButton("toolButton_cmd")->click();
         QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
@@ -364,7 +398,7 @@ private slots:
     {
         CL_SubWin_Sequence *dock = sequenceDock();
         QVERIFY(dock);
-        auto *table = dock->findChild<QTableView *>();
+        QTableView *table = sequenceTable();
         if (table == nullptr)
             JOURNEY_PENDING("the sequence dock's table");
         pageButton("toolButton_sequence")->click();
@@ -385,30 +419,36 @@ private slots:
                 const QModelIndex cell = rows->index(row, column);
                 table->setCurrentIndex(cell);
                 table->edit(cell);
-                auto *editor = table->findChild<QLineEdit *>();
+                auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(cell));
                 QVERIFY2(editor, "no cell editor");
                 editor->selectAll();
                 QTest::keyClicks(editor, pose.at(column));
                 QTest::keyClick(editor, Qt::Key_Enter);
+                // The delegate commits and closes the editor on the next turn.
+                QTRY_VERIFY(table->indexWidget(cell) == nullptr);
             }
         }
         QCOMPARE(rows->rowCount(), 3);
         QCOMPARE(rows->index(2, 5).data().toDouble(), 0.5);
 
-        // Pasted: two tab-separated lines from the clipboard.
-        table->setFocus();
+        // Pasted: two tab-separated lines from the clipboard, inserted after
+        // the selected row through the table's context menu.
         table->selectRow(2);
         QGuiApplication::clipboard()->setText("-1\t0\t0\t0\t0\t0\r\n0\t-2\t0\t0.25\t0\t0\r\n");
-        QTest::keySequence(table, QKeySequence::Paste);
+        triggerInNextMenu("Insert here");
+        emit table->customContextMenuRequested(table->visualRect(rows->index(2, 0)).center());
         QTRY_COMPARE(rows->rowCount(), 5);
+        QCOMPARE(rows->index(3, 0).data().toDouble(), -1.0);
+        QCOMPARE(rows->index(4, 3).data().toDouble(), 0.25);
 
-        // From the position editor's context menu, with the commanded pose.
+        // From the position editor's context menu, with the commanded pose;
+        // the row goes after the current one, here the last.
+        table->setCurrentIndex(rows->index(4, 0));
         type(commandEdits().value(1), "4");
+        QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
         triggerInNextMenu("Add values to sequence");
         QLineEdit *ty = commandEdits().value(1);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    ty->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(ty, &menuEvent);
+        emit ty->customContextMenuRequested(QPoint(5, 5));
         QTRY_COMPARE(rows->rowCount(), 6);
         QCOMPARE(rows->index(5, 1).data().toDouble(), 4.0);
         shoot("sequence_built");
@@ -420,7 +460,7 @@ private slots:
         CL_SubWin_Sequence *dock = sequenceDock();
         auto *validate = dock->findChild<QPushButton *>("pushButton_Validate");
         auto *start = dock->findChild<QPushButton *>("pushButton_Start");
-        auto *table = dock->findChild<QTableView *>();
+        QTableView *table = sequenceTable();
         if (validate == nullptr || start == nullptr || table == nullptr ||
             table->model()->rowCount() == 0)
             JOURNEY_PENDING("sequence validation and playback");
@@ -452,23 +492,15 @@ private slots:
     void saveSequenceAndProject()
     {
         CL_SubWin_Sequence *dock = sequenceDock();
-        auto *table = dock->findChild<QTableView *>();
+        QTableView *table = sequenceTable();
         sequenceFile = files.path() + "/six rows.txt";
         projectFile = files.path() + "/journey project.taloryn";
         if (table != nullptr && table->model()->rowCount() > 0) {
-            QAction *save = nullptr;
-            for (QAction *action : dock->findChildren<QAction *>())
-                if (action->text() == QLatin1String("Save"))
-                    save = action;
-            QToolButton *saveButton = nullptr;
-            for (QToolButton *button : dock->findChildren<QToolButton *>())
-                if (button->text() == QLatin1String("Save") || button->toolTip() == "Save")
-                    saveButton = button;
+            // The dock's file bar: New, Open, Save.
+            auto *save = dock->findChild<QPushButton *>("pushButton_Save");
+            QVERIFY(save);
             chosenFiles = QStringList{sequenceFile};
-            if (save)
-                save->trigger();
-            else if (saveButton)
-                saveButton->click();
+            save->click();
             QVERIFY2(QFile::exists(sequenceFile), "the sequence was not saved");
             QFile text(sequenceFile);
             QVERIFY(text.open(QIODevice::ReadOnly));
@@ -559,7 +591,7 @@ private slots:
         QCOMPARE(number(child<QLineEdit>("lineEdit_cog_tz")), 20.0);
         QCOMPARE(number(child<QLineEdit>("lineEdit_pivot_z")), 50.0);
         QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
-        if (auto *table = sequenceDock()->findChild<QTableView *>()) {
+        if (QTableView *table = sequenceTable()) {
             QCOMPARE(table->model()->rowCount(), 6);
             QCOMPARE(table->model()->index(5, 1).data().toDouble(), 4.0);
         }
