@@ -2,15 +2,13 @@
 // repairs, saved without the run-only fields.
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
+#include "hexfilelimit.h"
 #include "hextest.h"
 #include "logcapture.h"
 
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -90,26 +88,6 @@ QString fieldText(const ST_APP_CONFIG &c, const QString &key)
     if (key == QLatin1String("Misc/WindowSize"))
         return QStringLiteral("%1x%2").arg(c.WindowSize.width()).arg(c.WindowSize.height());
     return QStringLiteral("<unknown key>");
-}
-
-// Runs action with every write past limit bytes failing (a full disk; the
-// limit holds for root too). False when the limit cannot be set.
-template <typename Action>
-bool withFileSizeLimit(rlim_t limit, Action action)
-{
-    struct rlimit saved;
-    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
-        return false;
-    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = limit;
-    const bool set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    if (set) {
-        action();
-        setrlimit(RLIMIT_FSIZE, &saved);
-    }
-    std::signal(SIGXFSZ, previousHandler);
-    return set;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -431,7 +409,7 @@ private slots:
         G_AppConfig.Language = QStringLiteral("en");
         G_AppConfig.mainWindowState = QByteArray(2000, 'x');
         QStringList warnings;
-        QVERIFY(withFileSizeLimit(200, [&] {
+        QVERIFY(hexWithFileSizeLimit(200, [&] {
             LogCapture capture;
             saveConfig();
             warnings = capture.warnings();
@@ -472,7 +450,7 @@ private slots:
         QVERIFY(oldContent.size() < 300 && oldContent.size() > 100);
 
         QStringList warnings;
-        QVERIFY(withFileSizeLimit(rlim_t(limit), [&] {
+        QVERIFY(hexWithFileSizeLimit(rlim_t(limit), [&] {
             LogCapture capture;
             loadConfig();
             warnings = capture.warnings();
