@@ -11,6 +11,7 @@
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
+#include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_custompositionwidget.h"
 #include "gui/cl_filemanager.h"
@@ -65,9 +66,8 @@ class TestJourneySession : public QObject
 
     std::unique_ptr<CL_MainWindow> w;
     QTemporaryDir files{QDir::tempPath() + "/journey-XXXXXX"};
-    // What the seams saw, and how the next boxes and dialogs are answered.
+    // What the seams saw, and the files the next dialogs choose.
     QStringList popups;
-    QList<QMessageBox::StandardButton> answers;
     QList<ST_FILE_DIALOG_REQUEST> fileRequests;
     QStringList chosenFiles;
     QString projectFile;
@@ -201,8 +201,11 @@ private slots:
         QVERIFY(hexInstallDemo());
         CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
             popups << box.text;
-            if (!answers.isEmpty())
-                return answers.takeFirst();
+            // At exit: the project was saved by hand when it could be.
+            if (box.text == QLatin1String(kSaveBeforeExit))
+                return QMessageBox::No;
+            if (box.text == QLatin1String(kExitQuestion))
+                return QMessageBox::Yes;
             return box.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
         });
         CL_FileManager::pb_fn_SetFileDialogHook([this](const ST_FILE_DIALOG_REQUEST &request) {
@@ -569,17 +572,20 @@ private slots:
     void exitAndStartAgainOnTheProject()
     {
         popups.clear();
-        answers = {QMessageBox::Yes};
         QVERIFY(w->close());
         const QStringList asked = takePopups();
-        QVERIFY2(asked.isEmpty() || asked == QStringList{kExitQuestion} ||
-                     asked == QStringList{kSaveBeforeExit},
+        const bool saved = !projectFile.isEmpty() && QFile::exists(projectFile);
+        // A saved project asks whether to exit; an unsaved one whether to save.
+        QVERIFY2(asked == QStringList{saved ? kExitQuestion : kSaveBeforeExit} || asked.isEmpty(),
                  qPrintable(asked.join(" | ")));
         QVERIFY(QFile::exists(G_ConfigPath));
         w.reset();
 
         if (projectFile.isEmpty() || !QFile::exists(projectFile))
             JOURNEY_PENDING("saving a project, so there is none to start again on,");
+        QVERIFY(QFile::exists(G_AutosavePath));
+        // As a new process would: the project record back at its defaults.
+        G_Project = ST_PROJECT();
         startWindow(projectFile);
         QTRY_COMPARE(child<QComboBox>("comboBox_model")->currentText(), QStringLiteral("TARN"));
         QVERIFY(waitForModel());
@@ -598,7 +604,6 @@ private slots:
         shoot("started_again");
 
         // A close right after the load asks whether to exit; Yes ends it.
-        answers = {QMessageBox::Yes};
         QVERIFY(w->close());
         QCOMPARE(takePopups(), QStringList{kExitQuestion});
         std::unique_ptr<QSettings> autosave(openIni(G_AutosavePath));
