@@ -11,6 +11,7 @@
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
+#include "core/cl_simulationmode.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_custompositionwidget.h"
@@ -261,6 +262,11 @@ private slots:
         QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
         QCOMPARE(tx->property("error").toBool(), false);
         QCOMPARE(number(child<QLineEdit>("lineEdit_tx_val")), 10.0);
+        // The machine gets there in a motion of about 1.5 s.
+        QElapsedTimer motion;
+        motion.start();
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(G_HexapodState.currentPose[0] - 10.0) < 1e-6, 6000);
+        QVERIFY2(motion.elapsed() > 1000, qPrintable(QString::number(motion.elapsed())));
         shoot("pose_valid");
 
         type(tx, "100");
@@ -269,6 +275,9 @@ private slots:
         QVERIFY2(validity()->toolTip().contains("\n- Factory workspace limits"),
                  qPrintable(validity()->toolTip()));
         QCOMPARE(tx->property("error").toBool(), true);
+        // An unreachable pose leaves the machine where it is.
+        QTest::qWait(500);
+        QCOMPARE(G_HexapodState.currentPose[0], 10.0);
         shoot("pose_invalid");
 
         type(tx, "5");
