@@ -10,8 +10,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
+
+// The hot paths take their small helpers and Qt's inline matrix and vector
+// operators in place: the same operations, without the calls.
+#if defined(__GNUC__)
+#define HEX_FLATTEN __attribute__((flatten))
+#define HEX_NOINLINE __attribute__((noinline))
+#else
+#define HEX_FLATTEN
+#define HEX_NOINLINE
+#endif
 
 constexpr float kGravity = 10.0f;
 constexpr double kRadToDeg = 57.29577951308232;
@@ -30,6 +41,136 @@ double toMm(double v)
 double toDeg(double v)
 {
     return CL_GuiManager::pb_fn_ConvertToSI(v, QStringLiteral("deg"), false);
+}
+
+// QVector3D's out-of-line products, length and normalisation written inline:
+// the same operations in the same order and precision (float, the length and
+// normalisation in double), so the same bits without a call into the library.
+inline QVector3D cross(const QVector3D &a, const QVector3D &b)
+{
+    return QVector3D(a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(),
+                     a.x() * b.y() - a.y() * b.x());
+}
+
+inline float dot(const QVector3D &a, const QVector3D &b)
+{
+    return a.x() * b.x() + a.y() * b.y() + a.z() * b.z();
+}
+
+inline double squaredLength(const QVector3D &v)
+{
+    return double(v.x()) * double(v.x()) + double(v.y()) * double(v.y()) +
+           double(v.z()) * double(v.z());
+}
+
+inline float length(const QVector3D &v)
+{
+    return static_cast<float>(std::sqrt(squaredLength(v)));
+}
+
+inline QVector3D unit(const QVector3D &v)
+{
+    const double len = squaredLength(v);
+    if (qFuzzyIsNull(len - 1.0f))
+        return v;
+    if (qFuzzyIsNull(len))
+        return QVector3D();
+    const double root = std::sqrt(len);
+    return QVector3D(static_cast<float>(double(v.x()) / root),
+                     static_cast<float>(double(v.y()) / root),
+                     static_cast<float>(double(v.z()) / root));
+}
+
+// Angle between two directions in degrees, [0, 180].
+inline double jointAngle(const QVector3D &x, const QVector3D &y)
+{
+    return std::atan2(static_cast<double>(length(cross(x, y))), static_cast<double>(dot(x, y))) *
+           kRadToDeg;
+}
+
+// Twist of a screw actuator as a length: the signed angle about the leg u
+// from the base joint axis to the platform joint axis a, times the lead.
+inline double screwTorsion(const QVector3D &fixedAxis, const QVector3D &a, const QVector3D &u,
+                           double lead)
+{
+    const QVector3D c1 = cross(fixedAxis, u);
+    const QVector3D c2 = cross(a, u);
+    const QVector3D c3 = cross(c2, c1);
+    const float d = dot(c2, c1);
+    const double s = (dot(c3, u) < 0.0f) ? 1.0 : -1.0;
+    return std::atan2(s * static_cast<double>(length(c3)), static_cast<double>(d)) * kRadToDeg *
+           lead / 360.0;
+}
+
+// True when a transform component takes the matrix for a pure rotation and
+// translation: then its decomposition is QQuaternion::fromRotationMatrix of
+// the 3x3 part and the last column, with nothing else in between. The
+// component allows 1e-5 on the determinant and the squared column norms (in
+// float); this asks for half of it (in double), so no rounding difference can
+// put a matrix on the other side. Any other matrix goes to the component.
+bool isPlainRigidMotion(const QMatrix4x4 &m)
+{
+    if (!(m(3, 0) == 0.0f && m(3, 1) == 0.0f && m(3, 2) == 0.0f && m(3, 3) == 1.0f))
+        return false;
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a[r][c] = m(r, c);
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    constexpr double margin = 0.5e-5;
+    if (!(std::fabs(det - 1.0) <= margin))
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        const double n = a[0][c] * a[0][c] + a[1][c] * a[1][c] + a[2][c] * a[2][c];
+        if (!(std::fabs(n - 1.0) <= margin))
+            return false;
+    }
+    return true;
+}
+
+// Tests the travel search knows to pass without their arc tangent. The search
+// needs only whether a test fails, so where the value provably lies inside
+// the range (with a margin a million times any rounding of the arithmetic or
+// of atan2) the arc tangent is not taken; near a limit it is, and the test
+// is the full check's own. The result is the same "valid or not".
+//
+// A joint angle is atan2(y, x) * kRadToDeg with y = |a x b| >= 0, so it lies
+// in [0, 180]: a lower limit <= 0 always holds, and for x > 0 the upper one
+// holds when y / x is below tan(upper limit), less the margin. Returns that
+// tangent; 0 when the certificate never applies, infinity when the range
+// holds every angle.
+double angleCertificate(double low, double high)
+{
+    if (!(low <= 0.0))
+        return 0.0;
+    if (high >= 180.001)
+        return std::numeric_limits<double>::infinity();
+    const double theta = high / kRadToDeg * (1.0 - 1e-9);
+    return (theta > 0.0 && theta < 1.5) ? std::tan(theta) : 0.0;
+}
+
+inline bool angleSurelyInRange(double tangent, double y, double x)
+{
+    return x > 0.0 && y < x * tangent;
+}
+
+// A screw torsion is atan2(...) * kRadToDeg * lead / 360 with the arc
+// tangent in [-pi, pi]: never more than half the lead.
+double torsionBound(double lead)
+{
+    return std::fabs(lead) * 0.5 * (1.0 + 1e-9);
+}
+
+// Leg length |L| - torsion + reference, surely inside [low, high].
+inline bool lengthSurelyInRange(double jointDistance, double reference, double bound, double low,
+                                double high)
+{
+    const double middle = jointDistance + reference;
+    const double slack =
+        bound + 1e-9 * (std::fabs(jointDistance) + std::fabs(reference) + bound + 1.0);
+    return middle - slack >= low && middle + slack <= high;
 }
 
 } // namespace
@@ -52,10 +193,18 @@ ST_KINEMATIC_POSE CL_KinematicCalcul::pb_fn_MatrixToPose(const QMatrix4x4 &matri
     // is kept for the whole run; a fresh one ignores a matrix equal to the
     // identity and one that is kept ignores a matrix equal to its last one,
     // so both cases are brought back to what a fresh component gives.
+    // The frame products of the engine are rigid motions: for them the
+    // component's arithmetic is done here directly, without the object and
+    // its notifications (isPlainRigidMotion says when that is exact).
     static Qt3DCore::QTransform *transform = new Qt3DCore::QTransform();
     QVector3D t;
     QQuaternion q;
-    if (!(matrix == QMatrix4x4())) {
+    if (matrix == QMatrix4x4()) {
+        // a fresh component ignores it: no translation, no rotation
+    } else if (isPlainRigidMotion(matrix)) {
+        q = QQuaternion::fromRotationMatrix(matrix.toGenericMatrix<3, 3>());
+        t = QVector3D(matrix(0, 3), matrix(1, 3), matrix(2, 3));
+    } else {
         const QMatrix4x4 last = transform->matrix();
         if (matrix == last &&
             std::memcmp(matrix.constData(), last.constData(), 16 * sizeof(float)) != 0) {
@@ -182,10 +331,17 @@ void setMountingGravityVector(float x, float y, float z)
 const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues()
 {
     const ST_PARAM_TABLE &table = parameterFile.paramTable;
-    if (modelValues.valid && modelValues.table.defs.isSharedWith(table.defs) &&
-        modelValues.table.ids.isSharedWith(table.ids))
-        return modelValues;
+    if (!modelValues.valid || !modelValues.table.defs.isSharedWith(table.defs) ||
+        !modelValues.table.ids.isSharedWith(table.ids))
+        pv_fn_ReadModelValues();
+    return modelValues;
+}
 
+// Out of line, so that the check above stays a few instructions wherever it
+// is taken in place.
+HEX_NOINLINE void CL_KinematicCalcul::pv_fn_ReadModelValues()
+{
+    const ST_PARAM_TABLE &table = parameterFile.paramTable;
     ST_MODEL_VALUES m;
     m.table = table;
     m.valid = true;
@@ -237,27 +393,93 @@ const CL_KinematicCalcul::ST_MODEL_VALUES &CL_KinematicCalcul::pv_fn_ModelValues
         m.fixedHigh[i] = toDeg(numberAt(jFixMax, i)) + deltaUJ;
         m.mobileLow[i] = toDeg(numberAt(jMobMin, i)) - deltaUJ;
         m.mobileHigh[i] = toDeg(numberAt(jMobMax, i)) + deltaUJ;
+        m.torsionBound[i] = torsionBound(m.lead[i]);
+        m.fixedTan[i] = angleCertificate(m.fixedLow[i], m.fixedHigh[i]);
+        m.mobileTan[i] = angleCertificate(m.mobileLow[i], m.mobileHigh[i]);
     }
     modelValues = m;
-    return modelValues;
 }
 
 // ---------------------------------------------------------------- inverse kinematics
 
-ST_KINEMATIC_RESULT &
+namespace {
+
+// Load wrench: the support the legs must give, -10 m g, about the platform
+// origin; forces in N, moments in N.mm.
+struct ST_LOAD
+{
+    QVector3D origin; // platform origin in the machine frame
+    QVector3D g;      // unit gravity
+    double wrench[6] = {0, 0, 0, 0, 0, 0};
+};
+
+ST_LOAD loadOf(const QMatrix4x4 &M, const QVector3D &gravity, const QVector3D &payloadCoG,
+               double payloadMass, const QVector3D &platformCoG, double platformMass)
+{
+    ST_LOAD load;
+    load.origin = M * QVector3D(0.0f, 0.0f, 0.0f);
+    const QVector3D p1 = M * payloadCoG;
+    const QVector3D p2 = M * platformCoG;
+    load.g = unit(gravity);
+    const QVector3D w1 = static_cast<float>(-kGravity * payloadMass) * load.g;
+    const QVector3D w2 = static_cast<float>(-kGravity * platformMass) * load.g;
+    const QVector3D force = w1 + w2;
+    const QVector3D torque = cross(p1 - load.origin, w1) + cross(p2 - load.origin, w2);
+    load.wrench[0] = force.x();
+    load.wrench[1] = force.y();
+    load.wrench[2] = force.z();
+    load.wrench[3] = torque.x();
+    load.wrench[4] = torque.y();
+    load.wrench[5] = torque.z();
+    return load;
+}
+
+// Leg forces f = J^-1 w plus each actuator's own weight along its leg.
+void legForcesOf(const double jacobian[6][6], double inverse[6][6], const double wrench[6],
+                 const double axialWeight[6], double forces[6])
+{
+    if (!CL_Math3D::pb_fn_Inverse6x6(&jacobian[0][0], &inverse[0][0])) {
+        qDebug("Singular matrix, can't find its inverse");
+        // No inverse, no forces: never the figures of an earlier pose.
+        for (int i = 0; i < 6; ++i)
+            forces[i] = 0.0;
+        return;
+    }
+    for (int i = 0; i < 6; ++i) {
+        double sum = 0.0;
+        for (int k = 0; k < 6; ++k)
+            sum += inverse[i][k] * wrench[k];
+        forces[i] = sum + axialWeight[i];
+    }
+}
+
+} // namespace
+
+const QMatrix4x4 &CL_KinematicCalcul::pv_fn_ObjectFrameInverse()
+{
+    // inverted() reads the whole object, values and type flags, so the kept
+    // inverse is redone whenever a byte of it changes (the member may be
+    // written directly).
+    static_assert(sizeof(QMatrix4x4) == 17 * sizeof(float), "QMatrix4x4 holds no padding");
+    if (!objectFrameInverseValid ||
+        std::memcmp(static_cast<const void *>(&objectFrameSeen),
+                    static_cast<const void *>(&objectFrameMatrix), sizeof(QMatrix4x4)) != 0) {
+        objectFrameSeen = objectFrameMatrix;
+        objectFrameInverse = objectFrameMatrix.inverted();
+        objectFrameInverseValid = true;
+    }
+    return objectFrameInverse;
+}
+
+HEX_FLATTEN ST_KINEMATIC_RESULT &
 CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, float Tx, float Ty,
                                                    float Tz, float Rx, float Ry, float Rz,
                                                    bool computeLoads, bool isMachinePose)
 {
-    for (int k = 0; k < 6; ++k) {
-        result.commandPose[k] = 0.0f;
-        result.machinePose[k] = 0.0f;
-        result.mobileJointsInMachine[k] = QVector3D();
-        result.legVectors[k] = QVector3D();
+    // The poses, matrices, joint points and leg vectors are all written
+    // below before anything reads them, so they are not cleared first.
+    for (int k = 0; k < 6; ++k)
         result.legOk[k] = true;
-    }
-    result.commandMatrix.setToIdentity();
-    result.machineMatrix.setToIdentity();
     result.status = 0;
     result.platformOk = true;
 
@@ -273,8 +495,8 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
         for (int k = 0; k < 6; ++k)
             result.machinePose[k] = result.commandPose[k];
     } else {
-        const ST_KINEMATIC_POSE machine = pb_fn_MatrixToPose(
-            userFrameMatrix * result.commandMatrix * objectFrameMatrix.inverted());
+        const ST_KINEMATIC_POSE machine =
+            pb_fn_MatrixToPose(userFrameMatrix * result.commandMatrix * pv_fn_ObjectFrameInverse());
         for (int k = 0; k < 6; ++k)
             result.machinePose[k] = machine[k];
         const float *mp = result.machinePose;
@@ -282,50 +504,23 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
     }
     const QMatrix4x4 &M = result.machineMatrix;
 
-    // Load wrench: the support the legs must give, -10 m g, about the platform
-    // origin; forces in N, moments in N.mm.
-    double wrench[6] = {0, 0, 0, 0, 0, 0};
-    QVector3D origin;
-    QVector3D g;
-    if (computeLoads) {
-        origin = M * QVector3D(0.0f, 0.0f, 0.0f);
-        const QVector3D p1 = M * payloadCoG;
-        const QVector3D p2 = M * model.platformCoG;
-        g = gravityDirection.normalized();
-        const QVector3D w1 = static_cast<float>(-kGravity * payloadMass) * g;
-        const QVector3D w2 = static_cast<float>(-kGravity * model.platformMass) * g;
-        const QVector3D force = w1 + w2;
-        const QVector3D torque =
-            QVector3D::crossProduct(p1 - origin, w1) + QVector3D::crossProduct(p2 - origin, w2);
-        wrench[0] = force.x();
-        wrench[1] = force.y();
-        wrench[2] = force.z();
-        wrench[3] = torque.x();
-        wrench[4] = torque.y();
-        wrench[5] = torque.z();
-    }
+    ST_LOAD load;
+    if (computeLoads)
+        load = loadOf(M, gravityDirection, payloadCoG, payloadMass, model.platformCoG,
+                      model.platformMass);
 
+    const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
     double axialWeight[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 6; ++i) {
         const QVector3D p = M * mobileJointPoints[i];
         result.mobileJointsInMachine[i] = p;
         const QVector3D L = p - fixedJointPoints[i];
         result.legVectors[i] = L;
-        const QVector3D u = L.normalized();
-        const QVector3D a = M.mapVector(mobileJointVectors[i]);
-        const QVector3D b = M.mapVector(mobileOrgAngleVectors[i]);
+        const QVector3D u = unit(L);
 
         if (model.screwing) {
-            const QVector3D c1 = QVector3D::crossProduct(fixedJointVectors[i], u);
-            const QVector3D c2 = QVector3D::crossProduct(a, u);
-            const QVector3D c3 = QVector3D::crossProduct(c2, c1);
-            const float d = QVector3D::dotProduct(c2, c1);
-            const double s = (QVector3D::dotProduct(c3, u) < 0.0f) ? 1.0 : -1.0;
-            if (isMachinePose)
-                referenceTorsions[i] = 0.0;
-            result.legTorsions[i] =
-                std::atan2(s * static_cast<double>(c3.length()), static_cast<double>(d)) *
-                kRadToDeg * model.lead[i] / 360.0;
+            const QVector3D a = M.mapVector(mobileJointVectors[i]);
+            result.legTorsions[i] = screwTorsion(fixedJointVectors[i], a, u, model.lead[i]);
         } else {
             result.legTorsions[i] = 0.0;
             referenceTorsions[i] = 0.0;
@@ -333,21 +528,15 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
         if (isMachinePose)
             referenceTorsions[i] = result.legTorsions[i];
         result.legLengths[i] =
-            static_cast<double>(L.length()) - result.legTorsions[i] + referenceTorsions[i];
+            static_cast<double>(length(L)) - result.legTorsions[i] + referenceTorsions[i];
 
         if (computeLoads) {
-            const QVector3D &f = fixedOrgAngleVectors[i];
-            result.fixedJointAngles[i] =
-                std::atan2(static_cast<double>(QVector3D::crossProduct(u, f).length()),
-                           static_cast<double>(QVector3D::dotProduct(u, f))) *
-                kRadToDeg;
-            const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
-            const QVector3D su = sigma * u;
-            result.mobileJointAngles[i] =
-                std::atan2(static_cast<double>(QVector3D::crossProduct(su, b).length()),
-                           static_cast<double>(QVector3D::dotProduct(su, b))) *
-                kRadToDeg;
-            const QVector3D moment = QVector3D::crossProduct(u, origin - p);
+            const QVector3D b = M.mapVector(mobileOrgAngleVectors[i]);
+            result.fixedJointAngles[i] = jointAngle(u, fixedOrgAngleVectors[i]);
+            // Platform angle against sigma u: for most models the leg seen
+            // from the platform joint.
+            result.mobileJointAngles[i] = jointAngle(sigma * u, b);
+            const QVector3D moment = cross(u, load.origin - p);
             result.jacobian[0][i] = u.x();
             result.jacobian[1][i] = u.y();
             result.jacobian[2][i] = u.z();
@@ -355,28 +544,14 @@ CL_KinematicCalcul::pb_fn_ComputeInverseKinematics(ST_KINEMATIC_RESULT &result, 
             result.jacobian[4][i] = moment.y();
             result.jacobian[5][i] = moment.z();
             // Compression positive, as f = J^-1 w: the moving mass loads its leg.
-            const QVector3D w3 = static_cast<float>(-kGravity * model.actuatorMass[i]) * g;
-            axialWeight[i] = QVector3D::dotProduct(u, w3);
+            const QVector3D w3 = static_cast<float>(-kGravity * model.actuatorMass[i]) * load.g;
+            axialWeight[i] = dot(u, w3);
         }
     }
 
-    if (computeLoads) {
-        const bool inverted =
-            CL_Math3D::pb_fn_Inverse6x6(&result.jacobian[0][0], &result.jacobianInverse[0][0]);
-        if (!inverted) {
-            qDebug("Singular matrix, can't find its inverse");
-            // No inverse, no forces: never the figures of an earlier pose.
-            for (int i = 0; i < 6; ++i)
-                result.legForces[i] = 0.0;
-        } else {
-            for (int i = 0; i < 6; ++i) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k)
-                    sum += result.jacobianInverse[i][k] * wrench[k];
-                result.legForces[i] = sum + axialWeight[i];
-            }
-        }
-    }
+    if (computeLoads)
+        legForcesOf(result.jacobian, result.jacobianInverse, load.wrench, axialWeight,
+                    result.legForces);
     return result;
 }
 
@@ -443,15 +618,156 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeAndCheckPose(ST_KINEMATIC_
 
 // ---------------------------------------------------------------- travel search
 
-bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float pose[6])
+// poseMatrix of a pose with the rotation kept for the last angles (bit for
+// bit: pb_fn_PoseToMatrix is this same rotation placed next to T). With a
+// new machine rotation the platform's joint vectors are turned again.
+QMatrix4x4 CL_KinematicCalcul::pv_fn_SearchPoseMatrix(const float pose[6], bool isMachinePose)
 {
-    float p[6];
+    ST_SEARCH_MEMO &memo = searchMemo;
+    bool &kept = isMachinePose ? memo.machine : memo.command;
+    float *angles = isMachinePose ? memo.machineAngles : memo.commandAngles;
+    QMatrix3x3 &rotation = isMachinePose ? memo.machineRotation : memo.commandRotation;
+    const bool fresh = !kept || std::memcmp(angles, pose + 3, 3 * sizeof(float)) != 0;
+    if (fresh) {
+        const QVector3D r = CL_Math3D::pb_fn_DegToRad(pose[3], pose[4], pose[5]);
+        rotation = CL_Math3D::pb_fn_EulerToRotationMatrix(r.x(), r.y(), r.z());
+        std::memcpy(angles, pose + 3, 3 * sizeof(float));
+        kept = true;
+    }
+    const QMatrix4x4 M = CL_Math3D::pb_fn_RotationTranslationToMatrix(
+        QVector3D(pose[0], pose[1], pose[2]), rotation);
+    if (isMachinePose && fresh)
+        for (int i = 0; i < 6; ++i) {
+            memo.mobileJointVectors[i] = M.mapVector(mobileJointVectors[i]);
+            memo.mobileOrgAngleVectors[i] = M.mapVector(mobileOrgAngleVectors[i]);
+        }
+    return M;
+}
+
+// The first six values of pb_fn_MatrixToPose, with the angles kept for the
+// last rotation block: a rigid motion's angles are a function of that block
+// alone, and a block seen before was taken as a rigid motion.
+void CL_KinematicCalcul::pv_fn_SearchMachinePose(const QMatrix4x4 &product, float machinePose[6])
+{
+    ST_SEARCH_MEMO &memo = searchMemo;
+    float block[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            block[3 * r + c] = product(r, c);
+    const bool identity = product == QMatrix4x4();
+    if (!identity && memo.euler && std::memcmp(block, memo.eulerBlock, sizeof block) == 0 &&
+        product(3, 0) == 0.0f && product(3, 1) == 0.0f && product(3, 2) == 0.0f &&
+        product(3, 3) == 1.0f) {
+        for (int k = 0; k < 3; ++k) {
+            machinePose[k] = product(k, 3);
+            machinePose[k + 3] = memo.eulerDegrees[k];
+        }
+        return;
+    }
+    const ST_KINEMATIC_POSE pose = pb_fn_MatrixToPose(product);
     for (int k = 0; k < 6; ++k)
-        p[k] = pose[k];
-    p[axis] = static_cast<float>(value);
-    ST_KINEMATIC_RESULT &r = searchResult;
-    pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
-    return r.status == 0;
+        machinePose[k] = pose[k];
+    if (!identity && isPlainRigidMotion(product)) {
+        std::memcpy(memo.eulerBlock, block, sizeof block);
+        for (int k = 0; k < 3; ++k)
+            memo.eulerDegrees[k] = pose[k + 3];
+        memo.euler = true;
+    }
+}
+
+// The search's check answers only "valid or not". It runs the same tests on
+// the same numbers as pb_fn_ComputeAndCheckPose, computed by the same
+// operations, but the cheapest first and only until one fails; the leg
+// forces, and the 6x6 inverse they need, only once every other test holds.
+// Valid here is therefore exactly status 0 there. Nothing of the full
+// record is kept: a search's record is never shown.
+HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, const float pose[6])
+{
+    const ST_MODEL_VALUES &model = pv_fn_ModelValues();
+    if (payloadMass > model.payloadMax)
+        return false;
+    float c[6];
+    for (int k = 0; k < 6; ++k)
+        c[k] = pose[k];
+    c[axis] = static_cast<float>(value);
+    // The one thing a full run leaves behind: without screw actuators it
+    // clears the reference torsions.
+    if (!model.screwing)
+        for (int i = 0; i < 6; ++i)
+            referenceTorsions[i] = 0.0;
+
+    const QMatrix4x4 C = pv_fn_SearchPoseMatrix(c, false);
+    float machine[6];
+    pv_fn_SearchMachinePose(userFrameMatrix * C * pv_fn_ObjectFrameInverse(), machine);
+    for (int k = 0; k < 6; ++k) {
+        const double v = machine[k];
+        if (model.workspaceLow[k] > v || v > model.workspaceHigh[k])
+            return false;
+    }
+    const QMatrix4x4 M = pv_fn_SearchPoseMatrix(machine, true);
+    const QVector3D *turnedJointVectors = searchMemo.mobileJointVectors;
+    const QVector3D *turnedOrgAngleVectors = searchMemo.mobileOrgAngleVectors;
+
+    QVector3D points[6], units[6];
+    for (int i = 0; i < 6; ++i) {
+        const QVector3D p = M * mobileJointPoints[i];
+        const QVector3D L = p - fixedJointPoints[i];
+        const QVector3D u = unit(L);
+        points[i] = p;
+        units[i] = u;
+        const double jointDistance = static_cast<double>(length(L));
+        if (model.screwing &&
+            lengthSurelyInRange(jointDistance, referenceTorsions[i], model.torsionBound[i],
+                                model.lengthLow[i], model.lengthHigh[i]))
+            continue;
+        double torsion = 0.0;
+        if (model.screwing)
+            torsion = screwTorsion(fixedJointVectors[i], turnedJointVectors[i], u, model.lead[i]);
+        const double legLength = jointDistance - torsion + referenceTorsions[i];
+        if (model.lengthLow[i] > legLength || legLength > model.lengthHigh[i])
+            return false;
+    }
+
+    const float sigma = model.positiveLegSign ? 1.0f : -1.0f;
+    for (int i = 0; i < 6; ++i) {
+        const QVector3D &u = units[i];
+        const QVector3D &f = fixedOrgAngleVectors[i];
+        if (!angleSurelyInRange(model.fixedTan[i], static_cast<double>(length(cross(u, f))),
+                                static_cast<double>(dot(u, f)))) {
+            const double fixedAngle = jointAngle(u, f);
+            if (model.fixedLow[i] > fixedAngle || fixedAngle > model.fixedHigh[i])
+                return false;
+        }
+        const QVector3D su = sigma * u;
+        const QVector3D &b = turnedOrgAngleVectors[i];
+        if (!angleSurelyInRange(model.mobileTan[i], static_cast<double>(length(cross(su, b))),
+                                static_cast<double>(dot(su, b)))) {
+            const double mobileAngle = jointAngle(su, b);
+            if (model.mobileLow[i] > mobileAngle || mobileAngle > model.mobileHigh[i])
+                return false;
+        }
+    }
+
+    const ST_LOAD load =
+        loadOf(M, gravityDirection, payloadCoG, payloadMass, model.platformCoG, model.platformMass);
+    double jacobian[6][6], inverse[6][6], axialWeight[6], forces[6];
+    for (int i = 0; i < 6; ++i) {
+        const QVector3D &u = units[i];
+        const QVector3D moment = cross(u, load.origin - points[i]);
+        jacobian[0][i] = u.x();
+        jacobian[1][i] = u.y();
+        jacobian[2][i] = u.z();
+        jacobian[3][i] = moment.x();
+        jacobian[4][i] = moment.y();
+        jacobian[5][i] = moment.z();
+        const QVector3D w3 = static_cast<float>(-kGravity * model.actuatorMass[i]) * load.g;
+        axialWeight[i] = dot(u, w3);
+    }
+    legForcesOf(jacobian, inverse, load.wrench, axialWeight, forces);
+    for (int i = 0; i < 6; ++i)
+        if (model.forceMin[i] > forces[i] || forces[i] > model.forceMax[i])
+            return false;
+    return true;
 }
 
 double CL_KinematicCalcul::pb_fn_FindAxisTravelLimit(int axis, bool searchMaximum, float Tx,
@@ -461,6 +777,7 @@ double CL_KinematicCalcul::pb_fn_FindAxisTravelLimit(int axis, bool searchMaximu
     if (axis < 0 || axis > 5)
         return 0.0;
     const float pose[6] = {Tx, Ty, Tz, Rx, Ry, Rz};
+    searchMemo = ST_SEARCH_MEMO(); // nothing carried over from another search
     const double A = travelMin[axis];
     const double B = travelMax[axis];
     const double Z = zeroCommandPose[axis];

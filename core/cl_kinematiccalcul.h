@@ -168,12 +168,41 @@ private:
         double fixedHigh[6] = {}; // FixedMax + DeltaUJ
         double mobileLow[6] = {};
         double mobileHigh[6] = {};
+        // For the travel search: bounds under which a test is known to pass
+        // without its arc tangent (see the .cpp).
+        double torsionBound[6] = {}; // |torsion| never exceeds it
+        double fixedTan[6] = {};     // angle surely in range when |u x f| < (u . f) * fixedTan
+        double mobileTan[6] = {};
     };
     const ST_MODEL_VALUES &pv_fn_ModelValues();
+    void pv_fn_ReadModelValues();
+    const QMatrix4x4 &pv_fn_ObjectFrameInverse();
     bool pv_fn_IsPoseValid(int axis, double value, const float pose[6]);
 
+    // What the checks of one travel search keep of the last pose checked:
+    // rotations, which along a translation axis are the same at every check.
+    struct ST_SEARCH_MEMO
+    {
+        bool command = false; // commandAngles (deg) -> commandRotation
+        float commandAngles[3] = {};
+        QMatrix3x3 commandRotation;
+        bool euler = false; // rotation block of a frame product -> its angles (deg)
+        float eulerBlock[9] = {};
+        float eulerDegrees[3] = {};
+        bool machine = false; // machineAngles (deg) -> machineRotation, turned vectors
+        float machineAngles[3] = {};
+        QMatrix3x3 machineRotation;
+        QVector3D mobileJointVectors[6];
+        QVector3D mobileOrgAngleVectors[6];
+    };
+    QMatrix4x4 pv_fn_SearchPoseMatrix(const float pose[6], bool isMachinePose);
+    void pv_fn_SearchMachinePose(const QMatrix4x4 &product, float machinePose[6]);
+
     ST_MODEL_VALUES modelValues;
-    ST_KINEMATIC_RESULT searchResult; // scratch record of the travel search
+    ST_SEARCH_MEMO searchMemo;
+    QMatrix4x4 objectFrameSeen; // objectFrameMatrix when its inverse was taken
+    QMatrix4x4 objectFrameInverse;
+    bool objectFrameInverseValid = false;
 };
 
 // Set-up of the frames, payload and gravity: each writes G_Project and the engine.

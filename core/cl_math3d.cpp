@@ -1,8 +1,10 @@
 #include "core/cl_math3d.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 CL_Math3D::~CL_Math3D() = default;
 
@@ -157,133 +159,216 @@ void CL_Math3D::pv_fn_Adjugate6(const double m[36], double adjugate[36])
 
 namespace {
 
-// All sub-determinants that the row-0 cofactor expansion of the determinant
-// and of the 36 order-5 cofactors reach, each evaluated once. A minor is named
-// by its rows and its column mask over the 6x6 matrix; it is expanded along
-// its lowest row, the columns taken in ascending order with the sign starting
-// at +1, exactly as the recursive expansion does, so every value is the same
-// double the recursion gives.
+// The determinant and the 36 order-5 cofactors by cofactor expansion, with
+// every sub-determinant they have in common evaluated once. Each minor is
+// expanded along its lowest row, the columns in ascending order, the sign
+// starting at +1, each term (sign * element) * minor added to a sum that
+// starts at 0.0: exactly what the recursive expansion does, so every value
+// is the same double.
 //
-// The row sets reached are, for order k, the last k rows and the last k + 1
-// rows less one row above the lowest: k + 1 sets, 20 in all.
-struct MinorTables
+// The row sets reached are, for order k, the last k rows (A_k) and the last
+// k + 1 rows less one row above the lowest (the k sets B_k); 20 in all. Every
+// B_k is expanded along the same row, 5 - k, and its rest minors are the k
+// sets of order k - 1, one each. So the minors of one column set are kept
+// as lanes, B_k first and A_k last, and the B_k of the next order are
+// computed lane by lane, two lanes at a time: the lane arithmetic is the
+// scalar arithmetic, only two sums run side by side.
+#if defined(__GNUC__)
+typedef double Lanes __attribute__((vector_size(16)));
+#else
+struct Lanes
 {
-    struct RowSet
+    double v[2] = {0.0, 0.0};
+    double &operator[](int i) { return v[i]; }
+    double operator[](int i) const { return v[i]; }
+    Lanes &operator+=(const Lanes &o)
     {
-        int firstRow;  // the row expanded along
-        int restIndex; // index of the row set without it (order k - 1), -1 for k = 1
-    };
-    RowSet rowSets[20];
-    int rowSetStart[7] = {}; // first index of order k
-    int rowSetCount[7] = {};
-    int fullSetIndex[6] = {}; // order 5: the set without row i
-    int colMasks[7][20] = {}; // order k: every mask of k columns, ascending
-    int colMaskCount[7] = {};
-    int colList[64][6] = {}; // columns of a mask, ascending
-    int colCount[64] = {};
+        v[0] += o.v[0];
+        v[1] += o.v[1];
+        return *this;
+    }
+    friend Lanes operator*(double s, const Lanes &a) { return Lanes{{s * a.v[0], s * a.v[1]}}; }
+    friend Lanes operator*(const Lanes &a, const Lanes &b)
+    {
+        return Lanes{{a.v[0] * b.v[0], a.v[1] * b.v[1]}};
+    }
+    friend Lanes operator/(const Lanes &a, const Lanes &b)
+    {
+        return Lanes{{a.v[0] / b.v[0], a.v[1] / b.v[1]}};
+    }
+};
+#endif
 
-    MinorTables()
+constexpr int bitCount(int mask)
+{
+    int n = 0;
+    for (; mask != 0; mask &= mask - 1)
+        ++n;
+    return n;
+}
+
+constexpr int lowestBit(int mask)
+{
+    int b = 0;
+    while ((mask & (1 << b)) == 0)
+        ++b;
+    return b;
+}
+
+// Column j (counted in ascending order) of a column mask.
+constexpr int columnOf(int mask, int j)
+{
+    for (int c = 0; c < 6; ++c)
+        if ((mask & (1 << c)) != 0 && j-- == 0)
+            return c;
+    return -1;
+}
+
+// Index of a column mask among the masks of as many columns, ascending.
+constexpr int rankOf(int mask)
+{
+    int r = 0;
+    for (int other = 1; other < mask; ++other)
+        if (bitCount(other) == bitCount(mask))
+            ++r;
+    return r;
+}
+
+struct ColumnMasks
+{
+    int mask[7][20] = {}; // order k: every mask of k columns, ascending
+    int count[7] = {};
+    constexpr ColumnMasks()
     {
-        for (int mask = 1; mask < 64; ++mask) {
-            const int k = __builtin_popcount(static_cast<unsigned>(mask));
-            colMasks[k][colMaskCount[k]++] = mask;
-            for (int c = 0; c < 6; ++c)
-                if (mask & (1 << c))
-                    colList[mask][colCount[mask]++] = c;
-        }
-        int masks[20];
-        int n = 0;
-        for (int k = 1; k <= 5; ++k) {
-            rowSetStart[k] = n;
-            const int suffix = (0x3F << (6 - k)) & 0x3F;
-            masks[n++] = suffix;
-            const int wider = (0x3F << (5 - k)) & 0x3F;
-            for (int i = 6 - k; i < 6; ++i)
-                masks[n++] = wider & ~(1 << i);
-            rowSetCount[k] = n - rowSetStart[k];
-        }
-        for (int idx = 0; idx < n; ++idx) {
-            const int mask = masks[idx];
-            const int k = __builtin_popcount(static_cast<unsigned>(mask));
-            const int first = __builtin_ctz(static_cast<unsigned>(mask));
-            const int rest = mask & ~(1 << first);
-            int restIndex = -1;
-            for (int j = 0; j < n && k > 1; ++j)
-                if (masks[j] == rest)
-                    restIndex = j;
-            rowSets[idx] = {first, restIndex};
-            if (k == 5)
-                for (int i = 0; i < 6; ++i)
-                    if (mask == (0x3F & ~(1 << i)))
-                        fullSetIndex[i] = idx;
+        for (int m = 1; m < 64; ++m) {
+            const int k = bitCount(m);
+            mask[k][count[k]++] = m;
         }
     }
 };
+constexpr ColumnMasks kMasks;
 
-const MinorTables &minorTables()
+// Rows of lane l of order k, to check the layout described above.
+constexpr int laneRows(int k, int l)
 {
-    static const MinorTables tables;
-    return tables;
+    if (k == 1)
+        return l == 0 ? 1 << 4 : 1 << 5;
+    if (l < k)
+        return (1 << (5 - k)) | laneRows(k - 1, l);
+    return (1 << (6 - k)) | laneRows(k - 1, k - 1);
+}
+constexpr bool layoutHolds()
+{
+    for (int k = 2; k <= 5; ++k)
+        for (int l = 0; l <= k; ++l)
+            if (bitCount(laneRows(k, l)) != k ||
+                lowestBit(laneRows(k, l)) != (l < k ? 5 - k : 6 - k))
+                return false;
+    for (int l = 0; l < 6; ++l)
+        if (laneRows(5, l) != (0x3F & ~(1 << (5 - l))))
+            return false;
+    return true;
+}
+static_assert(layoutHolds(), "order-5 lane l is the minor set without row 5 - l");
+
+template <int Mask, int J>
+constexpr int kColumn = columnOf(Mask, J);
+
+#if defined(__GNUC__)
+#define HEX_INLINE inline __attribute__((always_inline))
+#else
+#define HEX_INLINE inline
+#endif
+
+// minors[k][rank of the column mask][lane pair]
+using MinorTable = Lanes[6][20][3];
+
+HEX_INLINE double lane(const Lanes *pairs, int l)
+{
+    return pairs[l / 2][l % 2];
 }
 
-// Fills the adjugate (when the determinant is not zero); returns the determinant.
-double determinantAndAdjugate6(const double m[36], double adjugate[36])
+// One term of every minor of order K on the column set Mask: column number
+// T of the expansion.
+template <int K, int Mask, int T, std::size_t... P>
+HEX_INLINE void addTerm(const double *m, const MinorTable &minors, Lanes *b, double &a,
+                        std::index_sequence<P...>)
 {
-    const MinorTables &t = minorTables();
-    double sub[20][64];
-    for (int idx = t.rowSetStart[1]; idx < t.rowSetStart[1] + t.rowSetCount[1]; ++idx) {
-        const double *row = m + 6 * t.rowSets[idx].firstRow;
-        for (int c = 0; c < 6; ++c)
-            sub[idx][1 << c] = row[c];
-    }
-    for (int k = 2; k <= 5; ++k) {
-        for (int idx = t.rowSetStart[k]; idx < t.rowSetStart[k] + t.rowSetCount[k]; ++idx) {
-            const double *row = m + 6 * t.rowSets[idx].firstRow;
-            const double *rest = sub[t.rowSets[idx].restIndex];
-            for (int ci = 0; ci < t.colMaskCount[k]; ++ci) {
-                const int cols = t.colMasks[k][ci];
-                const int *list = t.colList[cols];
-                double sum = 0.0;
-                double sign = 1.0;
-                for (int j = 0; j < k; ++j) {
-                    const int c = list[j];
-                    sum += sign * row[c] * rest[cols & ~(1 << c)];
-                    sign = -sign;
-                }
-                sub[idx][cols] = sum;
-            }
-        }
-    }
-    const double *withoutRow0 = sub[t.fullSetIndex[0]];
+    constexpr int c = kColumn<Mask, T>;
+    constexpr double sign = (T % 2 == 0) ? 1.0 : -1.0;
+    const Lanes *rest = minors[K - 1][rankOf(Mask & ~(1 << c))];
+    const double e = sign * m[6 * (5 - K) + c];
+    ((b[P] += e * rest[P]), ...);
+    a += sign * m[6 * (6 - K) + c] * lane(rest, K - 1);
+}
+
+template <int K, int Mask, std::size_t... T>
+HEX_INLINE void expandColumnSet(const double *m, MinorTable &minors, std::index_sequence<T...>)
+{
+    constexpr int pairs = (K + 1) / 2; // the K lanes of B_K
+    using PairIndex = std::make_index_sequence<pairs>;
+    Lanes b[pairs] = {};
+    double a = 0.0;
+    (addTerm<K, Mask, static_cast<int>(T)>(m, minors, b, a, PairIndex{}), ...);
+    Lanes *out = minors[K][rankOf(Mask)];
+    for (int p = 0; p < pairs; ++p)
+        out[p] = b[p];
+    if (K % 2 == 0)
+        out[K / 2] = Lanes{a, 0.0}; // zero in the spare lane the next order reads
+    else
+        out[K / 2][1] = a;
+}
+
+template <int K, std::size_t... I>
+HEX_INLINE void fillOrder(const double *m, MinorTable &minors, std::index_sequence<I...>)
+{
+    (expandColumnSet<K, kMasks.mask[K][I]>(m, minors, std::make_index_sequence<K>{}), ...);
+}
+
+// inverse = adjugate / determinant, each element (sign * minor) / det; false,
+// the output untouched, for a zero determinant.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx", "default")))
+#endif
+bool inverse6(const double m[36], double inverse[36])
+{
+    MinorTable minors;
+    for (int c = 0; c < 6; ++c)
+        minors[1][c][0] = Lanes{m[6 * 4 + c], m[6 * 5 + c]};
+    fillOrder<2>(m, minors, std::make_index_sequence<15>{});
+    fillOrder<3>(m, minors, std::make_index_sequence<20>{});
+    fillOrder<4>(m, minors, std::make_index_sequence<15>{});
+    fillOrder<5>(m, minors, std::make_index_sequence<6>{});
+
+    // minors[5][5 - j]: the six order-5 minors without column j (the mask
+    // 0x3F less column j has rank 5 - j), lane l the one without row 5 - l.
     double det = 0.0;
     double sign = 1.0;
     for (int j = 0; j < 6; ++j) {
-        det += sign * m[j] * withoutRow0[0x3F & ~(1 << j)];
+        det += sign * m[j] * lane(minors[5][5 - j], 5);
         sign = -sign;
     }
-    if (det != 0.0) {
-        for (int i = 0; i < 6; ++i) {
-            const double *minors = sub[t.fullSetIndex[i]];
-            for (int j = 0; j < 6; ++j) {
-                const double s = ((i + j) % 2 == 0) ? 1.0 : -1.0;
-                adjugate[6 * j + i] = s * minors[0x3F & ~(1 << j)];
-            }
+    if (det == 0.0)
+        return false;
+    const Lanes d = {det, det};
+    for (int j = 0; j < 6; ++j) {
+        const Lanes *column = minors[5][5 - j];
+        for (int p = 0; p < 3; ++p) {
+            const int i = 5 - 2 * p; // lanes 2p and 2p + 1: rows i and i - 1
+            const double s = ((i + j) % 2 == 0) ? 1.0 : -1.0;
+            const Lanes q = (Lanes{s, -s} * column[p]) / d;
+            inverse[6 * j + i] = q[0];
+            inverse[6 * j + i - 1] = q[1];
         }
     }
-    return det;
+    return true;
 }
 
 } // namespace
 
 bool CL_Math3D::pb_fn_Inverse6x6(const double m[36], double inverse[36])
 {
-    double adjugate[36];
-    const double d = determinantAndAdjugate6(m, adjugate);
-    if (d == 0.0)
-        return false;
-    for (int k = 0; k < 36; ++k)
-        inverse[k] = adjugate[k] / d;
-    return true;
+    return inverse6(m, inverse);
 }
 
 double CL_Math3D::pb_fn_NearestEquivalentAngle(double reference, double angle)
