@@ -16,14 +16,25 @@ if [ ! -d "$build" ]; then
 fi
 build=$(readlink -f "$build")
 
-# Targets of Google Benchmark cases, by case name (extended regular expression).
+# Targets of Google Benchmark cases and of the ratios a program prints, by
+# name (extended regular expression).
 declare -a target_patterns=(
-  '^BM_CheckPose$'
-  '^BM_TravelRefresh$'
+  '^BM_CommandEdit$'
+  '^BM_OpenFullFileUntilShown$'
+  '^BM_EditOneCellOfFullTable$'
+  '^BM_AutosaveFullTable$'
+  '^BM_ValidateFullTableOnDemoModel'
+  '^one full check'
+  '^one full refresh'
 )
 declare -a target_texts=(
-  'at most 1.0 x the yardstick check'
-  'at most 0.5 x the yardstick refresh'
+  '< 5 ms'
+  '< 300 ms'
+  '< 20 ms'
+  '< 50 ms'
+  '< 2000 ms'
+  'at most 1.0 (engine / yardstick)'
+  'at most 0.5 (engine / yardstick)'
 )
 target_for() {
   local i
@@ -112,14 +123,16 @@ EOF
   fi
 done
 
-# Any line of a Google Benchmark program's own output that names a target
-# (a ratio, a summary) is a row too.
+# Lines of a Google Benchmark program's own output that name a target, and
+# the ratios it prints as "<label>  <ratio>  (... medians)", are rows too.
 for name in "${benches[@]}"; do
   out="$work/$name.out"
   [ -f "$out" ] && is_gbench "$build/bench/$name" || continue
   while IFS= read -r line; do
     if [[ $line =~ ^(.+):[[:space:]]*(.+)[[:space:]]\(target[[:space:]]+(.+)\)[[:space:]]*$ ]]; then
       add_row "$name: ${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}"
+    elif [[ $line =~ ^([A-Za-z].*[^[:space:]])[[:space:]]{2,}([0-9.]+)[[:space:]]+\(.*medians\)$ ]]; then
+      add_row "$name: ${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "$(target_for "${BASH_REMATCH[1]}")"
     fi
   done <"$out"
 done
