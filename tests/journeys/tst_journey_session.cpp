@@ -589,6 +589,8 @@ private slots:
                  qPrintable(asked.join(" | ")));
         QVERIFY(QFile::exists(G_ConfigPath));
         w.reset();
+        // The docks and dialogs the window hands to deleteLater go first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         if (projectFile.isEmpty() || !QFile::exists(projectFile))
             JOURNEY_PENDING("saving a project, so there is none to start again on,");
