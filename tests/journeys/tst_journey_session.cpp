@@ -219,6 +219,7 @@ private slots:
     void cleanupTestCase()
     {
         w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CL_PopUpManager::pb_fn_SetPopUpHook({});
         CL_FileManager::pb_fn_SetFileDialogHook({});
     }
