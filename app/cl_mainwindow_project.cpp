@@ -2,56 +2,247 @@
 #include "app/cl_mainwindow.h"
 
 #include "core/appconfig.h"
+#include "core/cl_kinematiccalcul.h"
+#include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
+#include "gui/cl_custompositionwidget.h"
+#include "gui/cl_filemanager.h"
+#include "gui/cl_generic.h"
+#include "gui/cl_guimanager.h"
+#include "gui/cl_popupmanager.h"
 #include "scene3d/cl_scenemodifier.h"
+#include "scene3d/cl_subwin3dview.h"
+#include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
+#include "ui_cl_subwin3dview.h"
 
 #include <QApplication>
-#include <QCloseEvent>
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
 
-// Until the project commands land, the deferred start only loads the
-// project's model, and closing saves the window's geometry.
+namespace {
+// Entry the model editor puts into the model list; never a model file.
+const char *const K_EDITOR_ENTRY = "--- VQM EDITOR ---";
+const char *const K_PROJECT_EXTENSION = ".taloryn";
+} // namespace
+
 void CL_MainWindow::pv_sl_InitModel()
 {
-    if (pv_sceneModifier == nullptr || ui->comboBox_model->count() == 0)
-        return;
-    QString model = G_Project.Model;
-    if (ui->comboBox_model->findText(model) < 0)
-        model = ui->comboBox_model->itemText(0);
-    currentModelName = model;
-    modelLoading = true;
-    const bool blocked = ui->comboBox_model->blockSignals(true);
-    ui->comboBox_model->setCurrentText(model);
-    ui->comboBox_model->blockSignals(blocked);
-    pv_sceneModifier->pb_fn_LoadModel(model, ui->checkBox_model->isChecked());
+    if (!startupProjectPath.isEmpty()) {
+        // No fall-back to the autosave: a broken file named by the user must
+        // not silently bring back another project.
+        if (loadProjectFile(startupProjectPath))
+            projectPathLabel->setText(startupProjectPath);
+    } else {
+        loadProjectFile(G_AutosavePath);
+    }
+    pv_fn_ApplyLoadedProject();
 }
 
-void CL_MainWindow::pv_fn_ApplyLoadedProject() {}
+void CL_MainWindow::pv_fn_ApplyLoadedProject()
+{
+    ST_PROJECT project = G_Project;
 
-void CL_MainWindow::pv_fn_UpdateUiFromProject() {}
+    // Plain text: a note holding tags must come back from the file unchanged.
+    ui->textEdit_project->setPlainText(project.Note);
 
-void CL_MainWindow::pv_fn_UpdateProjectFromUi() {}
+    if (pv_sceneModifier == nullptr || pv_sceneModifier->modelFiles.isEmpty()) {
+        CL_PopUpManager::pb_fn_PopUp(tr("The program will close because it failed to load the "
+                                        "models. Please try to reinstall the software."),
+                                     E_POPUP_WARNING);
+        fatalError = true;
+        close();
+        return;
+    }
 
-void CL_MainWindow::pv_sl_DefaultSettings() {}
+    if (!pv_sceneModifier->modelFiles.contains(project.Model, Qt::CaseSensitive)) {
+        const QString fallback = ST_PROJECT().Model;
+        CL_PopUpManager::pb_fn_PopUp(tr("The model used for this project is not installed. "
+                                        "\"%1\" model is loaded instead of \"%2\".")
+                                         .arg(fallback, project.Model),
+                                     E_POPUP_WARNING);
+        project.Model = fallback;
+    }
 
-void CL_MainWindow::pv_sl_ImportSettings() {}
+    setPayloadMass(project.Payload_Mass);
+    setPayloadCentreOfGravity(static_cast<float>(project.Payload_CoG[0]),
+                              static_cast<float>(project.Payload_CoG[1]),
+                              static_cast<float>(project.Payload_CoG[2]));
+
+    pv_fn_UpdateUiFromProject();
+
+    if (sequenceDock->pb_fn_IsValidSequenceText(project.Sequence_Data)) {
+        sequenceDock->pb_sl_InsertSequence(project.Sequence_Data, true, false, false);
+    } else {
+        if (!project.Sequence_Data.isEmpty())
+            CL_PopUpManager::pb_fn_PopUp(
+                tr("Sequence is not loaded. Sequence data are corrupted in project file."),
+                E_POPUP_WARNING);
+        sequenceDock->pb_sl_NewFile(false);
+    }
+
+    pv_sceneModifier->pb_fn_SetCameraInfos(project._3D_View);
+    if (project._3D_OrthogonalView != pv_sceneModifier->orthographic)
+        view3DDock->ui->tbtn_ViewMode->click();
+    if (project._3D_ContinuousRotation != pv_sceneModifier->turntableRunning)
+        view3DDock->ui->tbtn_RotateHexa->click();
+
+    const bool blocked = ui->comboBox_model->blockSignals(true);
+    ui->comboBox_model->setCurrentText(project.Model);
+    ui->comboBox_model->blockSignals(blocked);
+
+    QTimer::singleShot(0, this, &CL_MainWindow::pv_sl_ReloadModel);
+    projectState = PROJECT_LOADING;
+}
+
+void CL_MainWindow::pv_fn_UpdateUiFromProject()
+{
+    const ST_PROJECT &p = G_Project;
+    const QList<QLineEdit *> objectEdits = objectFrameWidget->pb_fn_GetLineEdits();
+    const QList<QLineEdit *> userEdits = userFrameWidget->pb_fn_GetLineEdits();
+    const QList<QLineEdit *> commands = commandWidget->pb_fn_GetLineEdits();
+    for (int i = 0; i < 6; ++i) {
+        guiManager->pb_fn_SetLineEditValue(objectEdits.at(i), p.CS_Object[i], -1);
+        guiManager->pb_fn_SetLineEditValue(userEdits.at(i), p.CS_User[i], -1);
+        guiManager->pb_fn_SetLineEditValue(commands.at(i), p.Manual_Command_uTo[i], -1);
+    }
+    guiManager->pb_fn_SetLineEditValue(ui->lineEdit_mass, p.Payload_Mass, -1);
+    const QList<QLineEdit *> cog = {ui->lineEdit_cog_tx, ui->lineEdit_cog_ty, ui->lineEdit_cog_tz};
+    const QList<QLineEdit *> gravity = {ui->lineEdit_ga_x, ui->lineEdit_ga_y, ui->lineEdit_ga_z};
+    const QList<QLineEdit *> pivot = {ui->lineEdit_pivot_x, ui->lineEdit_pivot_y,
+                                      ui->lineEdit_pivot_z};
+    for (int i = 0; i < 3; ++i)
+        guiManager->pb_fn_SetLineEditValue(cog.at(i), p.Payload_CoG[i], -1);
+    if (p.Mounting_Mode == E_MOUNTING_FREE)
+        for (int i = 0; i < 3; ++i)
+            guiManager->pb_fn_SetLineEditValue(gravity.at(i), p.Mounting_GravityVct[i], -1);
+    for (int i = 0; i < 3; ++i)
+        guiManager->pb_fn_SetLineEditValue(pivot.at(i), p.CS_PivotPoint[i], -1);
+}
+
+void CL_MainWindow::pv_fn_UpdateProjectFromUi()
+{
+    ST_PROJECT p = G_Project;
+    for (int i = 0; i < 6; ++i) {
+        p.CS_Object[i] = objectFrameWidget->pb_fn_GetValue(i);
+        p.CS_User[i] = userFrameWidget->pb_fn_GetValue(i);
+        p.Manual_Command_uTo[i] = commandWidget->pb_fn_GetValue(i);
+    }
+    auto value = [this](QLineEdit *edit) { return guiManager->pb_fn_GetLineEditInfo(edit).value; };
+    p.Payload_Mass = value(ui->lineEdit_mass);
+    p.Payload_CoG = {value(ui->lineEdit_cog_tx), value(ui->lineEdit_cog_ty),
+                     value(ui->lineEdit_cog_tz)};
+    if (p.Mounting_Mode == E_MOUNTING_FREE)
+        p.Mounting_GravityVct = {value(ui->lineEdit_ga_x), value(ui->lineEdit_ga_y),
+                                 value(ui->lineEdit_ga_z)};
+    p.CS_PivotPoint = {value(ui->lineEdit_pivot_x), value(ui->lineEdit_pivot_y),
+                       value(ui->lineEdit_pivot_z)};
+    p.Note = ui->textEdit_project->toPlainText();
+    p.Sequence_Data = sequenceDock->pb_fn_GetSequenceText(true);
+    p._3D_View = pv_sceneModifier->pb_fn_GetCameraInfos();
+    p._3D_OrthogonalView = pv_sceneModifier->orthographic;
+    p._3D_ContinuousRotation = pv_sceneModifier->turntableRunning;
+    if (p.Model == QLatin1String(K_EDITOR_ENTRY))
+        p.Model = ST_PROJECT().Model;
+    G_Project = p;
+}
+
+void CL_MainWindow::pv_sl_DefaultSettings()
+{
+    if (CL_PopUpManager::pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_WINDOW_NEW_PROJECT),
+                                     E_POPUP_QUESTION) != E_POPUP_ANSWER_YES_OK)
+        return;
+    G_Project = ST_PROJECT();
+    projectPathLabel->setText(QString());
+    pv_fn_ApplyLoadedProject();
+}
+
+void CL_MainWindow::pv_sl_ImportSettings()
+{
+    if (!CL_FileManager::pb_fn_GetOpenFileName(
+            this, tr("Project"), {QLatin1String(K_PROJECT_EXTENSION)}, &projectPath, G_DataFolder))
+        return;
+    if (!QFileInfo::exists(projectPath)) {
+        qWarning("Error : user settings file doesn't exist!");
+        return;
+    }
+    // On failure the reader has told the user; the current project stays.
+    if (!loadProjectFile(projectPath))
+        return;
+    projectPathLabel->setText(projectPath);
+    pv_fn_ApplyLoadedProject();
+}
 
 bool CL_MainWindow::pv_sl_ExportSettings()
 {
-    return false;
+    QString baseName = QStringLiteral("%1_project").arg(QLatin1String(PROJECT_PRODUCT_NAME));
+    if (!CL_FileManager::pb_fn_GetSaveFileName(this, tr("Project"),
+                                               {QLatin1String(K_PROJECT_EXTENSION)}, &projectPath,
+                                               G_DataFolder, &baseName))
+        return false;
+    pv_fn_UpdateProjectFromUi();
+    // A project that did not reach the disk is not saved: the user hears of
+    // it, the state stays, and a close waiting on this save stays open.
+    if (!saveProjectFile(projectPath)) {
+        CL_PopUpManager::pb_fn_PopUp(tr("The project could not be saved to '%1'.").arg(projectPath),
+                                     E_POPUP_WARNING);
+        return false;
+    }
+    projectPathLabel->setText(projectPath);
+    projectState = PROJECT_SAVED;
+    return true;
 }
 
 void CL_MainWindow::pv_fn_SaveOnExit()
 {
-    G_AppConfig.mainWindowGeometry = saveGeometry();
-    G_AppConfig.mainWindowState = saveState(0);
+    if (QApplication::desktop()->screenNumber(this) == -1) {
+        G_AppConfig.mainWindowGeometry = QByteArray();
+        G_AppConfig.mainWindowState = QByteArray();
+    } else {
+        G_AppConfig.mainWindowGeometry = saveGeometry();
+        G_AppConfig.mainWindowState = saveState(0);
+    }
     G_AppConfig.WindowSize = G_DesktopSize;
+    // Each write below is finished when it returns: after the close the event
+    // loop ends, and nothing deferred to it would run.
+    sequenceDock->pb_fn_Autosave();
     saveConfig();
+    pv_fn_UpdateProjectFromUi();
+    if (!saveProjectFile(G_AutosavePath))
+        qWarning().noquote()
+            << QStringLiteral("Project autosave could not be written: %1").arg(G_AutosavePath);
 }
 
 void CL_MainWindow::pv_fn_CloseProcedure(QEvent *event)
 {
+    event->ignore();
+    // The models could not be loaded: leave at once and keep the files of the
+    // previous run as they are.
+    if (fatalError) {
+        event->accept();
+        return;
+    }
+    if (projectState == PROJECT_SAVED) {
+        if (CL_PopUpManager::pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_REALLY_EXIT),
+                                         E_POPUP_QUESTION) == E_POPUP_ANSWER_YES_OK) {
+            pv_fn_SaveOnExit();
+            event->accept();
+        }
+        return;
+    }
+    const int answer = CL_PopUpManager::pb_fn_PopUp(
+        CL_Generic::pb_fn_GetText(E_TEXT_WINDOW_SAVE_BEFORE_EXIT), E_POPUP_QUESTION_CANCEL);
+    if (answer == E_POPUP_ANSWER_YES_OK) {
+        if (!pv_sl_ExportSettings())
+            return;
+    } else if (answer != E_POPUP_ANSWER_NO) {
+        return;
+    }
     pv_fn_SaveOnExit();
     event->accept();
 }

@@ -49,6 +49,7 @@ void CL_SimulationMode::pb_fn_MoveTo(float Tx, float Ty, float Tz, float Rx, flo
         step = 0;
         stepCount = steps;
         stepPeriodMs = static_cast<int>(duration * 1000.0 / stepCount);
+        moveClock.start();
         ++pendingTimers;
         // A chain still alive after pb_fn_Stop carries this motion on.
         chainCancelled = false;
@@ -119,7 +120,17 @@ void CL_SimulationMode::pv_sl_Move()
     emit pb_sg_PositionUpdated();
     if (pendingTimers == 1) {
         ++step;
-        QTimer::singleShot(stepPeriodMs, this, &CL_SimulationMode::pv_sl_Move);
+        // Step k is due k periods after the start: the time the receivers
+        // spend on a step (the redraw) comes off the wait instead of adding
+        // to the length of the motion. Receivers slower than a period make it
+        // go on from the step now due, so the poses stay those of the step
+        // grid, the last one the target, and the motion keeps its length.
+        const qint64 elapsed = moveClock.elapsed();
+        if (stepPeriodMs > 0 && elapsed / stepPeriodMs > step)
+            step = int(qMin<qint64>(elapsed / stepPeriodMs, stepCount));
+        const qint64 due = qint64(step) * stepPeriodMs - elapsed;
+        QTimer::singleShot(int(qBound<qint64>(0, due, stepPeriodMs)), this,
+                           &CL_SimulationMode::pv_sl_Move);
     } else {
         --pendingTimers;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 // State of the simulated machine. Readers copy it whole, so it stays a plain
@@ -45,4 +46,5 @@ private:
     bool moving = false;
     int pendingTimers = 0;
     bool chainCancelled = false; // the live chain was ended by a jump
+    QElapsedTimer moveClock;     // since the start of the present motion
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-// The last text an editor copied. It is written in mm and degrees whatever
+// The last text a pose editor or the sequence generator copied. It is written in mm and degrees whatever
 // the display units; a paste of that same text reads it so, any other text
 // is read as typed, in the display units.
 QString &lastCopiedText()
@@ -123,6 +123,29 @@ void CL_customPositionWidget::pb_fn_SetOptions(bool editable, bool showAddToSequ
     this->showAddToSequence = showAddToSequence;
 }
 
+void CL_customPositionWidget::pb_fn_CopyValuesText(const QString &text)
+{
+    lastCopiedText() = text;
+    CL_GuiManager::pb_fn_CopyToClipboard(text);
+}
+
+bool CL_customPositionWidget::pb_fn_IsOwnCopy(const QString &text)
+{
+    return !text.isEmpty() && text == lastCopiedText();
+}
+
+QString CL_customPositionWidget::pb_fn_PastedValueText(const QString &entry, int axis, bool ownCopy)
+{
+    bool number = false;
+    const double value = entry.toDouble(&number);
+    // Anything but a number is left for the field to refuse, as typed text.
+    if (!ownCopy || !number)
+        return entry;
+    return QString::number(CL_GuiManager::pb_fn_ConvertUnit(
+                               value, axis < 3 ? E_UNIT_MM_TO_DISPLAY : E_UNIT_DEG_TO_DISPLAY),
+                           'g', 17);
+}
+
 void CL_customPositionWidget::pv_sl_RelativeButtonClicked()
 {
     CL_GuiManager *guiManager = CL_GuiManager::pb_fn_GetInstance();
@@ -184,8 +207,7 @@ void CL_customPositionWidget::pv_sl_CopyValues()
     QStringList values;
     for (QLineEdit *field : qAsConst(lineEdits))
         values << guiManager->pb_fn_GetLineEditValueText(field);
-    lastCopiedText() = values.join(QLatin1Char('\n'));
-    CL_GuiManager::pb_fn_CopyToClipboard(lastCopiedText());
+    pb_fn_CopyValuesText(values.join(QLatin1Char('\n')));
 }
 
 void CL_customPositionWidget::pv_sl_PasteValues()
@@ -213,15 +235,10 @@ void CL_customPositionWidget::pv_sl_PasteValues()
     // Read exactly like typed text, in the display units. An editor's own
     // copy holds mm and degrees: turned into the display units first, with
     // every digit, so that copy then paste gives the same pose in any unit.
-    const bool ownCopy = text == lastCopiedText();
+    const bool ownCopy = pb_fn_IsOwnCopy(text);
     CL_GuiManager *guiManager = CL_GuiManager::pb_fn_GetInstance();
     for (int i = 0; i < lineEdits.size(); ++i) {
-        if (ownCopy) {
-            const double value = CL_GuiManager::pb_fn_ConvertUnit(
-                entries[i].toDouble(), i < 3 ? E_UNIT_MM_TO_DISPLAY : E_UNIT_DEG_TO_DISPLAY);
-            entries[i] = QString::number(value, 'g', 17);
-        }
-        lineEdits[i]->setText(entries[i]);
+        lineEdits[i]->setText(pb_fn_PastedValueText(entries[i], i, ownCopy));
         guiManager->pb_fn_UpdateLineEditFromText(lineEdits[i], -1);
     }
 }

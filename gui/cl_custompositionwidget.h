@@ -33,6 +33,17 @@ public:
     void pb_fn_SetEditable(bool editable);
     void pb_fn_SetOptions(bool editable, bool showAddToSequence);
 
+    // Copy and paste of values, shared by the pose editors and the sequence
+    // generator. A copy is written in mm and degrees whatever the display
+    // units; a paste of that same text reads it so, any other text as typed.
+    // Puts text on the clipboard and remembers it as the last copy.
+    static void pb_fn_CopyValuesText(const QString &text);
+    // Whether a pasted text is the last copy made by pb_fn_CopyValuesText.
+    static bool pb_fn_IsOwnCopy(const QString &text);
+    // Text of one pasted value for a field of axis 0..5 (Tx..Rz): from an own
+    // copy the value in display units with every digit; otherwise as pasted.
+    static QString pb_fn_PastedValueText(const QString &entry, int axis, bool ownCopy);
+
 signals:
     void pb_sg_RelativeMove(int index, double value, bool positive);
 

@@ -17,6 +17,7 @@
 #include <Qt3DInput/QInputAspect>
 #include <Qt3DRender/QCamera>
 #include <Qt3DRender/QPointLight>
+#include <Qt3DRender/QRenderSettings>
 
 CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::WindowFlags())
 {
@@ -50,6 +51,10 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
     view3D->setRootEntity(rootEntity);
     view3D->registerAspect(inputAspect);
     view3D->defaultFrameGraph()->setClearColor(QColor(Qt::white));
+    // Draw only when the scene changes: a view redrawn at every frame keeps
+    // the GUI thread waiting on the frame sync, which slows every 0 ms step
+    // of a sequence run and every motion step.
+    view3D->renderSettings()->setRenderPolicy(Qt3DRender::QRenderSettings::OnDemand);
 
     container = QWidget::createWindowContainer(view3D, this);
     container->setFocusPolicy(Qt::TabFocus);

@@ -153,7 +153,8 @@ void CL_QDialog_GenerateSeq::pv_sl_CopyValues()
     for (int i = 0; i < 6; ++i)
         lines << numberText(pv_fn_Value(minEdits[i])) + QLatin1Char(' ') +
                      numberText(pv_fn_Value(maxEdits[i]));
-    CL_GuiManager::pb_fn_CopyToClipboard(lines.join(QLatin1Char('\n')));
+    // Written in mm and degrees, as the pose editors copy.
+    CL_customPositionWidget::pb_fn_CopyValuesText(lines.join(QLatin1Char('\n')));
 }
 
 void CL_QDialog_GenerateSeq::pv_sl_PasteValues()
@@ -165,6 +166,8 @@ void CL_QDialog_GenerateSeq::pv_sl_PasteValues()
     if (lines.size() < 6)
         return;
 
+    // Our own copy holds mm and degrees; any other text is in the display units.
+    const bool ownCopy = CL_customPositionWidget::pb_fn_IsOwnCopy(text);
     CL_GuiManager *guiManager = CL_GuiManager::pb_fn_GetInstance();
     // There are six axes: further lines are ignored.
     for (int i = 0; i < 6; ++i) {
@@ -173,8 +176,10 @@ void CL_QDialog_GenerateSeq::pv_sl_PasteValues()
                                       .split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (parts.size() < 2)
             return;
-        minEdits[i]->setText(parts.at(0));
-        maxEdits[i]->setText(parts.at(1));
+        minEdits[i]->setText(
+            CL_customPositionWidget::pb_fn_PastedValueText(parts.at(0), i, ownCopy));
+        maxEdits[i]->setText(
+            CL_customPositionWidget::pb_fn_PastedValueText(parts.at(1), i, ownCopy));
         guiManager->pb_fn_UpdateLineEditFromText(minEdits[i], -1);
         guiManager->pb_fn_UpdateLineEditFromText(maxEdits[i], -1);
     }

@@ -165,6 +165,29 @@ int main(int argc, char **argv)
         p.drawPolyline(QPolygonF({QPointF(8, 17), QPointF(16, 25), QPointF(24, 17)}));
     });
 
+    // Its twin: the advanced frames shown, the button folds them up.
+    save(root, v + "Double_Up_32px.png", 32, 32, [](QPainter &p, qreal) {
+        p.setPen(pen(kBlue, 3));
+        p.drawPolyline(QPolygonF({QPointF(8, 15), QPointF(16, 7), QPointF(24, 15)}));
+        p.drawPolyline(QPolygonF({QPointF(8, 25), QPointF(16, 17), QPointF(24, 25)}));
+    });
+
+    // The value-input dialog's picture: a form on a clipboard, one line ticked.
+    save(root, "windows/sub_win_advancedstate/Survey_32px.png", 32, 32, [](QPainter &p, qreal) {
+        p.setPen(pen(kBlue, 2));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(5, 4, 22, 26), 2, 2);
+        p.setBrush(kLight);
+        p.drawRoundedRect(QRectF(11, 2, 10, 5), 1.5, 1.5);
+        for (int y : {13, 19, 25}) {
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(9, y - 2, 4, 4));
+            p.drawLine(QPointF(16, y), QPointF(23, y));
+        }
+        p.setPen(pen(kGreen, 2));
+        p.drawPolyline(QPolygonF({QPointF(9, 12.5), QPointF(11, 14.5), QPointF(14.5, 9.5)}));
+    });
+
     // Product mark, logo and the About picture.
     QImage mark(32, 32, QImage::Format_ARGB32);
     mark.fill(Qt::transparent);

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cmath>
 
@@ -125,6 +126,62 @@ private slots:
                  qPrintable(QString::number(elapsed)));
         QTest::qWait(60);
         QCOMPARE(completed.count(), 1);
+    }
+
+    // A redraw of 10 ms at every step must not stretch a 1.5 s motion: each
+    // step is due at its time from the start, not a period after the last.
+    void slowReceiversDoNotLengthenTheMotion()
+    {
+        setPose({0, 0, 0, 0, 0, 0});
+        QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
+        int updates = 0;
+        QMetaObject::Connection c =
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&updates] {
+                ++updates;
+                QThread::msleep(10);
+            });
+        QElapsedTimer clock;
+        clock.start();
+        sim()->pb_fn_MoveTo(10, 0, 0, 0, 0, 0, 1.5);
+        QVERIFY(completed.wait(8000));
+        const qint64 elapsed = clock.elapsed();
+        disconnect(c);
+        QCOMPARE(updates, 91); // 90 steps and the start pose, as without the delay
+        // 90 periods of 16 ms are 1440 ms; chained periods would take
+        // 90 x (16 + 10) = 2340 ms.
+        QVERIFY2(elapsed >= 1440 - 2, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < 1900, qPrintable(QString::number(elapsed)));
+    }
+
+    // Receivers slower than a step (a software-drawn 3D view): the motion
+    // still lasts its time, every pose shown lies on the step grid and the
+    // last one is the target.
+    void verySlowReceiversSkipStepsNotTime()
+    {
+        setPose({0, 0, 0, 0, 0, 0});
+        QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
+        QVector<double> seen;
+        QMetaObject::Connection c =
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&seen] {
+                seen.append(G_HexapodState.currentPose[0]);
+                QThread::msleep(40);
+            });
+        QElapsedTimer clock;
+        clock.start();
+        sim()->pb_fn_MoveTo(90, 0, 0, 0, 0, 0, 1.5);
+        QVERIFY(completed.wait(10000));
+        const qint64 elapsed = clock.elapsed();
+        disconnect(c);
+        // Chained 16 ms periods after 40 ms receivers: 90 x 56 ms = 5040 ms.
+        QVERIFY2(elapsed < 1440 + 400, qPrintable(QString::number(elapsed)));
+        QVERIFY(seen.size() < 91);
+        QCOMPARE(seen.last(), 90.0);
+        for (int i = 0; i < seen.size(); ++i) {
+            QVERIFY(i == 0 || seen[i] > seen[i - 1]);
+            // 90 mm over 90 steps: one step is 1 mm.
+            QVERIFY2(std::fabs(seen[i] - std::round(seen[i])) < 1e-4,
+                     qPrintable(QString::number(seen[i])));
+        }
     }
 
     void tinyTranslationWithRotationIsAMotion()

@@ -591,6 +591,89 @@ private slots:
         }
     }
 
+    // A copy holds mm and degrees whatever the display units; its own paste
+    // reads it so (no factor of 1000 under "m"), any other text is typed text
+    // in the display units.
+    void copyPasteInDisplayUnits()
+    {
+        const double degPerRad = 180.0 / 3.14159265358979323846;
+        const struct
+        {
+            const char *trans;
+            const char *rot;
+            double mmPerUnit;
+            double degPerUnit;
+        } units[] = {
+            {"m", "mrad", 1000.0, degPerRad / 1000.0},
+            {"µm", "µrad", 0.001, degPerRad / 1e6},
+            {"mm", "deg", 1.0, 1.0},
+        };
+        // Display texts of axis i: min -(i + 1) * 1.5, max (i + 1) * 2.25.
+        auto shownMin = [](int axis) { return -1.5 * (axis + 1); };
+        auto shownMax = [](int axis) { return 2.25 * (axis + 1); };
+        for (const auto &u : units) {
+            G_AppConfig.Unit_trans = QString::fromUtf8(u.trans);
+            G_AppConfig.Unit_rot = QString::fromUtf8(u.rot);
+            const QByteArray name = QByteArray(u.trans) + "/" + u.rot;
+            Generator g;
+            auto expected = [&](int axis, double shown) {
+                return shown * (axis < 3 ? u.mmPerUnit : u.degPerUnit);
+            };
+            // A copy keeps nine decimals of mm and degrees.
+            auto tolerance = [](double v) { return 1e-9 + 1e-12 * qAbs(v); };
+            auto check = [&](const char *step, double scale) {
+                for (int axis = 0; axis < 6; ++axis) {
+                    const QByteArray where =
+                        name + " " + step + " axis " + QByteArray::number(axis);
+                    const double lo = expected(axis, shownMin(axis) * scale);
+                    const double hi = expected(axis, shownMax(axis) * scale);
+                    QVERIFY2(qAbs(Generator::value(g.minEdit(axis)) - lo) <= tolerance(lo),
+                             where.constData());
+                    QVERIFY2(qAbs(Generator::value(g.maxEdit(axis)) - hi) <= tolerance(hi),
+                             where.constData());
+                }
+            };
+            for (int axis = 0; axis < 6; ++axis)
+                g.setAxis(axis, QString::number(shownMin(axis)), QString::number(shownMax(axis)),
+                          3);
+            check("typed", 1);
+
+            useContextMenu(g.minEdit(1), "Copy values");
+            useContextMenu(g.minEdit(1), "Reset values");
+            useContextMenu(g.maxEdit(4), "Paste values");
+            check("own copy pasted", 1);
+
+            // Text from elsewhere, though it looks like a copy, is in display units.
+            QStringList lines;
+            for (int axis = 0; axis < 6; ++axis)
+                lines << QString::number(shownMin(axis) * 2) + " " +
+                             QString::number(shownMax(axis) * 2);
+            QGuiApplication::clipboard()->setText(lines.join('\n'));
+            useContextMenu(g.maxEdit(4), "Paste values");
+            check("other text pasted", 2);
+        }
+
+        // The generator's copy pasted into a pose editor (the initial position)
+        // is no pose: the editor keeps its values instead of reading zeros.
+        Generator g;
+        g.setInitial({1, 2, 3, 4, 5, 6});
+        for (int axis = 0; axis < 6; ++axis)
+            g.setAxis(axis, "-1", "1", 3);
+        useContextMenu(g.minEdit(0), "Copy values");
+        auto *editor = g.dialog->findChild<CL_customPositionWidget *>();
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QAction *paste = menu ? menu->findChild<QAction *>("actionPaste") : nullptr;
+            if (menu)
+                menu->close();
+            if (paste)
+                paste->trigger();
+        });
+        emit editor->pb_fn_GetLineEdits().at(0)->customContextMenuRequested(QPoint(2, 2));
+        for (int axis = 0; axis < 6; ++axis)
+            QCOMPARE(editor->pb_fn_GetValue(axis), double(axis + 1));
+    }
+
     // ---- coupling of Total step and Interval ----
 
     void stepIntervalCoupling()

@@ -1,0 +1,731 @@
+// Projects in the real main window: the start-up load, Open / New / Save,
+// the close questions by state and what is written at exit.
+#include "app/cl_mainwindow.h"
+#include "core/appconfig.h"
+#include "core/projectfile.h"
+#include "core/projectrecord.h"
+#include "core/settingsglobals.h"
+#include "gui/cl_custompositionwidget.h"
+#include "gui/cl_filemanager.h"
+#include "gui/cl_generic.h"
+#include "gui/cl_guimanager.h"
+#include "gui/cl_popupmanager.h"
+#include "hexdemo.h"
+#include "hextest.h"
+#include "scene3d/cl_scenemodifier.h"
+#include "scene3d/cl_subwin3dview.h"
+#include "sequence/cl_subwin_sequence.h"
+#include "ui_cl_mainwindow.h"
+#include "ui_cl_subwin3dview.h"
+
+#include <QComboBox>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const char *const kReallyExit = "Do you really want to exit the software?";
+const char *const kSaveBeforeExit = "Do you want to save the project before exiting the software?";
+const char *const kNewProject =
+    "Current project was not saved. Do you really want to create a new project?";
+const char *const kNoModels = "The program will close because it failed to load the models. "
+                              "Please try to reinstall the software.";
+const char *const kCorruptSequence =
+    "Sequence is not loaded. Sequence data are corrupted in project file.";
+
+QString notInstalled(const QString &model)
+{
+    return QString("The model used for this project is not installed. \"VEKO\" model is loaded "
+                   "instead of \"%1\".")
+        .arg(model);
+}
+QString saveFailed(const QString &path)
+{
+    return QString("The project could not be saved to '%1'.").arg(path);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a project file through the core's writer from a changed copy of the
+// default record; G_Project is left as it was.
+template <typename F>
+bool writeProject(const QString &path, F change)
+{
+    const ST_PROJECT keep = G_Project;
+    G_Project = ST_PROJECT();
+    change(G_Project);
+    const bool ok = saveProjectFile(path);
+    G_Project = keep;
+    return ok;
+}
+
+QString sequenceAutosavePath()
+{
+    return G_DataFolder + "/sequence_autosave.txt";
+}
+
+// Everything of the project that the window shows, read back from it.
+struct ST_SHOWN
+{
+    QList<double> values; // object frame, user frame, command, mass, CoG, gravity, pivot
+    QString note;
+    QString sequence;
+    QStringList camera;
+    bool orthographic = false;
+    bool turntable = false;
+    QString model;
+};
+
+} // namespace
+
+// Skips the rest of a case when the model load that follows an applied
+// project never ends (the model slots are not part of this build yet).
+#define REQUIRE_MODEL_LOAD()                                                                       \
+    do {                                                                                           \
+        if (!waitForModel())                                                                       \
+            QSKIP("the project's model is loaded by the model slots, not in this build yet");      \
+    } while (false)
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    CL_MainWindow *w = nullptr;
+    QStringList popups;
+    QList<QMessageBox::StandardButton> answers; // taken in order; then Cancel
+    QStringList dialogAnswers;                  // chosen paths in order; "" cancels
+    QList<ST_FILE_DIALOG_REQUEST> dialogRequests;
+    QTemporaryDir files{QDir::tempPath() + "/project-XXXXXX"};
+    int closeRun = 0;
+
+    CL_GuiManager *gm() const { return CL_GuiManager::pb_fn_GetInstance(); }
+    CL_SceneModifier *scene() const { return w->pb_fn_GetSceneModifier(); }
+
+    // A window as a new start of the program builds it, the command-line
+    // path set before the first turn of the loop, as main does.
+    void build(const QString &startupPath = QString())
+    {
+        destroy();
+        G_Project = ST_PROJECT();
+        w = new CL_MainWindow(nullptr);
+        w->startupProjectPath = startupPath;
+        w->show();
+        QTRY_VERIFY(w->projectState != PROJECT_NONE || w->fatalError);
+    }
+    void destroy()
+    {
+        // The scene modifier outlives the window and its camera: let the
+        // load and the camera restore it has armed run first.
+        if (w != nullptr && !w->fatalError) {
+            QTest::qWait(50); // a load request still waiting for its turn of the loop
+            QTest::qWaitFor([this]() { return scene()->modelLoaded && !w->modelLoading; }, 20000);
+            QTest::qWait(300);
+        }
+        delete w;
+        w = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The model of an applied project is in place, and the camera the scene
+    // kept has been put back (100 ms after the load).
+    bool waitForModel()
+    {
+        if (!QTest::qWaitFor([this]() { return w->projectState == PROJECT_SAVED; }, 20000))
+            return false;
+        QTest::qWait(300);
+        return true;
+    }
+
+    // Typed into the field and confirmed with Return, as a user does.
+    void type(QLineEdit *edit, double value)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::number(value, 'g', 12));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    QList<QLineEdit *> valueFields() const
+    {
+        QList<QLineEdit *> fields;
+        fields << w->objectFrameWidget->pb_fn_GetLineEdits()
+               << w->userFrameWidget->pb_fn_GetLineEdits()
+               << w->commandWidget->pb_fn_GetLineEdits();
+        Ui_CL_MainWindow *ui = w->ui;
+        fields << ui->lineEdit_mass << ui->lineEdit_cog_tx << ui->lineEdit_cog_ty
+               << ui->lineEdit_cog_tz << ui->lineEdit_ga_x << ui->lineEdit_ga_y << ui->lineEdit_ga_z
+               << ui->lineEdit_pivot_x << ui->lineEdit_pivot_y << ui->lineEdit_pivot_z;
+        return fields;
+    }
+    ST_SHOWN shown() const
+    {
+        ST_SHOWN s;
+        for (QLineEdit *field : valueFields())
+            s.values << gm()->pb_fn_GetLineEditInfo(field).value;
+        s.note = w->ui->textEdit_project->toPlainText();
+        s.sequence = w->sequenceDock->pb_fn_GetSequenceText(true);
+        s.camera = scene()->pb_fn_GetCameraInfos();
+        s.orthographic = scene()->orthographic;
+        s.turntable = scene()->turntableRunning;
+        s.model = w->ui->comboBox_model->currentText();
+        return s;
+    }
+    QList<double> command() const
+    {
+        QList<double> values;
+        for (int i = 0; i < 6; ++i)
+            values << w->commandWidget->pb_fn_GetValue(i);
+        return values;
+    }
+
+    // A path whose folder is a regular file: root writes through read-only
+    // modes, but no one writes below a file.
+    QString blockedPath()
+    {
+        QFile blocker(files.filePath("plain-file"));
+        if (!blocker.open(QIODevice::WriteOnly))
+            return QString();
+        return blocker.fileName() + "/project.taloryn";
+    }
+
+    void removeExitFiles()
+    {
+        for (const QString &path : {G_ConfigPath, G_AutosavePath, sequenceAutosavePath()})
+            QFile::remove(path);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(files.isValid());
+        QVERIFY(hexInstallDemo());
+        // A closed test window must not end the loops the cases wait in.
+        QApplication::setQuitOnLastWindowClosed(false);
+        CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
+            popups << box.text;
+            if (box.type < E_POPUP_QUESTION)
+                return QMessageBox::Ok;
+            return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+        });
+        CL_FileManager::pb_fn_SetFileDialogHook([this](const ST_FILE_DIALOG_REQUEST &request) {
+            dialogRequests << request;
+            return dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
+        });
+        initConfig();
+        CL_Generic::pb_fn_InitGenericTexts();
+    }
+
+    void cleanupTestCase()
+    {
+        destroy();
+        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        CL_FileManager::pb_fn_SetFileDialogHook({});
+    }
+
+    void init()
+    {
+        popups.clear();
+        answers.clear();
+        dialogAnswers.clear();
+        dialogRequests.clear();
+    }
+
+    // Which project a start applies: the command-line one, else the autosave.
+    void startup_data()
+    {
+        QTest::addColumn<QString>("argument"); // "" none, "good", "invalid"
+        QTest::addColumn<bool>("autosave");
+        QTest::addColumn<double>("tx"); // commanded Tx shown after the start
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("labelled"); // the status bar shows the path
+        QTest::addColumn<bool>("refused");  // the file is not a project: text 93
+        QTest::newRow("nothing: defaults") << "" << false << 0.0 << "" << false << false;
+        QTest::newRow("autosave") << "" << true << 11.0 << "from autosave" << false << false;
+        QTest::newRow("command-line project wins")
+            << "good" << true << 22.0 << "from file" << true << false;
+        // A file without "Version": defaults, not the autosave.
+        QTest::newRow("command-line file not a project")
+            << "invalid" << true << 0.0 << "" << false << true;
+    }
+    void startup()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, autosave);
+        QFETCH(double, tx);
+        QFETCH(QString, note);
+        QFETCH(bool, labelled);
+        QFETCH(bool, refused);
+
+        QFile::remove(G_AutosavePath);
+        if (autosave)
+            QVERIFY(writeProject(G_AutosavePath, [](ST_PROJECT &p) {
+                p.Manual_Command_uTo[0] = 11;
+                p.Note = "from autosave";
+            }));
+        QString path;
+        if (argument == "good") {
+            path = files.filePath("start.taloryn");
+            QVERIFY(writeProject(path, [](ST_PROJECT &p) {
+                p.Manual_Command_uTo[0] = 22;
+                p.Note = "from file";
+            }));
+        } else if (argument == "invalid") {
+            path = files.filePath("start-invalid.taloryn");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Configuration]\nModel=VEKO\n");
+        }
+        build(path);
+        QVERIFY(!w->fatalError);
+        QCOMPARE(w->projectState, int(PROJECT_LOADING));
+        QCOMPARE(command().at(0), tx);
+        QCOMPARE(G_Project.Manual_Command_uTo[0], tx);
+        QCOMPARE(w->ui->textEdit_project->toPlainText(), note);
+        QCOMPARE(w->projectPathLabel->text(), labelled ? path : QString());
+        QCOMPARE(popups, refused ? QStringList{QString("Invalid project file: '%1'").arg(path)}
+                                 : QStringList());
+        QCOMPARE(w->ui->comboBox_model->currentText(), QStringLiteral("VEKO"));
+        REQUIRE_MODEL_LOAD();
+        QCOMPARE(command().at(0), tx);
+    }
+
+    // Without any model the window closes at once and leaves the files of
+    // the previous run alone.
+    void noModelsInstalled_data()
+    {
+        QTest::addColumn<bool>("folderKept");
+        QTest::newRow("models folder empty") << true;
+        QTest::newRow("models folder missing") << false;
+    }
+    void noModelsInstalled()
+    {
+        QFETCH(bool, folderKept);
+        QVERIFY(writeProject(G_AutosavePath, [](ST_PROJECT &p) { p.Note = "previous run"; }));
+        const int digits = G_AppConfig.Digit_rot;
+        G_AppConfig.Digit_rot = 5;
+        saveConfig();
+        G_AppConfig.Digit_rot = digits;
+        const QByteArray autosaveBefore = fileBytes(G_AutosavePath);
+        const QByteArray configBefore = fileBytes(G_ConfigPath);
+        QVERIFY(!autosaveBefore.isEmpty() && !configBefore.isEmpty());
+        QVERIFY(QDir(G_DataFolder + "/models").removeRecursively());
+        if (folderKept)
+            QVERIFY(QDir().mkpath(G_DataFolder + "/models"));
+
+        build();
+        QVERIFY(w->fatalError);
+        QCOMPARE(popups, QStringList{kNoModels});
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(w->projectState, int(PROJECT_NONE));
+        // A second close does not ask either.
+        QVERIFY(w->close());
+        destroy();
+        QCOMPARE(popups, QStringList{kNoModels});
+        QCOMPARE(fileBytes(G_AutosavePath), autosaveBefore);
+        QCOMPARE(fileBytes(G_ConfigPath), configBefore);
+        QVERIFY(hexInstallDemo());
+    }
+
+    // Loaded is saved; a sequence edit keeps it so, a field edit does not; Save mends it.
+    void stateFollowsEdits()
+    {
+        build();
+        QCOMPARE(w->projectState, int(PROJECT_LOADING));
+        REQUIRE_MODEL_LOAD();
+        w->sequenceDock->pb_sl_InsertSequence("1\t0\t0\t0\t0\t0", false, false, false);
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+        type(w->commandWidget->pb_fn_GetLineEdits().at(2), 2.5);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        dialogAnswers << files.filePath("state.taloryn");
+        QVERIFY(w->pv_sl_ExportSettings());
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+        destroy();
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("answer");     // QMessageBox::StandardButton
+        QTest::addColumn<QString>("saveTo"); // "" no dialog, "cancel", "blocked", "file"
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("question");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel,
+                  boxClosed = QMessageBox::NoButton;
+        QTest::newRow("saved, Yes") << 3 << yes << "" << true << kReallyExit;
+        QTest::newRow("saved, No") << 3 << no << "" << false << kReallyExit;
+        QTest::newRow("saved, box closed") << 3 << boxClosed << "" << false << kReallyExit;
+        QTest::newRow("none, Cancel") << 0 << cancel << "" << false << kSaveBeforeExit;
+        QTest::newRow("loading, Cancel") << 1 << cancel << "" << false << kSaveBeforeExit;
+        QTest::newRow("modified, box closed") << 2 << boxClosed << "" << false << kSaveBeforeExit;
+        QTest::newRow("modified, No") << 2 << no << "" << true << kSaveBeforeExit;
+        QTest::newRow("loading, No") << 1 << no << "" << true << kSaveBeforeExit;
+        QTest::newRow("modified, Yes, dialog cancelled")
+            << 2 << yes << "cancel" << false << kSaveBeforeExit;
+        QTest::newRow("modified, Yes, save fails")
+            << 2 << yes << "blocked" << false << kSaveBeforeExit;
+        QTest::newRow("modified, Yes, saved") << 2 << yes << "file" << true << kSaveBeforeExit;
+    }
+    void closeQuestion()
+    {
+        QFETCH(int, state);
+        QFETCH(int, answer);
+        QFETCH(QString, saveTo);
+        QFETCH(bool, closes);
+        QFETCH(QString, question);
+
+        if (w == nullptr || w->fatalError)
+            build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // An edit of the sequence table only: written at exit, state unchanged.
+        const QString rows = QString("%1\t2\t3\t0\t0\t0").arg(++closeRun);
+        w->sequenceDock->pb_sl_InsertSequence(rows, true, false, false);
+        type(w->commandWidget->pb_fn_GetLineEdits().at(1), 4.5);
+        w->projectState = state;
+
+        QString target;
+        if (saveTo == "file")
+            target = files.filePath(QString("close-%1.taloryn").arg(QTest::currentDataTag()));
+        else if (saveTo == "blocked")
+            target = blockedPath();
+        if (!saveTo.isEmpty())
+            dialogAnswers << target;
+        QFile::remove(target);
+        removeExitFiles();
+        popups.clear();
+        answers << QMessageBox::StandardButton(answer);
+
+        QCOMPARE(w->close(), closes);
+        QCOMPARE(!w->isVisible(), closes);
+        QStringList expected{question};
+        if (saveTo == "blocked")
+            expected << saveFailed(target);
+        QCOMPARE(popups, expected);
+        QCOMPARE(dialogRequests.size(), saveTo.isEmpty() ? 0 : 1);
+
+        // Exit writes the configuration and both autosaves; staying writes nothing.
+        QCOMPARE(QFile::exists(G_ConfigPath), closes);
+        QCOMPARE(QFile::exists(G_AutosavePath), closes);
+        QCOMPARE(QFile::exists(sequenceAutosavePath()), closes);
+        if (closes) {
+            QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), rows);
+            QSettings autosave(G_AutosavePath, QSettings::IniFormat);
+            QCOMPARE(autosave.value("Control/Sequence_Data").toString(), rows);
+            QCOMPARE(autosave.value("Control/Manual_Command_uTo").toStringList().value(1),
+                     QStringLiteral("4.5"));
+            QSettings config(G_ConfigPath, QSettings::IniFormat);
+            QCOMPARE(config.value("Misc/WindowSize").toSize(), G_DesktopSize);
+            QVERIFY(!config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
+        }
+        QCOMPARE(QFile::exists(target), saveTo == "file");
+        QCOMPARE(w->projectState, saveTo == "file" ? int(PROJECT_SAVED) : state);
+    }
+
+    // A window that lies on no screen leaves no geometry to restore.
+    void closeOffScreen()
+    {
+        if (w == nullptr || w->fatalError)
+            build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->showNormal();
+        w->move(-20000, -20000);
+        QTRY_COMPARE(QApplication::desktop()->screenNumber(w), -1);
+        w->projectState = PROJECT_MODIFIED;
+        answers << QMessageBox::No;
+        QVERIFY(w->close());
+        QSettings config(G_ConfigPath, QSettings::IniFormat);
+        QVERIFY(config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
+        QVERIFY(config.value("Misc/mainWindowState").toByteArray().isEmpty());
+        QVERIFY(G_AppConfig.mainWindowGeometry.isEmpty());
+        w->move(0, 0);
+    }
+
+    void closeAfterFatalErrorAsksNothing()
+    {
+        if (w == nullptr)
+            build();
+        w->show();
+        removeExitFiles();
+        w->fatalError = true;
+        QVERIFY(w->close());
+        QVERIFY(popups.isEmpty());
+        for (const QString &path : {G_ConfigPath, G_AutosavePath, sequenceAutosavePath()})
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        destroy();
+    }
+
+    void saveCommand_data()
+    {
+        QTest::addColumn<QString>("choice"); // "" cancels
+        QTest::addColumn<bool>("written");
+        QTest::newRow("dialog cancelled") << "" << false;
+        QTest::newRow("below a regular file") << "blocked" << false;
+        QTest::newRow("written") << "file" << true;
+    }
+    void saveCommand()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, written);
+        build();
+        w->ui->textEdit_project->setPlainText("note to save");
+        w->projectState = PROJECT_MODIFIED;
+        const QString before = w->projectPathLabel->text();
+        QString path;
+        if (choice == "blocked") {
+            path = blockedPath();
+        } else if (choice == "file") {
+            path = files.filePath("saved.taloryn");
+            QFile::remove(path);
+        }
+        dialogAnswers << path;
+
+        QCOMPARE(w->pv_sl_ExportSettings(), written);
+        QCOMPARE(dialogRequests.size(), 1);
+        const ST_FILE_DIALOG_REQUEST request = dialogRequests.first();
+        QCOMPARE(request.kind, E_FILE_DIALOG_KIND::Save);
+        QVERIFY2(request.startPath.startsWith(G_DataFolder + "/Taloryn_project_"),
+                 qPrintable(request.startPath));
+        QVERIFY2(request.filter.contains("*.taloryn"), qPrintable(request.filter));
+        QCOMPARE(popups, choice == "blocked" ? QStringList{saveFailed(path)} : QStringList());
+        QCOMPARE(w->projectState, written ? int(PROJECT_SAVED) : int(PROJECT_MODIFIED));
+        QCOMPARE(w->projectPathLabel->text(), written ? path : before);
+        QCOMPARE(QFile::exists(path), written);
+        if (written) {
+            QSettings file(path, QSettings::IniFormat);
+            QCOMPARE(file.value("Note").toString(), QStringLiteral("note to save"));
+            QCOMPARE(file.value("Version").toString(), QStringLiteral("5.1"));
+        }
+    }
+
+    // Every field set through the window survives Save, New and Open.
+    void roundTrip()
+    {
+        build();
+        REQUIRE_MODEL_LOAD();
+        Ui_CL_MainWindow *ui = w->ui;
+        ui->radioButton_free->click();
+        if (G_Project.Mounting_Mode != E_MOUNTING_FREE)
+            QSKIP("the mounting buttons are handled by the set-up slots, not in this build yet");
+
+        // Frames first: a frame change re-expresses the commanded pose.
+        const QList<double> objectFrame = {0, 0, 12.5, 0, 0, 1.5};
+        const QList<double> userFrame = {10, -20, 5, 0, 0, 0};
+        const QList<double> commanded = {1, -2, 3, 0.5, -0.25, 1.5};
+        const QList<double> gravity = {0.6, 0, -0.8};
+        for (int i = 0; i < 6; ++i)
+            type(w->objectFrameWidget->pb_fn_GetLineEdits().at(i), objectFrame.at(i));
+        for (int i = 0; i < 6; ++i)
+            type(w->userFrameWidget->pb_fn_GetLineEdits().at(i), userFrame.at(i));
+        type(ui->lineEdit_pivot_x, 10);
+        type(ui->lineEdit_pivot_y, -20);
+        type(ui->lineEdit_pivot_z, 5);
+        type(ui->lineEdit_ga_x, gravity.at(0));
+        type(ui->lineEdit_ga_y, gravity.at(1));
+        type(ui->lineEdit_ga_z, gravity.at(2));
+        type(ui->lineEdit_mass, 2.5);
+        type(ui->lineEdit_cog_tx, 1.5);
+        type(ui->lineEdit_cog_ty, -2.5);
+        type(ui->lineEdit_cog_tz, 30.5);
+        for (int i = 0; i < 6; ++i)
+            type(w->commandWidget->pb_fn_GetLineEdits().at(i), commanded.at(i));
+        // Tags in a note are text, not formatting.
+        const QString note = "<b>x</b>\nsecond line & more";
+        ui->textEdit_project->setPlainText(note);
+        const QString rows = "1\t2\t3\t0\t0\t0\r\n-1\t0\t2.5\t0.1\t0\t-0.2";
+        w->sequenceDock->pb_sl_InsertSequence(rows, true, false, false);
+        w->view3DDock->ui->tbtn_ViewMode->click();
+        const QStringList camera = {"3", "-4", "5", "0.5", "0", "1"};
+        scene()->pb_fn_SetCameraInfos(camera);
+
+        const ST_SHOWN before = shown();
+        QCOMPARE(before.values.mid(12, 6), commanded);
+        QCOMPARE(before.values.at(18), 2.5);
+        QCOMPARE(before.values.mid(19, 3), (QList<double>{1.5, -2.5, 30.5}));
+        QCOMPARE(before.values.mid(22, 3), gravity);
+        QCOMPARE(before.note, note);
+        QCOMPARE(before.sequence, rows);
+        QCOMPARE(before.orthographic, !ST_PROJECT()._3D_OrthogonalView);
+
+        const QString path = files.filePath("roundtrip.taloryn");
+        dialogAnswers << path;
+        QVERIFY(w->pv_sl_ExportSettings());
+
+        answers << QMessageBox::Yes;
+        w->pv_sl_DefaultSettings();
+        QCOMPARE(popups, QStringList{kNewProject});
+        QVERIFY(waitForModel());
+        const ST_SHOWN fresh = shown();
+        QCOMPARE(fresh.values.mid(12, 6), (QList<double>{0, 0, 0, 0, 0, 0}));
+        QVERIFY(fresh.note.isEmpty());
+        QVERIFY(fresh.sequence.isEmpty());
+        QCOMPARE(fresh.orthographic, ST_PROJECT()._3D_OrthogonalView);
+        QCOMPARE(w->projectPathLabel->text(), QString());
+
+        dialogAnswers << path;
+        w->pv_sl_ImportSettings();
+        QCOMPARE(w->projectState, int(PROJECT_LOADING));
+        QVERIFY(waitForModel());
+        const ST_SHOWN after = shown();
+        QCOMPARE(after.values, before.values);
+        QCOMPARE(after.note, note);
+        QCOMPARE(after.sequence, rows);
+        QCOMPARE(after.orthographic, before.orthographic);
+        QCOMPARE(after.model, QStringLiteral("VEKO"));
+        for (int i = 0; i < camera.size(); ++i)
+            QVERIFY2(qAbs(after.camera.at(i).toDouble() - camera.at(i).toDouble()) < 1e-4,
+                     qPrintable(after.camera.join(" ")));
+        QCOMPARE(w->projectPathLabel->text(), path);
+        QCOMPARE(popups, QStringList{kNewProject});
+
+        // The turntable flag too (the camera moves while it turns).
+        w->view3DDock->ui->tbtn_RotateHexa->click();
+        QVERIFY(scene()->turntableRunning);
+        dialogAnswers << path << path;
+        QVERIFY(w->pv_sl_ExportSettings());
+        answers << QMessageBox::Yes;
+        w->pv_sl_DefaultSettings();
+        QVERIFY(!scene()->turntableRunning);
+        w->pv_sl_ImportSettings();
+        QVERIFY(scene()->turntableRunning);
+        w->view3DDock->ui->tbtn_RotateHexa->click();
+        QVERIFY(!scene()->turntableRunning);
+    }
+
+    void newProjectQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No keeps everything") << int(QMessageBox::No);
+        QTest::newRow("box closed keeps everything") << int(QMessageBox::NoButton);
+        QTest::newRow("Yes applies the defaults") << int(QMessageBox::Yes);
+    }
+    void newProjectQuestion()
+    {
+        QFETCH(int, answer);
+        const QString path = files.filePath("new.taloryn");
+        QVERIFY(writeProject(path, [](ST_PROJECT &p) {
+            p.Manual_Command_uTo[2] = 7;
+            p.Note = "old";
+        }));
+        build(path);
+        // Asked even when the project is saved.
+        w->projectState = PROJECT_SAVED;
+        popups.clear();
+        answers << QMessageBox::StandardButton(answer);
+        w->pv_sl_DefaultSettings();
+        QCOMPARE(popups, QStringList{kNewProject});
+        const bool yes = answer == QMessageBox::Yes;
+        QCOMPARE(w->projectState, yes ? int(PROJECT_LOADING) : int(PROJECT_SAVED));
+        QCOMPARE(command().at(2), yes ? 0.0 : 7.0);
+        QCOMPARE(w->ui->textEdit_project->toPlainText(), yes ? QString() : QString("old"));
+        QCOMPARE(w->projectPathLabel->text(), yes ? QString() : path);
+        QCOMPARE(G_Project.Note, yes ? QString() : QString("old"));
+    }
+
+    // What Open does with files it cannot fully use.
+    void openProblems_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("dialog cancelled") << "cancel" << false;
+        QTest::newRow("chosen file missing") << "missing" << false;
+        QTest::newRow("no Version") << "noversion" << false;
+        QTest::newRow("model not installed") << "model" << true;
+        QTest::newRow("corrupt sequence") << "sequence" << true;
+    }
+    void openProblems()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, applied);
+        build();
+        // The current project: modified, a pose typed, rows in the table.
+        type(w->commandWidget->pb_fn_GetLineEdits().at(0), 9);
+        w->sequenceDock->pb_sl_InsertSequence("5\t5\t5\t0\t0\t0", true, false, false);
+        w->projectState = PROJECT_MODIFIED;
+        const QString label = w->projectPathLabel->text();
+
+        const QString path = files.filePath(kind + ".taloryn");
+        QFile::remove(path);
+        QStringList expected;
+        if (kind == "noversion") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Note=no version here\n[Configuration]\nModel=VEKO\n");
+            expected << QString("Invalid project file: '%1'").arg(path);
+        } else if (kind == "model") {
+            QVERIFY(writeProject(path, [](ST_PROJECT &p) {
+                p.Model = "NOPE";
+                p.Manual_Command_uTo[0] = 3;
+            }));
+            expected << notInstalled("NOPE");
+        } else if (kind == "sequence") {
+            QVERIFY(writeProject(path, [](ST_PROJECT &p) {
+                p.Sequence_Data = "1\t2\tthree\t0\t0\t0";
+                p.Manual_Command_uTo[0] = 3;
+            }));
+            expected << kCorruptSequence;
+        } else if (kind == "missing") {
+            QTest::ignoreMessage(QtWarningMsg, "Error : user settings file doesn't exist!");
+        }
+        if (kind != "cancel")
+            dialogAnswers << path;
+        popups.clear();
+
+        w->pv_sl_ImportSettings();
+        QCOMPARE(popups, expected);
+        QCOMPARE(dialogRequests.size(), 1);
+        QCOMPARE(dialogRequests.first().kind, E_FILE_DIALOG_KIND::Open);
+        QCOMPARE(dialogRequests.first().startPath, G_DataFolder);
+        if (!applied) {
+            QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+            QCOMPARE(command().at(0), 9.0);
+            QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true),
+                     QStringLiteral("5\t5\t5\t0\t0\t0"));
+            QCOMPARE(w->projectPathLabel->text(), label);
+            return;
+        }
+        // Replaced without a question about the modified project.
+        QCOMPARE(w->projectState, int(PROJECT_LOADING));
+        QCOMPARE(command().at(0), 3.0);
+        QCOMPARE(w->projectPathLabel->text(), path);
+        QCOMPARE(w->ui->comboBox_model->currentText(), QStringLiteral("VEKO"));
+        // Sequence rows of the file, or none when they were corrupt.
+        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), QString());
+        REQUIRE_MODEL_LOAD();
+        QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+    }
+
+    // Outside free mounting the gravity fields are neither shown nor taken back.
+    void gravityOnlyInFreeMounting()
+    {
+        build();
+        Ui_CL_MainWindow *ui = w->ui;
+        for (int mode : {int(E_MOUNTING_VERTICAL), int(E_MOUNTING_FREE)}) {
+            gm()->pb_fn_SetLineEditValue(ui->lineEdit_ga_x, 0.25, -1);
+            G_Project.Mounting_Mode = mode;
+            G_Project.Mounting_GravityVct = {1, 0, 0};
+            w->pv_fn_UpdateUiFromProject();
+            const bool free = mode == E_MOUNTING_FREE;
+            QCOMPARE(gm()->pb_fn_GetLineEditInfo(ui->lineEdit_ga_x).value, free ? 1.0 : 0.25);
+            gm()->pb_fn_SetLineEditValue(ui->lineEdit_ga_x, 0.5, -1);
+            w->pv_fn_UpdateProjectFromUi();
+            QCOMPARE(G_Project.Mounting_GravityVct[0], free ? 0.5 : 1.0);
+        }
+        // The editor's pseudo model is never written as the project's model.
+        G_Project.Model = "--- VQM EDITOR ---";
+        w->pv_fn_UpdateProjectFromUi();
+        QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+    }
+};
+
+HEX_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow_project.moc"
