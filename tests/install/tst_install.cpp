@@ -168,13 +168,16 @@ class TestInstall : public QObject
         }
         x.pressReturn(w);
     }
-    static QString popupLines(const QString &output)
+    // The message boxes the program showed, by their text.
+    static QStringList popups(const QString &output)
     {
-        QStringList lines;
-        for (const QString &line : output.split('\n'))
-            if (line.contains("Popup :") || line.contains("language"))
-                lines << line;
-        return lines.join('\n');
+        QStringList texts;
+        for (const QString &line : output.split('\n')) {
+            const int at = line.indexOf("Popup : \"");
+            if (at >= 0)
+                texts << line.mid(at + 9).section('"', 0, 0);
+        }
+        return texts;
     }
 
 private slots:
@@ -232,8 +235,10 @@ private slots:
         QTest::qWait(500);
         QVERIFY(run.closeAndWait(x));
         QCOMPARE(run.process->exitCode(), 0);
-        QVERIFY2(!run.output.contains("Popup :") && !run.output.contains("Failed to load language"),
-                 qPrintable(popupLines(run.output)));
+        // The exit question comes in French: the translation was loaded.
+        QCOMPARE(popups(run.output),
+                 QStringList{QString::fromUtf8("Voulez-vous vraiment quitter le logiciel\u00a0?")});
+        QVERIFY(!run.output.contains("Failed to load language"));
 
         const QString bare = copyWithout("languages");
         QVERIFY(!bare.isEmpty());
@@ -241,8 +246,13 @@ private slots:
         QVERIFY(!other.isEmpty());
         Run missing;
         missing.start(bare, other);
+        // The box comes while the window is being built.
         QVERIFY(missing.waitForText("Popup :"));
         QVERIFY(missing.closeAndWait(x));
+        QCOMPARE(popups(missing.output),
+                 (QStringList{"The demanded language resource file could not be found. The default "
+                              "language (ie English) will be used.",
+                              "Do you really want to exit the software?"}));
     }
 
     // Help > Documentation opens documentation/Manual_Taloryn.pdf beside the
@@ -263,8 +273,8 @@ private slots:
         QVERIFY(opened.open(QIODevice::ReadOnly));
         const QUrl url(QString::fromLocal8Bit(opened.readAll()).trimmed());
         QCOMPARE(url.toLocalFile(), prefix + "/bin/documentation/Manual_Taloryn.pdf");
-        QVERIFY2(!run.read().contains("Popup :"), qPrintable(popupLines(run.output)));
         QVERIFY(run.closeAndWait(x));
+        QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
 
         const QString bare = copyWithout("documentation");
         QVERIFY(!bare.isEmpty());

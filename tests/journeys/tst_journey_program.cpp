@@ -113,15 +113,29 @@ class TestJourneyProgram : public QObject
         G_DataFolder = keep;
         return installed ? base : QString();
     }
-    // Lines the message handler printed at warning level or above.
+    // Lines the message handler printed at warning level or above. A first
+    // start reads the project autosave that is not there yet and logs every
+    // key as set to its default; those lines are left out.
     static QStringList complaints(const QString &output)
     {
         QStringList lines;
         for (const QString &line : output.split('\n'))
-            if (line.startsWith("Warning") || line.startsWith("Critical") ||
-                line.startsWith("Fatal") || line.contains("Popup :"))
+            if ((line.startsWith("Warning") || line.startsWith("Critical") ||
+                 line.startsWith("Fatal")) &&
+                !line.contains("has been set to default"))
                 lines << line;
         return lines;
+    }
+    // The message boxes the program showed, by their text.
+    static QStringList popups(const QString &output)
+    {
+        QStringList texts;
+        for (const QString &line : output.split('\n')) {
+            const int at = line.indexOf("Popup : \"");
+            if (at >= 0)
+                texts << line.mid(at + 9).section('"', 0, 0);
+        }
+        return texts;
     }
 
 private slots:
@@ -144,11 +158,14 @@ private slots:
         const QImage image = run.waitForPicture(w, "journey_program_first_start");
         QVERIFY(!image.isNull());
         QVERIFY(image.width() >= 1000 && image.height() >= 700);
-        int boxes = 0;
-        QVERIFY(run.closeAndWait(x, &boxes));
+        QVERIFY(run.closeAndWait(x));
         QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process->exitCode(), 0);
         QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        // The demo model loaded with its default project: the one question
+        // is whether to exit.
+        QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
+        QVERIFY(QFile::exists(base + "/data/" + QFileInfo(G_AutosavePath).fileName()));
         QVERIFY(QFile::exists(base + "/data/config.ini"));
         QSettings config(base + "/data/config.ini", QSettings::IniFormat);
         QVERIFY(!config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
@@ -179,6 +196,9 @@ private slots:
         QVERIFY(run.closeAndWait(x));
         QCOMPARE(run.process->exitCode(), 0);
         QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        // The exit question, in French.
+        QCOMPARE(popups(run.output),
+                 QStringList{QString::fromUtf8("Voulez-vous vraiment quitter le logiciel\u00a0?")});
         QSettings config(base + "/data/config.ini", QSettings::IniFormat);
         QCOMPARE(config.value("HMI/Language").toString(), QStringLiteral("fr"));
     }
@@ -212,9 +232,9 @@ private slots:
         QCOMPARE(run.process->exitCode(), 0);
         QVERIFY(run.output.contains("Loading project file : \"" + project + "\""));
         // The one question at exit of a loaded, unchanged project.
+        QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
         QCOMPARE(boxes, 1);
-        QVERIFY2(run.output.contains("Popup : \"Do you really want to exit the software?\""),
-                 qPrintable(complaints(run.output).join('\n')));
 
         QSettings before(project, QSettings::IniFormat);
         QSettings after(base + "/data/" + QFileInfo(G_AutosavePath).fileName(),

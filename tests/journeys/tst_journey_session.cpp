@@ -478,8 +478,13 @@ private slots:
             table->model()->rowCount() == 0)
             JOURNEY_PENDING("sequence validation and playback");
         auto *pause = dock->findChild<QDoubleSpinBox *>("doubleSpinBox_PauseDuration");
-        if (pause)
-            pause->setValue(0.1);
+        QVERIFY(pause);
+        // A short pause between rows, typed as a user does.
+        pause->setFocus();
+        pause->selectAll();
+        QTest::keyClicks(pause, "0.1");
+        QTest::keyClick(pause, Qt::Key_Enter);
+        QCOMPARE(G_Project.Sequence_PauseDuration, 0.1);
         validate->click();
         QTRY_COMPARE_WITH_TIMEOUT(dock->state, int(SEQ_IDLE), 10000);
         QAbstractItemModel *rows = table->model();
@@ -534,7 +539,14 @@ private slots:
         QCOMPARE(ini->value("Configuration/Model").toString(), QStringLiteral("TARN"));
         QCOMPARE(ini->value("Configuration/Mounting_Mode").toInt(), 1);
         QCOMPARE(ini->value("Configuration/Payload_Mass").toDouble(), 2.0);
-        QCOMPARE(ini->value("Configuration/CS_PivotPoint").toString(), QStringLiteral("0,0,50"));
+        QCOMPARE(ini->value("Configuration/CS_PivotPoint").toStringList(),
+                 (QStringList{"0", "0", "50"}));
+        QCOMPARE(ini->value("Configuration/Payload_CoG").toStringList(),
+                 (QStringList{"0", "0", "20"}));
+        const QStringList rows =
+            ini->value("Control/Sequence_Data").toString().split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.at(3), QStringLiteral("-1\t0\t0\t0\t0\t0"));
         shoot("saved");
         // For the black-box start of the same project (tst_journey_program).
         QFile::remove(G_DataFolder + "/journey.taloryn");
