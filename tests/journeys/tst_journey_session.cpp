@@ -53,9 +53,6 @@
 
 namespace {
 
-// Features still being built elsewhere: the step says so and is skipped.
-#define JOURNEY_PENDING(what) QSKIP(what " is not in this build yet")
-
 const char *const kExitQuestion = "Do you really want to exit the software?";
 const char *const kSaveBeforeExit = "Do you want to save the project before exiting the software?";
 
@@ -257,9 +254,6 @@ private slots:
     {
         QLineEdit *tx = commandEdits().value(0);
         type(tx, "10");
-        QTest::qWait(300);
-        if (validity()->toolTip().isEmpty())
-            JOURNEY_PENDING("the position controller's validity display");
         QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
         QCOMPARE(tx->property("error").toBool(), false);
         QCOMPARE(number(child<QLineEdit>("lineEdit_tx_val")), 10.0);
@@ -292,8 +286,7 @@ private slots:
     {
         const QList<ctkRangeSlider *> rows = sliders();
         QLineEdit *value = child<QLineEdit>("lineEdit_tx_val");
-        if (rows.size() != 6 || child<QLineEdit>("lineEdit_tx_min")->text().isEmpty())
-            JOURNEY_PENDING("the axis sliders");
+        QCOMPARE(rows.size(), 6);
         ctkRangeSlider *slider = rows.first();
         const double before = number(value);
         // Aim at the value handle where the style draws it (slider units are
@@ -335,8 +328,8 @@ private slots:
         QTest::mouseClick(horizontal, Qt::LeftButton, Qt::NoModifier,
                           QPoint(8, horizontal->height() / 2));
         QCoreApplication::processEvents();
-        if (!horizontal->isChecked() || number(gx) != -1.0)
-            JOURNEY_PENDING("the machine set-up (mounting, payload, pivot)");
+        QVERIFY(horizontal->isChecked());
+        QCOMPARE(number(gx), -1.0);
         QCOMPARE(number(child<QLineEdit>("lineEdit_ga_z")), 0.0);
         QVERIFY(!gx->isEnabled());
         shoot("mounting_horizontal");
@@ -384,10 +377,7 @@ private slots:
         chosenFiles = QStringList{model};
         popups.clear();
         menu()->action_InstallModel->trigger();
-        if (!QFile::exists(G_DataFolder + "/models/TARN.vqm")) {
-            chosenFiles.clear();
-            JOURNEY_PENDING("model installation");
-        }
+        QVERIFY(QFile::exists(G_DataFolder + "/models/TARN.vqm"));
         QCOMPARE(takePopups(), QStringList{"The model 'TARN' has been installed!"});
         auto *combo = child<QComboBox>("comboBox_model");
         QTRY_COMPARE(combo->currentText(), QStringLiteral("TARN"));
@@ -412,8 +402,7 @@ private slots:
         CL_SubWin_Sequence *dock = sequenceDock();
         QVERIFY(dock);
         QTableView *table = sequenceTable();
-        if (table == nullptr)
-            JOURNEY_PENDING("the sequence dock's table");
+        QVERIFY(table);
         pageButton("toolButton_sequence")->click();
         QTRY_VERIFY(dock->isVisible());
         QAbstractItemModel *rows = table->model();
@@ -474,9 +463,8 @@ private slots:
         auto *validate = dock->findChild<QPushButton *>("pushButton_Validate");
         auto *start = dock->findChild<QPushButton *>("pushButton_Start");
         QTableView *table = sequenceTable();
-        if (validate == nullptr || start == nullptr || table == nullptr ||
-            table->model()->rowCount() == 0)
-            JOURNEY_PENDING("sequence validation and playback");
+        QVERIFY(validate && start && table);
+        QCOMPARE(table->model()->rowCount(), 6);
         auto *pause = dock->findChild<QDoubleSpinBox *>("doubleSpinBox_PauseDuration");
         QVERIFY(pause);
         // A short pause between rows, typed as a user does.
@@ -513,28 +501,24 @@ private slots:
         QTableView *table = sequenceTable();
         sequenceFile = files.path() + "/six rows.txt";
         projectFile = files.path() + "/journey project.taloryn";
-        if (table != nullptr && table->model()->rowCount() > 0) {
-            // The dock's file bar: New, Open, Save.
-            auto *save = dock->findChild<QPushButton *>("pushButton_Save");
-            QVERIFY(save);
-            chosenFiles = QStringList{sequenceFile};
-            save->click();
-            QVERIFY2(QFile::exists(sequenceFile), "the sequence was not saved");
-            QFile text(sequenceFile);
-            QVERIFY(text.open(QIODevice::ReadOnly));
-            const QStringList lines = QString::fromUtf8(text.readAll())
-                                          .split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
-            QCOMPARE(lines.size(), 6);
-            QCOMPARE(lines.first().split('\t'), (QStringList{"1", "0", "0", "0", "0", "0"}));
-            QCOMPARE(lines.last().split('\t').value(1), QStringLiteral("4"));
-        }
+        QVERIFY(table);
+        // The dock's file bar: New, Open, Save.
+        auto *save = dock->findChild<QPushButton *>("pushButton_Save");
+        QVERIFY(save);
+        chosenFiles = QStringList{sequenceFile};
+        save->click();
+        QVERIFY2(QFile::exists(sequenceFile), "the sequence was not saved");
+        QFile text(sequenceFile);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(text.readAll())
+                                      .split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.first().split('\t'), (QStringList{"1", "0", "0", "0", "0", "0"}));
+        QCOMPARE(lines.last().split('\t').value(1), QStringLiteral("4"));
 
         chosenFiles = QStringList{projectFile};
         menu()->action_SaveProject->trigger();
-        if (!QFile::exists(projectFile)) {
-            chosenFiles.clear();
-            JOURNEY_PENDING("saving a project");
-        }
+        QVERIFY2(QFile::exists(projectFile), "the project was not saved");
         std::unique_ptr<QSettings> ini(openIni(projectFile));
         QCOMPARE(ini->value("Configuration/Model").toString(), QStringLiteral("TARN"));
         QCOMPARE(ini->value("Configuration/Mounting_Mode").toInt(), 1);
@@ -596,17 +580,14 @@ private slots:
         popups.clear();
         QVERIFY(w->close());
         const QStringList asked = takePopups();
-        const bool saved = !projectFile.isEmpty() && QFile::exists(projectFile);
-        // A saved project asks whether to exit; an unsaved one whether to save.
-        QVERIFY2(asked == QStringList{saved ? kExitQuestion : kSaveBeforeExit} || asked.isEmpty(),
-                 qPrintable(asked.join(" | ")));
+        // Saved, and changed since only by the language: whether to exit.
+        QCOMPARE(asked, QStringList{kExitQuestion});
         QVERIFY(QFile::exists(G_ConfigPath));
         w.reset();
         // The docks and dialogs the window hands to deleteLater go first.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        if (projectFile.isEmpty() || !QFile::exists(projectFile))
-            JOURNEY_PENDING("saving a project, so there is none to start again on,");
+        QVERIFY(QFile::exists(projectFile));
         QVERIFY(QFile::exists(G_AutosavePath));
         // As a new process would: the project record back at its defaults.
         G_Project = ST_PROJECT();
@@ -621,10 +602,10 @@ private slots:
         QCOMPARE(number(child<QLineEdit>("lineEdit_cog_tz")), 20.0);
         QCOMPARE(number(child<QLineEdit>("lineEdit_pivot_z")), 50.0);
         QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
-        if (QTableView *table = sequenceTable()) {
-            QCOMPARE(table->model()->rowCount(), 6);
-            QCOMPARE(table->model()->index(5, 1).data().toDouble(), 4.0);
-        }
+        QTableView *table = sequenceTable();
+        QVERIFY(table);
+        QCOMPARE(table->model()->rowCount(), 6);
+        QCOMPARE(table->model()->index(5, 1).data().toDouble(), 4.0);
         shoot("started_again");
 
         // A close right after the load asks whether to exit; Yes ends it.
