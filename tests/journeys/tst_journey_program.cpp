@@ -212,8 +212,7 @@ private slots:
             QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + "/testdata/tst_journey_session";
         const QString saved = session + "/journey.taloryn";
         if (!QFile::exists(saved))
-            QSKIP("the session journey saved no project (saving a project is not in this build "
-                  "yet)");
+            QSKIP("no project saved by the session journey: run tst_journey_session first");
         const QString base = newBase();
         QVERIFY(!base.isEmpty());
         for (const QString &model : QDir(session + "/models").entryList({"*.vqm"}, QDir::Files))
