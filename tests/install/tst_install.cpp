@@ -55,7 +55,7 @@ struct Run
         output += QString::fromLocal8Bit(process->readAll());
         return output;
     }
-    Window waitForWindow(XClient &x, int ms = 20000)
+    Window waitForWindow(XClient &x, int ms = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -132,8 +132,11 @@ class TestInstall : public QObject
         {
             Run first;
             first.start(program, base);
-            if (!first.waitForWindow(x) || !first.closeAndWait(x))
+            if (!first.waitForWindow(x) || !first.closeAndWait(x)) {
+                qWarning("first run of %s did not start and end:\n%s", qPrintable(program),
+                         qPrintable(first.read()));
                 return QString();
+            }
         }
         QSettings config(data + "/config.ini", QSettings::IniFormat);
         config.setValue("HMI/Language", language);

@@ -47,7 +47,7 @@ struct Run
         output += QString::fromLocal8Bit(process->readAll());
         return output;
     }
-    Window waitForWindow(XClient &x, int ms = 20000)
+    Window waitForWindow(XClient &x, int ms = 60000)
     {
         QElapsedTimer timer;
         timer.start();

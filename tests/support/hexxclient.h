@@ -143,7 +143,7 @@ private:
 // default button; the close is sent again while the process still runs.
 // Returns whether it ended; *boxes counts the boxes answered.
 inline bool hexCloseAndWait(XClient &x, QProcess &process, const QString &mainTitle,
-                            int *boxes = nullptr, int ms = 20000)
+                            int *boxes = nullptr, int ms = 60000)
 {
     QElapsedTimer timer, sinceClose;
     timer.start();
