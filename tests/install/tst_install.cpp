@@ -132,7 +132,10 @@ class TestInstall : public QObject
         {
             Run first;
             first.start(program, base);
-            if (!first.waitForWindow(x) || !first.closeAndWait(x)) {
+            const Window w = first.waitForWindow(x);
+            if (w)
+                hexWaitUntilDrawn(w);
+            if (!w || !first.closeAndWait(x)) {
                 qWarning("first run of %s did not start and end:\n%s", qPrintable(program),
                          qPrintable(first.read()));
                 return QString();
@@ -234,8 +237,9 @@ private slots:
         QVERIFY(!base.isEmpty());
         Run run;
         run.start(installedProgram(), base);
-        QVERIFY2(run.waitForWindow(x), qPrintable(run.read()));
-        QTest::qWait(500);
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        hexWaitUntilDrawn(w);
         QVERIFY(run.closeAndWait(x));
         QCOMPARE(run.process->exitCode(), 0);
         // The exit question comes in French: the translation was loaded.
@@ -249,8 +253,19 @@ private slots:
         QVERIFY(!other.isEmpty());
         Run missing;
         missing.start(bare, other);
-        // The box comes while the window is being built.
+        // The box comes while the window is being built; Return answers it.
         QVERIFY(missing.waitForText("Popup :"));
+        QElapsedTimer timer;
+        timer.start();
+        Window shown = 0;
+        while (!shown && timer.elapsed() < 60000) {
+            for (Window box : x.windowsOf(missing.process->processId()))
+                if (x.name(box) != kTitle)
+                    x.pressReturn(box);
+            shown = missing.waitForWindow(x, 500);
+        }
+        QVERIFY(shown);
+        hexWaitUntilDrawn(shown);
         QVERIFY(missing.closeAndWait(x));
         QCOMPARE(popups(missing.output),
                  (QStringList{"The demanded language resource file could not be found. The default "
@@ -269,7 +284,7 @@ private slots:
         run.start(installedProgram(), base);
         const Window w = run.waitForWindow(x);
         QVERIFY2(w, qPrintable(run.read()));
-        QTest::qWait(800);
+        hexWaitUntilDrawn(w);
         openManualFromMenu(w);
         QFile opened(base + "/opened.txt");
         QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, 10000);
@@ -287,7 +302,7 @@ private slots:
         missing.start(bare, other);
         const Window w2 = missing.waitForWindow(x);
         QVERIFY(w2);
-        QTest::qWait(800);
+        hexWaitUntilDrawn(w2);
         openManualFromMenu(w2);
         QVERIFY2(missing.waitForText("could not be found."), qPrintable(missing.read()));
         QVERIFY(!QFile::exists(other + "/opened.txt"));

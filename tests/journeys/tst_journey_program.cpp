@@ -58,23 +58,10 @@ struct Run
         }
         return 0;
     }
-    // Waits until the picture of the window settles with a drawn 3D view
-    // (its right part shows many colours), then keeps it as an artifact.
-    QImage waitForPicture(Window w, const QString &name, int ms = 20000)
+    // Waits for the drawn machine, then keeps the picture as an artifact.
+    QImage waitForPicture(Window w, const QString &name)
     {
-        QElapsedTimer timer;
-        timer.start();
-        QImage image;
-        while (timer.elapsed() < ms) {
-            QTest::qWait(300);
-            image = QGuiApplication::primaryScreen()->grabWindow(w).toImage();
-            const QRect right(image.width() * 3 / 10, image.height() / 8, image.width() * 6 / 10,
-                              image.height() * 3 / 4);
-            if (!image.isNull() && hexColourCount(image, right) > 50)
-                break;
-        }
-        QTest::qWait(500); // the camera restore and the last frames
-        image = QGuiApplication::primaryScreen()->grabWindow(w).toImage();
+        const QImage image = hexWaitUntilDrawn(w);
         image.save(hexArtifactPath(name));
         return image;
     }
@@ -181,7 +168,9 @@ private slots:
             // A first run writes the whole configuration.
             Run first;
             first.start(base);
-            QVERIFY(first.waitForWindow(x));
+            const Window w = first.waitForWindow(x);
+            QVERIFY(w);
+            hexWaitUntilDrawn(w);
             QVERIFY(first.closeAndWait(x));
         }
         {

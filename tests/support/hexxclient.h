@@ -5,9 +5,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QProcess>
+#include <QScreen>
+#include <QSet>
 #include <QString>
 #include <QtTest>
 
@@ -176,4 +181,29 @@ inline bool hexCloseAndWait(XClient &x, QProcess &process, const QString &mainTi
     if (boxes)
         *boxes = answered;
     return process.state() == QProcess::NotRunning;
+}
+
+// Waits until the window shows a drawn 3D view: the right part of its picture
+// holds many colours (a machine, a grid, texts) rather than a blank area.
+// The model is then loaded and a project applied at start is in place.
+// Returns the last picture taken.
+inline QImage hexWaitUntilDrawn(Window w, int ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage image;
+    while (timer.elapsed() < ms) {
+        QTest::qWait(300);
+        image = QGuiApplication::primaryScreen()->grabWindow(w).toImage();
+        if (image.isNull())
+            continue;
+        QSet<QRgb> colours;
+        for (int y = image.height() / 8; y < image.height() * 7 / 8; y += 3)
+            for (int x = image.width() * 3 / 10; x < image.width() * 9 / 10; x += 3)
+                colours.insert(image.pixel(x, y) & 0xffffff);
+        if (colours.size() > 50)
+            break;
+    }
+    QTest::qWait(500); // the camera restore and the last frames
+    return QGuiApplication::primaryScreen()->grabWindow(w).toImage();
 }
