@@ -24,6 +24,7 @@ declare -a target_patterns=(
   '^BM_EditOneCellOfFullTable$'
   '^BM_AutosaveFullTable$'
   '^BM_ValidateFullTableOnDemoModel'
+  '^BM_ValidateFullTableInWindow'
   '^one full check'
   '^one full refresh'
 )
@@ -32,6 +33,7 @@ declare -a target_texts=(
   '< 300 ms'
   '< 20 ms'
   '< 50 ms'
+  '< 2000 ms'
   '< 2000 ms'
   'at most 1.0 (engine / yardstick)'
   'at most 0.5 (engine / yardstick)'
@@ -62,8 +64,11 @@ fi
 
 # Google Benchmark programs link its library (shared, or static with its
 # option names inside).
+# (Read whole: "ldd | grep -q" can end ldd early, a failure under pipefail.)
 is_gbench() {
-  ldd "$1" 2>/dev/null | grep -q 'libbenchmark' || grep -qa -- '--benchmark_filter' "$1"
+  local libs
+  libs=$(ldd "$1" 2>/dev/null)
+  [[ $libs == *libbenchmark* ]] || grep -qa -- '--benchmark_filter' "$1"
 }
 
 rows=()
