@@ -1,6 +1,7 @@
 #include "app/cl_customapplication.h"
 
 #include <QDir>
+#include <QtDebug>
 
 namespace {
 const char *const kInstanceKey = "AieykzWfupzcRjnRzeiQtnTwryfegjHkGvvqEiyewywszYsmbuzqdtjs";
@@ -36,7 +37,16 @@ bool CL_CustomApplication::pb_fn_IsUniqueInstance()
     }
     if (sharedMemory.create(1, QSharedMemory::ReadWrite))
         return true;
-    instanceLock->unlock();
-    instanceLock.reset();
-    return false;
+    if (sharedMemory.error() == QSharedMemory::AlreadyExists) {
+        // A stale segment whose key file was deleted and whose key a new key
+        // file now shares: take it over as above.
+        if (sharedMemory.attach(QSharedMemory::ReadOnly))
+            sharedMemory.detach();
+        if (sharedMemory.create(1, QSharedMemory::ReadWrite))
+            return true;
+    }
+    // Every instance takes the lock file first, so holding it means no other
+    // instance runs: a segment that cannot be made does not refuse the start.
+    qDebug() << "Single-instance segment not created:" << sharedMemory.errorString();
+    return true;
 }

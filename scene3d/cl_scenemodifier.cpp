@@ -175,6 +175,14 @@ CL_SceneModifier::CL_SceneModifier(Qt3DCore::QEntity *root, Qt3DRender::QCamera 
     loadTimer->setSingleShot(true);
     loadTimer->setInterval(100);
     connect(loadTimer, &QTimer::timeout, this, &CL_SceneModifier::pv_sl_LoadModel);
+    // The view's dock deletes the root entity and the camera with itself;
+    // a load or a camera restore still due would then reach a deleted
+    // scene. The modifier goes with them, which also drops every timer
+    // queued on it.
+    if (rootEntity)
+        connect(rootEntity, &QObject::destroyed, this, &CL_SceneModifier::pv_fn_SceneGone);
+    if (camera)
+        connect(camera, &QObject::destroyed, this, &CL_SceneModifier::pv_fn_SceneGone);
 
     // 14. The frames' axis letters are never shown.
     userFrame->pb_fn_ShowLabels(false);
@@ -191,6 +199,18 @@ CL_SceneModifier::~CL_SceneModifier()
     modelFiles.clear();
     jointAxisArrows.clear();
     jointRefArrows.clear();
+}
+
+void CL_SceneModifier::pv_fn_SceneGone()
+{
+    loadTimer->stop();
+    turntableTimer->stop();
+    turntableRunning = false;
+    camera = nullptr;
+    if (!sceneGone) {
+        sceneGone = true;
+        deleteLater();
+    }
 }
 
 void CL_SceneModifier::pb_fn_DeleteNodeTree(Qt3DCore::QNode *node)

@@ -168,6 +168,10 @@ public:
     static bool pb_fn_IsPlainFolderName(const QString &name);
 
 private:
+    // The root entity or the camera is being deleted: nothing is drawn any more.
+    void pv_fn_SceneGone();
+    bool sceneGone = false;
+
     // One floor texture and material for the scene's life: a texture
     // rebuilt from the same file after the old one was dropped never loads.
     Qt3DRender::QAbstractTexture *gridTexture = nullptr;

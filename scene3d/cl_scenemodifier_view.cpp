@@ -68,6 +68,9 @@ void CL_SceneModifier::pb_fn_SetCameraInfos(const ST_CAMERA_INFOS &infos)
 
 void CL_SceneModifier::pb_sl_ReloadCameraInfos()
 {
+    // Queued 100 ms after a load; the view may have gone since.
+    if (sceneGone)
+        return;
     pb_fn_SetCameraInfos(ST_PROJECT()._3D_View);
     pb_fn_SetCameraInfos(keptCamera);
 }

@@ -100,7 +100,7 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
 CL_SubWin3DView::~CL_SubWin3DView()
 {
     // The scene entities and the controller go with the root entity; the
-    // scene modifier lives on for the rest of the program.
+    // scene modifier stops its timers and deletes itself when it goes.
     rootEntity->deleteLater();
     delete ui;
 }

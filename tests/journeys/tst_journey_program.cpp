@@ -16,7 +16,7 @@
 #include <memory>
 
 // Last: the X11 headers define macros (Status, None) that break Qt headers.
-#include "hexxclient.h"
+#include "journeyx.h"
 
 namespace {
 

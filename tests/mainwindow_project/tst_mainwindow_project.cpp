@@ -124,13 +124,7 @@ class TestMainWindow : public QObject
     }
     void destroy()
     {
-        // The scene modifier outlives the window and its camera: let the
-        // load and the camera restore it has armed run first.
-        if (w != nullptr && !w->fatalError) {
-            QTest::qWait(50); // a load request still waiting for its turn of the loop
-            QTest::qWaitFor([this]() { return scene()->modelLoaded && !w->modelLoading; }, 20000);
-            QTest::qWait(300);
-        }
+        // A load or camera restore still pending goes with the window's scene.
         delete w;
         w = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,7 +5,7 @@
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
-#include "languagefixture.h"
+#include "menufixture.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -79,16 +79,14 @@ const QStringList kFrenchTexts = {"Fichier", "Quitter", "Langue", "Non", "Vue de
 
 } // namespace
 
-class TestLanguageMenu : public QObject
+class TestLanguageMenu : public QObject, private HexMenuHolder
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        hexRemoveLanguages();
-        G_AppConfig.Language = QStringLiteral("en");
-        CL_Generic::pb_fn_InitGenericTexts();
+        hexStartInEnglish();
         QFile::remove(G_ConfigPath);
     }
 
@@ -248,24 +246,6 @@ private slots:
         QCOMPARE(programTexts(menu), texts);
         QCOMPARE(boldLanguages(menu), QStringList{code});
     }
-
-private:
-    // As in the program: the button stands in a tool bar, so language
-    // changes reach it through its window.
-    void pv_fn_MakeMenu()
-    {
-        toolBar.reset(new QToolBar);
-        menu = new CL_Menu(toolBar.get());
-        toolBar->addWidget(menu);
-    }
-    void pv_fn_DropMenu()
-    {
-        toolBar.reset();
-        menu = nullptr;
-    }
-
-    std::unique_ptr<QToolBar> toolBar;
-    CL_Menu *menu = nullptr;
 };
 
 HEX_TEST_MAIN(TestLanguageMenu)

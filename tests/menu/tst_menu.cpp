@@ -5,7 +5,7 @@
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
 #include "gui/cl_generic.h"
-#include "languagefixture.h"
+#include "menufixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -28,24 +28,20 @@ QStringList entries(QMenu *menu)
 
 } // namespace
 
-class TestMenu : public QObject
+class TestMenu : public QObject, private HexMenuHolder
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        hexRemoveLanguages();
-        G_AppConfig.Language = QStringLiteral("en");
-        CL_Generic::pb_fn_InitGenericTexts();
-        toolBar.reset(new QToolBar);
-        menu = new CL_Menu(toolBar.get());
-        toolBar->addWidget(menu);
+        hexStartInEnglish();
+        pv_fn_MakeMenu();
     }
 
     void cleanup()
     {
-        toolBar.reset();
+        pv_fn_DropMenu();
         hexDeliverLanguageChange();
     }
 
@@ -155,10 +151,6 @@ private slots:
                  (QList<QUrl>{QUrl("https://www.corvane.example/catalogue/positioning"),
                               QUrl("https://www.corvane.example/catalogue/motion")}));
     }
-
-private:
-    std::unique_ptr<QToolBar> toolBar;
-    CL_Menu *menu = nullptr;
 };
 
 HEX_TEST_MAIN(TestMenu)

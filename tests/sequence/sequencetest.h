@@ -198,6 +198,15 @@ inline bool writeFileBytes(const QString &path, const QByteArray &content)
 }
 
 // A fresh start: no autosave of an earlier dock, default units and digits.
+// Sequence text of n rows whose Tx is the row index.
+inline QString indexedRows(int n)
+{
+    QStringList lines;
+    for (int r = 0; r < n; ++r)
+        lines << QStringLiteral("%1\t0\t0\t0\t0\t0").arg(r);
+    return lines.join("\r\n");
+}
+
 inline void resetSequenceEnvironment()
 {
     QFile::remove(G_DataFolder + QStringLiteral("/sequence_autosave.txt"));

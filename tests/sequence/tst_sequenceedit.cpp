@@ -13,14 +13,6 @@ using A = TestSequenceAccess;
 
 namespace {
 
-QString indexedRows(int n)
-{
-    QStringList lines;
-    for (int r = 0; r < n; ++r)
-        lines << QStringLiteral("%1\t0\t0\t0\t0\t0").arg(r);
-    return lines.join("\r\n");
-}
-
 QList<int> txColumn(CL_SubWin_Sequence &dock)
 {
     QList<int> tx;

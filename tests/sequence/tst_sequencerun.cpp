@@ -13,15 +13,6 @@ using A = TestSequenceAccess;
 
 namespace {
 
-// n rows whose Tx is the row index.
-QString indexedRows(int n)
-{
-    QStringList lines;
-    for (int r = 0; r < n; ++r)
-        lines << QStringLiteral("%1\t0\t0\t0\t0\t0").arg(r);
-    return lines.join("\r\n");
-}
-
 QList<int> movedRows(const FakeHost &host)
 {
     QList<int> rows;

@@ -1,34 +1,101 @@
-// A small X client for black-box runs of the program: find a process's
-// windows, close one as a desktop does, click and press keys in one.
-// Events go through XSendEvent, which the Qt xcb plugin handles like
-// real input.
+// Black-box runs of the built program on the test's X server: its windows
+// found, closed and typed into through X itself, as a desktop and a keyboard
+// would, and the question the main window asks when it is closed answered.
+// A test that includes this defines TALORYN_BINARY and links Xlib.
 #pragma once
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QList>
-#include <QPixmap>
-#include <QPoint>
+#include <QMap>
+#include <QMessageBox>
 #include <QProcess>
-#include <QScreen>
-#include <QSet>
-#include <QString>
+#include <QPushButton>
 #include <QtTest>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
+namespace hexx {
+
+const char *const kMainTitle = "Taloryn - 1.1";
+// The two questions closing the main window asks: a saved project, and any other.
+const char *const kReallyExit = "Do you really want to exit the software?";
+const char *const kSaveBeforeExit = "Do you want to save the project before exiting the software?";
+
+// How the message-box service logs a box it shows.
+inline QString popupLine(const QString &text)
+{
+    return QString("Info: Popup : \"%1\"\t").arg(text);
+}
+
+// Presses of Tab (or Shift+Tab) from the focus a window has now until the
+// target holds it; -1 when the path crosses a native child window (the 3D
+// view), which takes the keyboard once it has the focus. No window manager
+// runs, so windows are never active: the focus is the window's own focus
+// child, as in the started program.
+inline int tabsUntil(QWidget *window, QWidget *target, bool backwards = false)
+{
+    for (int n = 0; n <= 200; ++n) {
+        QWidget *focus = window->focusWidget();
+        if (focus == target)
+            return n;
+        if (focus != nullptr && focus->inherits("QWindowContainer"))
+            return -1;
+        QTest::keyClick(focus != nullptr ? focus : window,
+                        backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    return -1;
+}
+
+// Tab presses after one Shift+Tab to the target button of a message box with
+// these buttons, measured once on a box built in this process with the
+// program's flags: the button order is the platform's, the same in both.
+// A box whose default button comes first in the focus chain sets no focus
+// when shown; it gets one only if and when its window is activated, which
+// races with the keys. Shift+Tab from no focus or from the first button both
+// lead to the last one, so the count holds either way.
+inline int tabsToButton(QMessageBox::StandardButtons buttons, QMessageBox::StandardButton target)
+{
+    static QMap<QPair<int, int>, int> measured;
+    const QPair<int, int> key{int(buttons), int(target)};
+    if (!measured.contains(key)) {
+        QMessageBox box;
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(buttons);
+        box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+        box.show();
+        if (!QTest::qWaitForWindowExposed(&box) || box.button(target) == nullptr)
+            return -1;
+        QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Backtab,
+                        Qt::ShiftModifier);
+        measured.insert(key, tabsUntil(&box, box.button(target)));
+    }
+    return measured.value(key);
+}
+
+// The few X requests the tests need.
 class XClient
 {
 public:
-    XClient() : dpy(XOpenDisplay(nullptr)) {}
+    XClient() : dpy(XOpenDisplay(nullptr))
+    {
+        // A window can go between listing it and asking about it; Xlib's
+        // default handler would end the test on that BadWindow.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    }
     ~XClient()
     {
         if (dpy != nullptr)
             XCloseDisplay(dpy);
     }
+    XClient(const XClient &) = delete;
+    XClient &operator=(const XClient &) = delete;
     bool ok() const { return dpy != nullptr; }
 
     // Mapped top-level windows of a process, by _NET_WM_PID.
@@ -40,26 +107,15 @@ public:
         XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count);
         const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
         for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(dpy, children[i], &attributes) ||
-                attributes.map_state != IsViewable)
-                continue;
-            Atom type;
-            int format = 0;
-            unsigned long n = 0, after = 0;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                   &format, &n, &after, &data) == Success &&
-                data != nullptr) {
-                if (format == 32 && n == 1 && *reinterpret_cast<long *>(data) == pid)
-                    found << children[i];
-                XFree(data);
-            }
+            const QList<long> values = longs(children[i], pidAtom, XA_CARDINAL);
+            if (!values.isEmpty() && values.first() == pid && viewable(children[i]))
+                found << children[i];
         }
         if (children != nullptr)
             XFree(children);
         return found;
     }
+
     QString name(Window w)
     {
         char *text = nullptr;
@@ -70,6 +126,7 @@ public:
         }
         return result;
     }
+
     Window windowNamed(qint64 pid, const QString &title)
     {
         for (Window w : windowsOf(pid))
@@ -77,6 +134,29 @@ public:
                 return w;
         return 0;
     }
+
+    QStringList states(Window w)
+    {
+        QStringList names;
+        for (long atom : longs(w, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM)) {
+            char *text = XGetAtomName(dpy, static_cast<Atom>(atom));
+            names << QString::fromLatin1(text);
+            XFree(text);
+        }
+        return names;
+    }
+
+    QRect geometry(Window w)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(dpy, w, &attributes);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        return QRect(x, y, attributes.width, attributes.height);
+    }
+
+    // What a window manager sends when the user closes a window.
     void close(Window w)
     {
         XEvent event = {};
@@ -89,121 +169,266 @@ public:
         XSendEvent(dpy, w, False, NoEventMask, &event);
         XFlush(dpy);
     }
-    void pressReturn(Window w) { pressKey(w, XK_Return); }
-    void pressKey(Window w, KeySym key)
+
+    // One key press and release sent to the window.
+    void key(Window w, KeySym symbol, unsigned int state = 0)
     {
-        for (int type : {KeyPress, KeyRelease}) {
-            XEvent event = {};
-            event.xkey.type = type;
-            event.xkey.display = dpy;
-            event.xkey.window = w;
-            event.xkey.root = DefaultRootWindow(dpy);
-            event.xkey.time = CurrentTime;
-            event.xkey.same_screen = True;
-            event.xkey.keycode = XKeysymToKeycode(dpy, key);
-            XSendEvent(dpy, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-        }
+        XKeyEvent event = {};
+        event.display = dpy;
+        event.window = w;
+        event.root = DefaultRootWindow(dpy);
+        event.subwindow = None;
+        event.time = CurrentTime;
+        event.same_screen = True;
+        event.state = state;
+        event.keycode = XKeysymToKeycode(dpy, symbol);
+        event.type = KeyPress;
+        XSendEvent(dpy, w, True, KeyPressMask, reinterpret_cast<XEvent *>(&event));
+        event.type = KeyRelease;
+        XSendEvent(dpy, w, True, KeyReleaseMask, reinterpret_cast<XEvent *>(&event));
         XFlush(dpy);
     }
 
-    // A left click at a point of the window, in window coordinates.
-    void click(Window w, const QPoint &at)
+    // Digits, '.' and '-' typed one key at a time.
+    void text(Window w, const QString &text)
     {
-        int rootX = 0, rootY = 0;
-        Window child;
-        XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), at.x(), at.y(), &rootX, &rootY,
-                              &child);
-        for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
-            XEvent event = {};
-            event.type = type;
-            XButtonEvent &b = event.xbutton; // same layout as a motion event
-            b.display = dpy;
-            b.window = w;
-            b.root = DefaultRootWindow(dpy);
-            b.time = CurrentTime;
-            b.x = at.x();
-            b.y = at.y();
-            b.x_root = rootX;
-            b.y_root = rootY;
-            b.same_screen = True;
-            b.state = type == ButtonRelease ? Button1Mask : 0;
-            if (type == MotionNotify)
-                event.xmotion.is_hint = NotifyNormal;
-            else
-                b.button = Button1;
-            const long mask = type == MotionNotify  ? PointerMotionMask
-                              : type == ButtonPress ? ButtonPressMask
-                                                    : ButtonReleaseMask;
-            XSendEvent(dpy, w, True, mask, &event);
-            XFlush(dpy);
+        for (const QChar c : text) {
+            KeySym symbol = NoSymbol;
+            if (c == '.')
+                symbol = XK_period;
+            else if (c == '-')
+                symbol = XK_minus;
+            else if (c.isDigit())
+                symbol = XK_0 + (c.unicode() - '0');
+            key(w, symbol);
         }
     }
 
 private:
+    QList<long> longs(Window w, Atom property, Atom type)
+    {
+        QList<long> values;
+        Atom actualType;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, w, property, 0, 64, False, type, &actualType, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 32)
+                for (unsigned long i = 0; i < count; ++i)
+                    values << reinterpret_cast<long *>(data)[i];
+            XFree(data);
+        }
+        return values;
+    }
+    bool viewable(Window w)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(dpy, w, &attributes) && attributes.map_state == IsViewable;
+    }
+
     Display *dpy;
 };
 
-// Closes a program's main window as a desktop does and waits for the process
-// to end. Any other window of the process (a question box) gets Return, its
-// default button; the close is sent again while the process still runs.
-// Returns whether it ended; *boxes counts the boxes answered.
-inline bool hexCloseAndWait(XClient &x, QProcess &process, const QString &mainTitle,
-                            int *boxes = nullptr, int ms = 60000)
+// One start of the program with its own data and temporary folders.
+struct Run
 {
-    QElapsedTimer timer, sinceClose;
-    timer.start();
-    int answered = 0;
-    bool closing = false;
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < ms) {
-        const qint64 pid = process.processId();
-        QList<Window> others;
-        Window main = 0;
-        for (Window w : x.windowsOf(pid)) {
-            if (x.name(w) == mainTitle)
-                main = w;
-            else
-                others << w;
-        }
-        if (!others.isEmpty()) {
-            QTest::qWait(300); // let the box take the focus
-            for (Window w : others)
-                x.pressReturn(w);
-            ++answered;
-            QTest::qWait(300);
-            closing = false;
-        } else if (main != 0 && (!closing || sinceClose.elapsed() > 2000)) {
-            x.close(main);
-            closing = true;
-            sinceClose.start();
-        }
-        process.waitForFinished(200);
-    }
-    if (boxes)
-        *boxes = answered;
-    return process.state() == QProcess::NotRunning;
-}
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString output;
 
-// Waits until the window shows a drawn 3D view: the right part of its picture
-// holds many colours (a machine, a grid, texts) rather than a blank area.
-// The model is then loaded and a project applied at start is in place.
-// Returns the last picture taken.
-inline QImage hexWaitUntilDrawn(Window w, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QImage image;
-    while (timer.elapsed() < ms) {
-        QTest::qWait(300);
-        image = QGuiApplication::primaryScreen()->grabWindow(w).toImage();
-        if (image.isNull())
-            continue;
-        QSet<QRgb> colours;
-        for (int y = image.height() / 8; y < image.height() * 7 / 8; y += 3)
-            for (int x = image.width() * 3 / 10; x < image.width() * 9 / 10; x += 3)
-                colours.insert(image.pixel(x, y) & 0xffffff);
-        if (colours.size() > 50)
-            break;
+    Run() = default;
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+    ~Run()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
     }
-    QTest::qWait(500); // the camera restore and the last frames
-    return QGuiApplication::primaryScreen()->grabWindow(w).toImage();
-}
+
+    void start(const QString &base, const QStringList &arguments = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALORYN_DATA_DIR", base + "/data");
+        env.insert("TMPDIR", base + "/tmp");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QStringLiteral(TALORYN_BINARY), arguments);
+    }
+    bool running() const { return process->state() != QProcess::NotRunning; }
+    qint64 pid() const { return process->processId(); }
+
+    // Everything the program has written so far.
+    QString read()
+    {
+        output += QString::fromLocal8Bit(process->readAll());
+        return output;
+    }
+    int popupCount() { return read().count("Info: Popup :"); }
+    // The end of the output without the default-value notes of a fresh
+    // project, for a failure message.
+    QString log(int length = 900)
+    {
+        QStringList lines = read().split('\n');
+        lines.erase(
+            std::remove_if(lines.begin(), lines.end(),
+                           [](const QString &l) { return l.contains("has been set to default"); }),
+            lines.end());
+        const QString status = running() ? QString("[running]\n")
+                                         : QString("[ended: status %1, code %2, %3]\n")
+                                               .arg(int(process->exitStatus()))
+                                               .arg(process->exitCode())
+                                               .arg(process->errorString());
+        return status + lines.join('\n').right(length);
+    }
+
+    // Waits until cond holds or the program has ended.
+    bool waitFor(const std::function<bool()> &cond, int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!cond() && timer.elapsed() < ms && running())
+            QTest::qWait(50);
+        return cond();
+    }
+    bool waitForText(const QString &text, int ms = 20000)
+    {
+        return waitFor([&]() { return read().contains(text); }, ms);
+    }
+    Window waitForWindow(XClient &x, const QString &title = kMainTitle, int ms = 20000)
+    {
+        Window w = 0;
+        waitFor([&]() { return (w = x.windowNamed(pid(), title)) != 0; }, ms);
+        return w;
+    }
+    // A window of the program other than the given one (a message box).
+    Window otherWindow(XClient &x, Window main)
+    {
+        for (Window w : x.windowsOf(pid()))
+            if (w != main)
+                return w;
+        return 0;
+    }
+    // True when the program has ended within ms.
+    bool ended(int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (running() && timer.elapsed() < ms)
+            process->waitForFinished(100);
+        read();
+        return !running();
+    }
+
+    // Presses the button of the message box shown now. Keys that reach a box
+    // still being shown can find no focus yet and go nowhere: when the box
+    // stays up, it is closed (a refusal) and false returned, so that the
+    // caller asks again.
+    bool answer(XClient &x, Window main, QMessageBox::StandardButtons buttons,
+                QMessageBox::StandardButton button, int ms = 20000)
+    {
+        const int tabs = tabsToButton(buttons, button);
+        Window box = 0;
+        if (tabs < 0 || !waitFor([&]() { return (box = otherWindow(x, main)) != 0; }, ms))
+            return false;
+        x.key(box, XK_Tab, ShiftMask);
+        for (int i = 0; i < tabs; ++i)
+            x.key(box, XK_Tab);
+        x.key(box, XK_space);
+        const auto shown = [&]() { return x.windowsOf(pid()).contains(box); };
+        if (!waitFor([&]() { return !shown(); }, qMin(ms, 3000))) {
+            x.close(box);
+            waitFor([&]() { return !shown(); }, ms);
+            return false;
+        }
+        return true;
+    }
+
+    // Answers the question the main window asks on its close when one of
+    // the boxes logged after the first `after` is that question: Yes to
+    // leaving a saved project, No to saving any other. False when none is.
+    bool answerExitQuestion(XClient &x, Window main, int after, int ms = 20000)
+    {
+        const QStringList boxes = read().split("Info: Popup :").mid(1 + after);
+        for (const QString &box : boxes) {
+            const QString line = "Info: Popup :" + box;
+            if (line.startsWith(popupLine(kReallyExit)))
+                return answer(x, main, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, ms);
+            if (line.startsWith(popupLine(kSaveBeforeExit)))
+                return answer(x, main, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                              QMessageBox::No, ms);
+        }
+        return false;
+    }
+
+    // Waits until the program's project counts as saved: its start-up
+    // project applied and the model loaded, nothing changed since. Closing
+    // the window tells: a saved project asks whether to leave (answered No),
+    // any other whether to save first (answered Cancel, and asked again
+    // later). Both answers leave the window open and change nothing.
+    bool waitUntilSaved(XClient &x, Window main, int ms = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto left = [&]() { return int(qMax<qint64>(0, ms - timer.elapsed())); };
+        while (running() && timer.elapsed() < ms) {
+            const int asked = popupCount();
+            x.close(main);
+            if (!waitFor([&]() { return popupCount() > asked; }, left()))
+                return false;
+            const QString line = "Info: Popup :" + read().split("Info: Popup :").value(1 + asked);
+            const bool saved = line.startsWith(popupLine(kReallyExit));
+            if (!saved && !line.startsWith(popupLine(kSaveBeforeExit)))
+                return false;
+            const bool answered =
+                saved ? answer(x, main, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, left())
+                      : answer(x, main, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                               QMessageBox::Cancel, left());
+            if (answered && saved)
+                return running();
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    // Closes every window of the program, message boxes first, then the main
+    // window with its question answered by answerExitQuestion; true when the
+    // program then ends by itself.
+    bool closeAndWait(XClient &x, int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto left = [&]() { return int(qMax<qint64>(0, ms - timer.elapsed())); };
+        while (running() && timer.elapsed() < ms) {
+            const Window main = x.windowNamed(pid(), kMainTitle);
+            bool others = false;
+            for (Window w : x.windowsOf(pid())) {
+                if (w != main) {
+                    x.close(w);
+                    others = true;
+                }
+            }
+            if (others || main == 0) {
+                process->waitForFinished(200);
+                continue;
+            }
+            // A box on its way before this close (a start-up message) blocks
+            // the window, which then ignores the close: that box is closed on
+            // the next turn and the window again.
+            const int asked = popupCount();
+            x.close(main);
+            waitFor([&]() { return popupCount() > asked || otherWindow(x, main) != 0; }, left());
+            if (running() && popupCount() == asked)
+                waitFor([&]() { return popupCount() > asked; }, qMin(1000, left()));
+            if (answerExitQuestion(x, main, asked, left()))
+                return ended(left());
+        }
+        read();
+        return !running();
+    }
+};
+
+} // namespace hexx
