@@ -8,6 +8,7 @@
 //
 // The demo model is copied into that data folder first.
 #include "app/cl_mainwindow.h"
+#include "benchwindow.h"
 #include "core/appconfig.h"
 #include "core/cl_simulationmode.h"
 #include "core/settingsglobals.h"
@@ -31,26 +32,8 @@ class BenchMainWindow
 public:
     static bool open()
     {
-        QDir().mkpath(G_DataFolder + "/models");
-        QDir().mkpath(G_DataFolder + "/objects/VEKO");
-        QFile::copy(QStringLiteral(HEX_BENCH_MODEL), G_DataFolder + "/models/VEKO.vqm");
-        const QDir meshes(QStringLiteral(HEX_BENCH_MESHES));
-        for (const QString &name : meshes.entryList({"*.obj"}, QDir::Files))
-            QFile::copy(meshes.filePath(name), G_DataFolder + "/objects/VEKO/" + name);
-        CL_PopUpManager::pb_fn_SetPopUpHook(
-            [](const ST_POPUP_RECORD &) { return QMessageBox::Ok; });
-        initConfig();
-        CL_Generic::pb_fn_InitGenericTexts();
-        window = new CL_MainWindow(nullptr);
-        window->show();
-        QElapsedTimer t;
-        t.start();
-        while (!window->pb_fn_GetSceneModifier()->modelLoaded && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        // Let the deferred camera restore and the first frames pass.
-        while (t.elapsed() < 1500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return window->pb_fn_GetSceneModifier()->modelLoaded;
+        window = hexBenchOpenWindow();
+        return window != nullptr;
     }
 
     // One accepted edit of Tx, alternating between two valid values.

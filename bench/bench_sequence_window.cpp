@@ -8,6 +8,7 @@
 //
 // The demo model is copied into that data folder first.
 #include "app/cl_mainwindow.h"
+#include "benchwindow.h"
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
@@ -50,23 +51,9 @@ CL_SubWin_Sequence *dock = nullptr;
 
 bool openWindow()
 {
-    QDir().mkpath(G_DataFolder + "/models");
-    QDir().mkpath(G_DataFolder + "/objects/VEKO");
-    QFile::copy(QStringLiteral(HEX_BENCH_MODEL), G_DataFolder + "/models/VEKO.vqm");
-    const QDir meshes(QStringLiteral(HEX_BENCH_MESHES));
-    for (const QString &name : meshes.entryList({"*.obj"}, QDir::Files))
-        QFile::copy(meshes.filePath(name), G_DataFolder + "/objects/VEKO/" + name);
-    CL_PopUpManager::pb_fn_SetPopUpHook([](const ST_POPUP_RECORD &) { return QMessageBox::Ok; });
-    initConfig();
-    CL_Generic::pb_fn_InitGenericTexts();
-    window = new CL_MainWindow(nullptr);
-    window->show();
-    QElapsedTimer t;
-    t.start();
-    while (!window->pb_fn_GetSceneModifier()->modelLoaded && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    while (t.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    window = hexBenchOpenWindow();
+    if (window == nullptr)
+        return false;
     dock = window->findChild<CL_SubWin_Sequence *>();
     if (dock == nullptr)
         return false;
