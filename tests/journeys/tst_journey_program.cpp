@@ -1,0 +1,243 @@
+// The built program as a black box on the test's X server: a first start on
+// the demo model, a start in French, and a start with the project that the
+// session journey saved (tst_journey_session) named on the command line.
+// Each start is closed as a desktop does it (WM_DELETE_WINDOW) and a question
+// box is answered with the Return key; what the program wrote at exit is
+// read back from its data folder.
+#include "hexdemo.h"
+#include "journeyharness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Last: the X11 headers define macros (Status, None) that break Qt headers.
+#include "journeyx.h"
+
+namespace {
+
+const char *const kTitle = "Taloryn - 1.1";
+
+// One start of the program with its own data and temporary folders.
+struct Run
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString output;
+
+    void start(const QString &base, const QStringList &arguments = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALORYN_DATA_DIR", base + "/data");
+        env.insert("TMPDIR", base + "/tmp");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        QDir().mkpath(base + "/tmp/runtime");
+        QFile::setPermissions(base + "/tmp/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", base + "/tmp/runtime");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QStringLiteral(TALORYN_BINARY), arguments);
+    }
+    QString read()
+    {
+        output += QString::fromLocal8Bit(process->readAll());
+        return output;
+    }
+    Window waitForWindow(XClient &x, int ms = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms && process->state() != QProcess::NotRunning) {
+            if (Window w = x.windowNamed(process->processId(), kTitle))
+                return w;
+            QTest::qWait(50);
+        }
+        return 0;
+    }
+    // Waits for the drawn machine, then keeps the picture as an artifact.
+    QImage waitForPicture(Window w, const QString &name)
+    {
+        const QImage image = hexWaitUntilDrawn(w);
+        image.save(hexArtifactPath(name));
+        return image;
+    }
+    bool closeAndWait(XClient &x, int *boxes = nullptr)
+    {
+        const bool ended = hexCloseAndWait(x, *process, kTitle, boxes);
+        read();
+        return ended;
+    }
+    ~Run()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+};
+
+} // namespace
+
+class TestJourneyProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir root{QDir::tempPath() + "/journey-program-XXXXXX"};
+    XClient x;
+    int counter = 0;
+
+    QString newBase()
+    {
+        const QString base = root.path() + QString("/run%1").arg(++counter);
+        QDir().mkpath(base + "/tmp");
+        const QString keep = G_DataFolder;
+        G_DataFolder = base + "/data";
+        const bool installed = hexInstallDemo();
+        G_DataFolder = keep;
+        return installed ? base : QString();
+    }
+    // Lines the message handler printed at warning level or above. A first
+    // start reads the project autosave that is not there yet and logs every
+    // key as set to its default; those lines are left out.
+    static QStringList complaints(const QString &output)
+    {
+        QStringList lines;
+        for (const QString &line : output.split('\n'))
+            if ((line.startsWith("Warning") || line.startsWith("Critical") ||
+                 line.startsWith("Fatal")) &&
+                !line.contains("has been set to default"))
+                lines << line;
+        return lines;
+    }
+    // The message boxes the program showed, by their text.
+    static QStringList popups(const QString &output)
+    {
+        QStringList texts;
+        for (const QString &line : output.split('\n')) {
+            const int at = line.indexOf("Popup : \"");
+            if (at >= 0)
+                texts << line.mid(at + 9).section('"', 0, 0);
+        }
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        QVERIFY2(x.ok(), "no X display");
+    }
+
+    // A first start on the demo model: the window with a drawn machine, no
+    // message, and at exit the configuration and the project autosave.
+    void firstStartOnDemoModel()
+    {
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        Run run;
+        run.start(base);
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        const QImage image = run.waitForPicture(w, "journey_program_first_start");
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() >= 1000 && image.height() >= 700);
+        QVERIFY(run.closeAndWait(x));
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 0);
+        QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        // The demo model loaded with its default project: the one question
+        // is whether to exit.
+        QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
+        QVERIFY(QFile::exists(base + "/data/" + QFileInfo(G_AutosavePath).fileName()));
+        QVERIFY(QFile::exists(base + "/data/config.ini"));
+        QSettings config(base + "/data/config.ini", QSettings::IniFormat);
+        QVERIFY(!config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
+    }
+
+    // With French in the configuration the program starts in French: its
+    // translation file is found beside it, and nothing complains.
+    void startInFrench()
+    {
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        {
+            // A first run writes the whole configuration.
+            Run first;
+            first.start(base);
+            const Window w = first.waitForWindow(x);
+            QVERIFY(w);
+            hexWaitUntilDrawn(w);
+            QVERIFY(first.closeAndWait(x));
+        }
+        {
+            QSettings config(base + "/data/config.ini", QSettings::IniFormat);
+            config.setValue("HMI/Language", "fr");
+        }
+        Run run;
+        run.start(base);
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        run.waitForPicture(w, "journey_program_french");
+        QVERIFY(run.closeAndWait(x));
+        QCOMPARE(run.process->exitCode(), 0);
+        QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        // The exit question, in French.
+        QCOMPARE(popups(run.output),
+                 QStringList{QString::fromUtf8("Voulez-vous vraiment quitter le logiciel\u00a0?")});
+        QSettings config(base + "/data/config.ini", QSettings::IniFormat);
+        QCOMPARE(config.value("HMI/Language").toString(), QStringLiteral("fr"));
+    }
+
+    // The project the session saved, named on the command line: model,
+    // mounting, payload, pivot and sequence come back, as the project
+    // autosave written at exit shows.
+    void startAgainWithTheSavedProject()
+    {
+        const QString session =
+            QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) + "/testdata/tst_journey_session";
+        const QString saved = session + "/journey.taloryn";
+        if (!QFile::exists(saved))
+            QSKIP("no project saved by the session journey: run tst_journey_session first");
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        for (const QString &model : QDir(session + "/models").entryList({"*.vqm"}, QDir::Files))
+            if (!QFile::exists(base + "/data/models/" + model))
+                QVERIFY(QFile::copy(session + "/models/" + model, base + "/data/models/" + model));
+        const QString project = base + "/the journey.taloryn";
+        QVERIFY(QFile::copy(saved, project));
+
+        Run run;
+        run.start(base, {project});
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        run.waitForPicture(w, "journey_program_project");
+        int boxes = 0;
+        QVERIFY(run.closeAndWait(x, &boxes));
+        QCOMPARE(run.process->exitCode(), 0);
+        QVERIFY(run.output.contains("Loading project file : \"" + project + "\""));
+        // The one question at exit of a loaded, unchanged project.
+        QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
+        QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
+        QCOMPARE(boxes, 1);
+
+        QSettings before(project, QSettings::IniFormat);
+        QSettings after(base + "/data/" + QFileInfo(G_AutosavePath).fileName(),
+                        QSettings::IniFormat);
+        QVERIFY(QFile::exists(after.fileName()));
+        for (const char *key :
+             {"Configuration/Model", "Configuration/Mounting_Mode", "Configuration/Payload_Mass",
+              "Configuration/Payload_CoG", "Configuration/CS_PivotPoint",
+              "Control/Manual_Command_uTo", "Control/Sequence_Data"})
+            QVERIFY2(after.value(key) == before.value(key),
+                     qPrintable(
+                         QString("%1: %2 -> %3")
+                             .arg(key, before.value(key).toString(), after.value(key).toString())));
+    }
+};
+
+HEX_TEST_MAIN(TestJourneyProgram)
+#include "tst_journey_program.moc"
