@@ -97,7 +97,8 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
 
     const int separatorAt = pv_sceneModifier->pb_fn_BuildModelList();
     ui->comboBox_model->clear();
-    ui->comboBox_model->setItemDelegate(new CL_CustomSeparator(nullptr));
+    // A combo box does not own its delegate: parented to it, it goes with it.
+    ui->comboBox_model->setItemDelegate(new CL_CustomSeparator(ui->comboBox_model));
     ui->comboBox_model->addItems(pv_sceneModifier->modelFiles);
     if (separatorAt > 0)
         ui->comboBox_model->insertSeparator(separatorAt);

@@ -66,6 +66,8 @@ private slots:
     {
         QCOMPARE(CL_MainWindow::pb_fn_GetInstance(), w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Taloryn - 1.1"));
+        // The model list's separator delegate goes with the list (no leak).
+        QCOMPARE(w->ui->comboBox_model->itemDelegate()->parent(), w->ui->comboBox_model);
         QVERIFY2(popups.isEmpty(), qPrintable(popups.join(" | ")));
         QCOMPARE(stack()->currentIndex(), 0);
         QCOMPARE(checkedPageButtons(), QStringList{"toolButton_cmd"});
