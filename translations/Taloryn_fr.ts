@@ -229,7 +229,7 @@
     <name>CL_MainWindow</name>
     <message>
         <location filename="../core/projectfile.cpp" line="73"/>
-        <location filename="../app/cl_mainwindow.cpp" line="353"/>
+        <location filename="../app/cl_mainwindow.cpp" line="354"/>
         <source>Invalid project file: &apos;%1&apos;</source>
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
@@ -350,17 +350,17 @@
         <translation>Centre de gravité</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="350"/>
+        <location filename="../app/cl_mainwindow.cpp" line="351"/>
         <source>Current project was not saved. Do you really want to create a new project?</source>
         <translation>Le projet en cours n&apos;a pas été enregistré. Voulez-vous vraiment créer un nouveau projet&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="352"/>
+        <location filename="../app/cl_mainwindow.cpp" line="353"/>
         <source>Do you want to save the project before exiting the software?</source>
         <translation>Voulez-vous enregistrer le projet avant de quitter le logiciel&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="355"/>
+        <location filename="../app/cl_mainwindow.cpp" line="356"/>
         <source>Simulation software to check travel ranges and load capacity</source>
         <translation>Logiciel de simulation pour vérifier les courses et la capacité de charge</translation>
     </message>
