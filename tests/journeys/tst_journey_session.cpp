@@ -560,9 +560,7 @@ private slots:
         QTRY_COMPARE(menu()->action_SaveProject->text(), QStringLiteral("Enregistrer le projet"));
         // The window's own texts (page buttons, title line) come from the
         // "CL_MainWindow" context of the catalogue.
-        QEXPECT_FAIL("", "the French catalogue has no texts of the main window yet", Continue);
         QCOMPARE(payload->text(), QStringLiteral("Charge utile"));
-        QEXPECT_FAIL("", "the French catalogue has no texts of the main window yet", Continue);
         QVERIFY(w->findChild<QLabel *>("label_title")->text() != englishTitle);
         shoot("french");
 
