@@ -1,6 +1,7 @@
 // Projects in the real main window: the start-up load, Open / New / Save,
 // the close questions by state and what is written at exit.
 #include "app/cl_mainwindow.h"
+#include "app/cl_menu.h"
 #include "core/appconfig.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
@@ -422,6 +423,29 @@ private slots:
         }
         QCOMPARE(QFile::exists(target), saveTo == "file");
         QCOMPARE(w->projectState, saveTo == "file" ? int(PROJECT_SAVED) : state);
+    }
+
+    // File > Exit of the menu goes the window's own way out: the same
+    // question, and the same answers.
+    void menuExitAsksLikeClose()
+    {
+        if (w == nullptr || w->fatalError)
+            build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->projectState = PROJECT_SAVED;
+        popups.clear();
+        answers << QMessageBox::No;
+        w->menuButton->action_Exit->trigger();
+        QCOMPARE(popups, QStringList{kReallyExit});
+        QVERIFY(w->isVisible());
+
+        popups.clear();
+        answers << QMessageBox::Yes;
+        w->menuButton->action_Exit->trigger();
+        QCOMPARE(popups, QStringList{kReallyExit});
+        QVERIFY(!w->isVisible());
+        destroy();
     }
 
     // A window that lies on no screen leaves no geometry to restore.
