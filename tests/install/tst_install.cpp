@@ -169,10 +169,10 @@ class TestInstall : public QObject
         QTest::qWait(400);
         // File, Configuration, Language, Help; Help's first entry is Documentation.
         for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Down, XK_Right}) {
-            x.pressKey(w, key);
+            x.key(w, key);
             QTest::qWait(150);
         }
-        x.pressReturn(w);
+        x.key(w, XK_Return);
     }
     // The message boxes the program showed, by their text.
     static QStringList popups(const QString &output)
@@ -261,7 +261,7 @@ private slots:
         while (!shown && timer.elapsed() < 60000) {
             for (Window box : x.windowsOf(missing.process->processId()))
                 if (x.name(box) != kTitle)
-                    x.pressReturn(box);
+                    x.key(box, XK_Return);
             shown = missing.waitForWindow(x, 500);
         }
         QVERIFY(shown);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMessageBox>
+#include <QPoint>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
@@ -187,6 +188,39 @@ public:
         event.type = KeyRelease;
         XSendEvent(dpy, w, True, KeyReleaseMask, reinterpret_cast<XEvent *>(&event));
         XFlush(dpy);
+    }
+
+    // A left click at a point of the window, in window coordinates.
+    void click(Window w, const QPoint &at)
+    {
+        int rootX = 0, rootY = 0;
+        Window child;
+        XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), at.x(), at.y(), &rootX, &rootY,
+                              &child);
+        for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
+            XEvent event = {};
+            event.type = type;
+            XButtonEvent &b = event.xbutton; // same layout as a motion event
+            b.display = dpy;
+            b.window = w;
+            b.root = DefaultRootWindow(dpy);
+            b.time = CurrentTime;
+            b.x = at.x();
+            b.y = at.y();
+            b.x_root = rootX;
+            b.y_root = rootY;
+            b.same_screen = True;
+            b.state = type == ButtonRelease ? Button1Mask : 0;
+            if (type == MotionNotify)
+                event.xmotion.is_hint = NotifyNormal;
+            else
+                b.button = Button1;
+            const long mask = type == MotionNotify  ? PointerMotionMask
+                              : type == ButtonPress ? ButtonPressMask
+                                                    : ButtonReleaseMask;
+            XSendEvent(dpy, w, True, mask, &event);
+            XFlush(dpy);
+        }
     }
 
     // Digits, '.' and '-' typed one key at a time.
