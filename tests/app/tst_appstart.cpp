@@ -33,16 +33,7 @@ class TestAppStart : public QObject
     int counter = 0;
 
     // Fresh data folder with the demo model, and a temporary folder.
-    QString newBase()
-    {
-        const QString base = root.path() + QString("/run%1").arg(++counter);
-        QDir().mkpath(base + "/tmp");
-        const QString keep = G_DataFolder;
-        G_DataFolder = base + "/data";
-        const bool installed = hexInstallDemo();
-        G_DataFolder = keep;
-        return installed ? base : QString();
-    }
+    QString newBase() { return hexNewRunFolder(root.path() + QString("/run%1").arg(++counter)); }
     bool bigScreen() const
     {
         const QSize size = QGuiApplication::primaryScreen()->size();

@@ -174,17 +174,7 @@ class TestInstall : public QObject
         }
         x.key(w, XK_Return);
     }
-    // The message boxes the program showed, by their text.
-    static QStringList popups(const QString &output)
-    {
-        QStringList texts;
-        for (const QString &line : output.split('\n')) {
-            const int at = line.indexOf("Popup : \"");
-            if (at >= 0)
-                texts << line.mid(at + 9).section('"', 0, 0);
-        }
-        return texts;
-    }
+    static QStringList popups(const QString &output) { return hexx::popupTexts(output); }
 
 private slots:
     void initTestCase()

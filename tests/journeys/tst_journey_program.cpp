@@ -90,16 +90,7 @@ class TestJourneyProgram : public QObject
     XClient x;
     int counter = 0;
 
-    QString newBase()
-    {
-        const QString base = root.path() + QString("/run%1").arg(++counter);
-        QDir().mkpath(base + "/tmp");
-        const QString keep = G_DataFolder;
-        G_DataFolder = base + "/data";
-        const bool installed = hexInstallDemo();
-        G_DataFolder = keep;
-        return installed ? base : QString();
-    }
+    QString newBase() { return hexNewRunFolder(root.path() + QString("/run%1").arg(++counter)); }
     // Lines the message handler printed at warning level or above. A first
     // start reads the project autosave that is not there yet and logs every
     // key as set to its default; those lines are left out.
@@ -113,17 +104,7 @@ class TestJourneyProgram : public QObject
                 lines << line;
         return lines;
     }
-    // The message boxes the program showed, by their text.
-    static QStringList popups(const QString &output)
-    {
-        QStringList texts;
-        for (const QString &line : output.split('\n')) {
-            const int at = line.indexOf("Popup : \"");
-            if (at >= 0)
-                texts << line.mid(at + 9).section('"', 0, 0);
-        }
-        return texts;
-    }
+    static QStringList popups(const QString &output) { return hexx::popupTexts(output); }
 
 private slots:
     void initTestCase()

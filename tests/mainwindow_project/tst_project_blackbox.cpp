@@ -38,16 +38,7 @@ class TestMainWindow : public QObject
     int tabsToCommand = -1; // Tab presses from the focus the started window has
     bool commandBackwards = false;
 
-    QString newBase(const QString &name)
-    {
-        const QString base = root.filePath(name);
-        QDir().mkpath(base + "/tmp");
-        const QString keep = G_DataFolder;
-        G_DataFolder = base + "/data";
-        const bool installed = hexInstallDemo();
-        G_DataFolder = keep;
-        return installed ? base : QString();
-    }
+    QString newBase(const QString &name) { return hexNewRunFolder(root.filePath(name)); }
 
     // Starts the program, waits for its window and for the project to be applied.
     Window startAndWait(Run &run, const QString &base, const QStringList &arguments = {})

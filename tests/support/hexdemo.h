@@ -43,3 +43,15 @@ inline bool hexInstallDemo(const QStringList &meshes = hexDemoMeshNames())
     }
     return true;
 }
+
+// A fresh folder for one start of the program: "<base>/data" with the demo
+// model and "<base>/tmp"; empty when the model could not be copied.
+inline QString hexNewRunFolder(const QString &base)
+{
+    QDir().mkpath(base + "/tmp");
+    const QString keep = G_DataFolder;
+    G_DataFolder = base + "/data";
+    const bool installed = hexInstallDemo();
+    G_DataFolder = keep;
+    return installed ? base : QString();
+}

@@ -27,6 +27,18 @@ const char *const kMainTitle = "Taloryn - 1.1";
 const char *const kReallyExit = "Do you really want to exit the software?";
 const char *const kSaveBeforeExit = "Do you want to save the project before exiting the software?";
 
+// The message boxes a program's log shows, by their text.
+inline QStringList popupTexts(const QString &output)
+{
+    QStringList texts;
+    for (const QString &line : output.split('\n')) {
+        const int at = line.indexOf("Popup : \"");
+        if (at >= 0)
+            texts << line.mid(at + 9).section('"', 0, 0);
+    }
+    return texts;
+}
+
 // How the message-box service logs a box it shows.
 inline QString popupLine(const QString &text)
 {
