@@ -22,71 +22,21 @@
 
 namespace {
 
-const char *const kTitle = "Taloryn - 1.1";
 
-struct Run
+// The installed program started with no desktop, so documents open with the
+// first xdg-open on PATH: the test's stand-in, which records what it opened.
+struct Run : JourneyRun
 {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString output;
-
     void start(const QString &program, const QString &base)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TALORYN_DATA_DIR", base + "/data");
-        env.insert("TMPDIR", base + "/tmp");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        QDir().mkpath(base + "/tmp/runtime");
-        QFile::setPermissions(base + "/tmp/runtime",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", base + "/tmp/runtime");
-        // No desktop: Qt opens documents with the first xdg-open on PATH.
-        env.remove("XDG_CURRENT_DESKTOP");
-        env.remove("DESKTOP_SESSION");
-        env.remove("KDE_FULL_SESSION");
-        env.remove("GNOME_DESKTOP_SESSION_ID");
-        env.insert("PATH", base + "/fakebin:" + env.value("PATH"));
-        env.insert("HEX_OPENED", base + "/opened.txt");
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(program, QStringList());
-    }
-    QString read()
-    {
-        output += QString::fromLocal8Bit(process->readAll());
-        return output;
-    }
-    Window waitForWindow(XClient &x, int ms = 60000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms && process->state() != QProcess::NotRunning) {
-            if (Window w = x.windowNamed(process->processId(), kTitle))
-                return w;
-            QTest::qWait(50);
-        }
-        return 0;
-    }
-    bool waitForText(const QString &text, int ms = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!read().contains(text) && timer.elapsed() < ms &&
-               process->state() != QProcess::NotRunning)
-            QTest::qWait(50);
-        return read().contains(text);
-    }
-    bool closeAndWait(XClient &x, int *boxes = nullptr)
-    {
-        const bool ended = hexCloseAndWait(x, *process, kTitle, boxes);
-        read();
-        return ended;
-    }
-    ~Run()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished();
-        }
+        JourneyRun::start(program, base, {}, [base](QProcessEnvironment &env) {
+            env.remove("XDG_CURRENT_DESKTOP");
+            env.remove("DESKTOP_SESSION");
+            env.remove("KDE_FULL_SESSION");
+            env.remove("GNOME_DESKTOP_SESSION_ID");
+            env.insert("PATH", base + "/fakebin:" + env.value("PATH"));
+            env.insert("HEX_OPENED", base + "/opened.txt");
+        });
     }
 };
 
@@ -250,7 +200,7 @@ private slots:
         Window shown = 0;
         while (!shown && timer.elapsed() < 60000) {
             for (Window box : x.windowsOf(missing.process->processId()))
-                if (x.name(box) != kTitle)
+                if (x.name(box) != hexx::kMainTitle)
                     x.key(box, XK_Return);
             shown = missing.waitForWindow(x, 500);
         }

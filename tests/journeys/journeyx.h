@@ -7,13 +7,16 @@
 
 #include "hexxclient.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QSet>
 #include <QString>
@@ -22,8 +25,69 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <functional>
+#include <memory>
 
 using hexx::XClient;
+
+// One start of a program with its own data and temporary folders; adjust,
+// when given, changes the environment last (a test's own stand-ins).
+struct JourneyRun
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString output;
+
+    void start(const QString &program, const QString &base, const QStringList &arguments = {},
+               const std::function<void(QProcessEnvironment &)> &adjust = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALORYN_DATA_DIR", base + "/data");
+        env.insert("TMPDIR", base + "/tmp");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        QDir().mkpath(base + "/tmp/runtime");
+        QFile::setPermissions(base + "/tmp/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", base + "/tmp/runtime");
+        if (adjust)
+            adjust(env);
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(program, arguments);
+    }
+    QString read()
+    {
+        output += QString::fromLocal8Bit(process->readAll());
+        return output;
+    }
+    Window waitForWindow(XClient &x, int ms = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms && process->state() != QProcess::NotRunning) {
+            if (Window w = x.windowNamed(process->processId(), hexx::kMainTitle))
+                return w;
+            QTest::qWait(50);
+        }
+        return 0;
+    }
+    bool waitForText(const QString &text, int ms = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!read().contains(text) && timer.elapsed() < ms &&
+               process->state() != QProcess::NotRunning)
+            QTest::qWait(50);
+        return read().contains(text);
+    }
+    bool closeAndWait(XClient &x, int *boxes = nullptr);
+    ~JourneyRun()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+};
 
 // Closes a program's main window as a desktop does and waits for the process
 // to end. Any other window of the process (a question box) gets Return, its
@@ -88,4 +152,11 @@ inline QImage hexWaitUntilDrawn(Window w, int ms = 60000)
     }
     QTest::qWait(500); // the camera restore and the last frames
     return QGuiApplication::primaryScreen()->grabWindow(w).toImage();
+}
+
+inline bool JourneyRun::closeAndWait(XClient &x, int *boxes)
+{
+    const bool ended = hexCloseAndWait(x, *process, hexx::kMainTitle, boxes);
+    read();
+    return ended;
 }

@@ -20,43 +20,13 @@
 
 namespace {
 
-const char *const kTitle = "Taloryn - 1.1";
 
-// One start of the program with its own data and temporary folders.
-struct Run
+// One start of the built program with its own data and temporary folders.
+struct Run : JourneyRun
 {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString output;
-
     void start(const QString &base, const QStringList &arguments = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TALORYN_DATA_DIR", base + "/data");
-        env.insert("TMPDIR", base + "/tmp");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        QDir().mkpath(base + "/tmp/runtime");
-        QFile::setPermissions(base + "/tmp/runtime",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", base + "/tmp/runtime");
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(QStringLiteral(TALORYN_BINARY), arguments);
-    }
-    QString read()
-    {
-        output += QString::fromLocal8Bit(process->readAll());
-        return output;
-    }
-    Window waitForWindow(XClient &x, int ms = 60000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms && process->state() != QProcess::NotRunning) {
-            if (Window w = x.windowNamed(process->processId(), kTitle))
-                return w;
-            QTest::qWait(50);
-        }
-        return 0;
+        JourneyRun::start(QStringLiteral(TALORYN_BINARY), base, arguments);
     }
     // Waits for the drawn machine, then keeps the picture as an artifact.
     QImage waitForPicture(Window w, const QString &name)
@@ -64,19 +34,6 @@ struct Run
         const QImage image = hexWaitUntilDrawn(w);
         image.save(hexArtifactPath(name));
         return image;
-    }
-    bool closeAndWait(XClient &x, int *boxes = nullptr)
-    {
-        const bool ended = hexCloseAndWait(x, *process, kTitle, boxes);
-        read();
-        return ended;
-    }
-    ~Run()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished();
-        }
     }
 };
 
