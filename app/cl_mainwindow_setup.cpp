@@ -6,6 +6,7 @@
 #include "gui/cl_custompositionwidget.h"
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
+#include "gui/ctkrangeslider.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
@@ -155,11 +156,26 @@ void CL_MainWindow::pv_fn_SetMountingMode(int mode)
             pv_sceneModifier->pb_fn_SetGravityVector(n.x(), n.y(), n.z());
         }
     }
-    if (!modelLoading && commandWidget != nullptr)
-        pb_fn_CheckPosition(
-            float(commandWidget->pb_fn_GetValue(0)), float(commandWidget->pb_fn_GetValue(1)),
-            float(commandWidget->pb_fn_GetValue(2)), float(commandWidget->pb_fn_GetValue(3)),
-            float(commandWidget->pb_fn_GetValue(4)), float(commandWidget->pb_fn_GetValue(5)), true);
+    if (!modelLoading && commandWidget != nullptr) {
+        if (pv_fn_IsModelShown()) {
+            // The ranges of the old gravity would stay on the sliders: check
+            // and search again, as a payload change does. The search writes
+            // the sliders; that must not reach the drag handler.
+            bool wasBlocked[6];
+            for (int i = 0; i < sliderRows.size() && i < 6; ++i)
+                wasBlocked[i] = sliderRows.at(i)->rangeSlider->blockSignals(true);
+            pv_fn_UpdateTravelRanges();
+            for (int i = 0; i < sliderRows.size() && i < 6; ++i)
+                sliderRows.at(i)->rangeSlider->blockSignals(wasBlocked[i]);
+        } else {
+            pb_fn_CheckPosition(float(commandWidget->pb_fn_GetValue(0)),
+                                float(commandWidget->pb_fn_GetValue(1)),
+                                float(commandWidget->pb_fn_GetValue(2)),
+                                float(commandWidget->pb_fn_GetValue(3)),
+                                float(commandWidget->pb_fn_GetValue(4)),
+                                float(commandWidget->pb_fn_GetValue(5)), true);
+        }
+    }
     if (projectState == PROJECT_SAVED)
         projectState = PROJECT_MODIFIED;
     if (sequenceDock != nullptr)
