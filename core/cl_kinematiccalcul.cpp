@@ -323,7 +323,10 @@ void setPayloadMass(double mass)
 void setMountingGravityVector(float x, float y, float z)
 {
     G_Project.Mounting_GravityVct = {{x, y, z}};
-    CL_KinematicCalcul::pb_fn_GetInstance()->gravityDirection = QVector3D(x, y, z).normalized();
+    // A short vector keeps its direction; only a zero or non-finite one
+    // points down, so that a load always acts.
+    CL_KinematicCalcul::pb_fn_GetInstance()->gravityDirection =
+        CL_Math3D::pb_fn_GravityDirection(x, y, z);
 }
 
 // ---------------------------------------------------------------- model values

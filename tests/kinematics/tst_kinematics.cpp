@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -465,8 +466,9 @@ private slots:
         setMountingGravityVector(0, 0, -5);
         QCOMPARE(G_Project.Mounting_GravityVct[2], -5.0);
         QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, -1));
+        // No direction at all: the load still acts, straight down.
         setMountingGravityVector(0, 0, 0);
-        QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, 0));
+        QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, -1));
         QCOMPARE(G_Project.Mounting_GravityVct[2], 0.0);
     }
 
@@ -764,6 +766,66 @@ private slots:
         engine()->pb_fn_ComputeAndCheckPose(r, 3, 2, 1, 1, 2, 3);
         for (double f : r.legForces)
             QCOMPARE(f, 0.0);
+    }
+
+    // A gravity vector's direction does not depend on its length: the leg
+    // forces are those of the unit vector by the plain algorithm, and they
+    // carry the whole weight (sum f_i u_i = -10 m g by hand). Only a zero or
+    // non-finite vector has no direction and points down.
+    void gravityDirectionOfAnyLength_data()
+    {
+        QTest::addColumn<QVector3D>("given");
+        QTest::addColumn<QVector3D>("direction");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("0 0 -1e-7") << QVector3D(0, 0, -1e-7f) << QVector3D(0, 0, -1);
+        QTest::newRow("1e-7 0 0") << QVector3D(1e-7f, 0, 0) << QVector3D(1, 0, 0);
+        QTest::newRow("0 -3e-20 4e-20")
+            << QVector3D(0, -3e-20f, 4e-20f) << QVector3D(0, -0.6f, 0.8f);
+        QTest::newRow("smallest float") << QVector3D(0, 0, 1e-45f) << QVector3D(0, 0, 1);
+        QTest::newRow("3e38 0 -3e38")
+            << QVector3D(3e38f, 0, -3e38f) << QVector3D(float(M_SQRT1_2), 0, -float(M_SQRT1_2));
+        QTest::newRow("0 0 -5") << QVector3D(0, 0, -5) << QVector3D(0, 0, -1);
+        QTest::newRow("zero") << QVector3D(0, 0, 0) << QVector3D(0, 0, -1);
+        QTest::newRow("NaN") << QVector3D(nan, 0, -1) << QVector3D(0, 0, -1);
+        QTest::newRow("infinity") << QVector3D(0, inf, 0) << QVector3D(0, 0, -1);
+    }
+    void gravityDirectionOfAnyLength()
+    {
+        QFETCH(QVector3D, given);
+        QFETCH(QVector3D, direction);
+        ModelOptions o;
+        o.platformMass = 2;
+        o.platformCoGz = 10;
+        load(symmetricModel(o));
+        setPayloadMass(3);
+        setPayloadCentreOfGravity(4, -2, 30);
+        const float pose[6] = {2, -1, 3, 1, -2, 4};
+
+        engine()->gravityDirection = direction;
+        double torsions[6];
+        for (int i = 0; i < 6; ++i)
+            torsions[i] = engine()->referenceTorsions[i];
+        ST_KINEMATIC_RESULT expected;
+        kinref::inverseKinematics(*engine(), torsions, expected, pose, true, false);
+
+        setMountingGravityVector(given.x(), given.y(), given.z());
+        const QVector3D g = engine()->gravityDirection;
+        QVERIFY2((g - direction).length() < 1e-6f,
+                 qPrintable(QString("%1 %2 %3").arg(g.x()).arg(g.y()).arg(g.z())));
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, pose[0], pose[1], pose[2], pose[3], pose[4],
+                                            pose[5]);
+        QVector3D support;
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY2(std::fabs(r.legForces[i] - expected.legForces[i]) < 1e-4,
+                     qPrintable(QString("leg %1: %2 vs %3")
+                                    .arg(i)
+                                    .arg(r.legForces[i])
+                                    .arg(expected.legForces[i])));
+            support += float(r.legForces[i]) * r.legVectors[i].normalized();
+        }
+        QVERIFY((support + 50.0f * direction).length() < 1e-3f);
     }
 
     void jointAnglesAndModelNameSign_data()

@@ -8,6 +8,8 @@
 
 #include <QRadioButton>
 
+#include <array>
+
 class TestSetupLimits : public QObject
 {
     Q_OBJECT
@@ -155,8 +157,7 @@ private slots:
         QTest::newRow("horizontal 3 kg, Tz 15")
             << 1 << 3.0 << QList<double>{0, 0, 15, 0, 0, 17.5} << 2;
         QTest::newRow("vertical, Tx 30.4") << 0 << 0.0 << QList<double>{30.4, 0, 0, 0, 0, 0} << 0;
-        QTest::newRow("vertical, Rz 20.08")
-            << 0 << 0.0 << QList<double>{0, 0, 0, 0, 0, 20.08} << 5;
+        QTest::newRow("vertical, Rz 20.08") << 0 << 0.0 << QList<double>{0, 0, 0, 0, 0, 20.08} << 5;
     }
     void shownRangeHoldsThePresentValue()
     {
@@ -180,6 +181,49 @@ private slots:
                  qPrintable(row(axis)->minEdit->text() + " .. " + row(axis)->maxEdit->text()));
         if (axis == 2)
             QVERIFY(row(2)->maxEdit->text().toDouble() >= 15.0);
+    }
+
+    // A short custom gravity vector keeps its direction, typed or read from
+    // the project; only the zero vector is replaced by "down".
+    void shortGravityVectors_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QVector3D>("direction");
+        QTest::newRow("1e-7 along x")
+            << QStringList{"0.0000001", "0", "0"} << QStringList{"0.000000", "0.000000", "0.000000"}
+            << QVector3D(1, 0, 0);
+        QTest::newRow("1e-7 down")
+            << QStringList{"0", "0", "-0.0000001"}
+            << QStringList{"0.000000", "0.000000", "-0.000000"} << QVector3D(0, 0, -1);
+        QTest::newRow("2e-7 up, 2e-7 along y")
+            << QStringList{"0", "2e-7", "2e-7"} << QStringList{"0.000000", "0.000000", "0.000000"}
+            << QVector3D(0, float(M_SQRT1_2), float(M_SQRT1_2));
+        QTest::newRow("zero") << QStringList{"0", "0", "0"}
+                              << QStringList{"0.000000", "0.000000", "-1.000000"}
+                              << QVector3D(0, 0, -1);
+    }
+    void shortGravityVectors()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QVector3D, direction);
+        QTest::mouseClick(ui()->radioButton_free, Qt::LeftButton);
+        QLineEdit *fields[3] = {ui()->lineEdit_ga_x, ui()->lineEdit_ga_y, ui()->lineEdit_ga_z};
+        for (int i = 0; i < 3; ++i)
+            mw::type(fields[i], typed.at(i));
+        QCOMPARE((QStringList{fields[0]->text(), fields[1]->text(), fields[2]->text()}), shown);
+        QVERIFY(qFuzzyCompare(engine()->gravityDirection, direction));
+        const float zero[6] = {0, 0, 0, 0, 0, 0};
+        QCOMPARE(G_HexapodState.limitationMask, mw::referenceStatus(zero));
+
+        // The same vector from the project, through another mounting.
+        const std::array<double, 3> kept = G_Project.Mounting_GravityVct;
+        QTest::mouseClick(ui()->radioButton_ver, Qt::LeftButton);
+        QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, -1));
+        G_Project.Mounting_GravityVct = kept;
+        QTest::mouseClick(ui()->radioButton_free, Qt::LeftButton);
+        QVERIFY(qFuzzyCompare(engine()->gravityDirection, direction));
     }
 };
 
