@@ -1294,6 +1294,84 @@ private slots:
                  engine()->zeroCommandPose[4]);
     }
 
+    // Numbers past single precision: a frame at 1e100 mm is infinite as a
+    // float and the machine pose NaN; an infinite centre of gravity or a NaN
+    // mass makes the forces NaN. No "outside the limit?" comparison fails
+    // for NaN, so each such pose must be refused as outside the workspace,
+    // by the check and by the travel search alike. Frames at 1e6 mm stay
+    // finite and are judged as ever.
+    void nonFiniteNumbersFailTheCheck_data()
+    {
+        QTest::addColumn<int>("setUp");
+        QTest::addColumn<QVector<float>>("pose");
+        QTest::addColumn<bool>("finite");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("frames at 1e100 mm, Rx 1") << 0 << QVector<float>{0, 0, 0, 1, 0, 0} << false;
+        QTest::newRow("frames at 1e100 mm, zero pose") << 0 << QVector<float>(6, 0) << false;
+        QTest::newRow("NaN command") << 1 << QVector<float>{nan, 0, 0, 0, 0, 0} << false;
+        QTest::newRow("infinite centre of gravity")
+            << 2 << QVector<float>{1, 0, 2, 0, 0, 0} << false;
+        QTest::newRow("NaN payload mass") << 3 << QVector<float>{1, 0, 2, 0, 0, 0} << false;
+        QTest::newRow("frames at 1e6 mm, zero pose") << 4 << QVector<float>(6, 0) << true;
+        QTest::newRow("frames at 1e6 mm, Rx 1") << 4 << QVector<float>{0, 0, 0, 1, 0, 0} << true;
+    }
+    void nonFiniteNumbersFailTheCheck()
+    {
+        QFETCH(int, setUp);
+        QFETCH(QVector<float>, pose);
+        QFETCH(bool, finite);
+        setMountingGravityVector(0, 0, -1);
+        setPayloadMass(2);
+        const float huge = float(1e100);
+        if (setUp == 0) {
+            setUserCoordinateSystem(0, 0, huge, 0, 0, 0);
+            setObjectCoordinateSystem(0, 0, huge, 0, 0, 0);
+        } else if (setUp == 2) {
+            setPayloadCentreOfGravity(0, 0, std::numeric_limits<float>::infinity());
+        } else if (setUp == 3) {
+            setPayloadMass(std::numeric_limits<double>::quiet_NaN());
+        } else if (setUp == 4) {
+            setUserCoordinateSystem(0, 0, 1e6f, 0, 0, 0);
+            setObjectCoordinateSystem(0, 0, 1e6f, 0, 0, 0);
+        }
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        const float *p = pose.constData();
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        ST_KINEMATIC_RESULT expected;
+        kinref::checkPose(*engine(), torsions, expected, p);
+        QCOMPARE(r.status, expected.status);
+        bool allFinite = true;
+        for (int k = 0; k < 6; ++k)
+            allFinite = allFinite && std::isfinite(r.machinePose[k]) &&
+                        std::isfinite(r.legLengths[k]) && std::isfinite(r.legForces[k]);
+        QCOMPARE(allFinite, finite);
+        if (finite) {
+            // By hand: 1e6 mm cancel exactly at the zero pose; a turn of one
+            // degree about a point 1 km up swings the platform 17 m away.
+            if (p[3] == 0)
+                QCOMPARE(r.status, 0);
+            else
+                QVERIFY(r.status & E_KINEMATIC_FACTORY_WORKSPACE);
+            return;
+        }
+        QVERIFY(r.status & E_KINEMATIC_FACTORY_WORKSPACE);
+        QVERIFY(!r.platformOk);
+        QCOMPARE(r.summary[36], double(r.status));
+        if (setUp >= 2) {
+            // No value is valid: every search ends on the zero position.
+            for (int axis = 0; axis < 6; ++axis)
+                for (bool up : {false, true})
+                    QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1], p[2], p[3],
+                                                                 p[4], p[5]),
+                             engine()->zeroCommandPose[axis]);
+            QCOMPARE(kinref::travelLimit(*engine(), torsions, 2, true, p),
+                     engine()->zeroCommandPose[2]);
+        }
+    }
+
     // ---------------------------------------------------------- against the plain algorithm
 
     void checksMatchThePlainAlgorithmBitForBit_data()

@@ -1,11 +1,13 @@
 // Travel ranges and limits of the real main window on the demo model after
 // set-up changes: the ranges follow a mounting change and hold the present
-// value.
+// value; short gravity vectors keep their direction; values past single
+// precision are refused or judged invalid.
 #include "gui/cl_popupmanager.h"
 #include "hextest.h"
 #include "mwfixture.h"
 #include "ui_cl_mainwindow.h"
 
+#include <QLabel>
 #include <QRadioButton>
 
 #include <array>
@@ -224,6 +226,66 @@ private slots:
         G_Project.Mounting_GravityVct = kept;
         QTest::mouseClick(ui()->radioButton_free, Qt::LeftButton);
         QVERIFY(qFuzzyCompare(engine()->gravityDirection, direction));
+    }
+
+    // A pivot point past 1e9 mm is refused: as a float it would be infinite
+    // and every pose NaN, reported valid by comparisons that never fail.
+    // 1e6 mm is a pivot point like any other: a turn of one degree about it
+    // swings the platform 17 m and is refused by the workspace, in numbers.
+    void hugeFrameValues_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("1e100 mm") << "1e100" << false;
+        QTest::newRow("2e9 mm") << "2e9" << false;
+        QTest::newRow("1e6 mm") << "1e6" << true;
+    }
+    void hugeFrameValues()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        mw::type(ui()->lineEdit_pivot_z, typed);
+        const double pivot = accepted ? typed.toDouble() : 0.0;
+        QCOMPARE(G_Project.CS_PivotPoint[2], pivot);
+        QCOMPARE(registry()->pb_fn_GetLineEditInfo(ui()->lineEdit_pivot_z).value, pivot);
+        if (!accepted)
+            QCOMPARE(ui()->lineEdit_pivot_z->text(), QStringLiteral("0.000"));
+
+        // The zero command is valid either way, with finite ranges.
+        const float zero[6] = {0, 0, 0, 0, 0, 0};
+        QCOMPARE(mw::referenceStatus(zero), 0);
+        QCOMPARE(G_HexapodState.limitationMask, 0);
+        double home[6];
+        for (int i = 0; i < 6; ++i)
+            home[i] = engine()->zeroCommandPose[i];
+        QCOMPARE(rangeTexts(), mw::referenceRangeTexts(zero, home));
+
+        mw::type(cmd(3), "1");
+        const float turned[6] = {0, 0, 0, 1, 0, 0};
+        const int status = mw::referenceStatus(turned);
+        QCOMPARE(status == 0, !accepted);
+        QCOMPARE(G_HexapodState.limitationMask, status);
+        QCOMPARE(w->positionValid, status == 0);
+        for (const QString &text : rangeTexts())
+            QVERIFY2(std::isfinite(text.toDouble()), qPrintable(text));
+        for (double v : G_HexapodState.currentPose)
+            QVERIFY(std::isfinite(v));
+    }
+
+    // Whatever reaches the engine past single precision (an expert row, a
+    // project) is judged outside the workspace, named as such.
+    void nonFinitePoseIsInvalid()
+    {
+        setUserCoordinateSystem(0, 0, float(1e100), 0, 0, 0);
+        setObjectCoordinateSystem(0, 0, float(1e100), 0, 0, 0);
+        const ST_KINEMATIC_RESULT r = w->pb_fn_CheckPosition(0, 0, 0, 1, 0, 0, true);
+        QVERIFY(r.status & E_KINEMATIC_FACTORY_WORKSPACE);
+        QCOMPARE(G_HexapodState.limitationMask, r.status);
+        QVERIFY(mw::showsIcon(ui()->label_isvalid, "Cancel_22px"));
+        QVERIFY(ui()->label_isvalid->toolTip().contains("- Factory workspace limits"));
+        setUserCoordinateSystem(0, 0, 0, 0, 0, 0);
+        setObjectCoordinateSystem(0, 0, 0, 0, 0, 0);
+        engine()->pb_fn_UpdateLimitsInUserCS();
     }
 };
 
