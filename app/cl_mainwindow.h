@@ -220,6 +220,7 @@ private:
     friend class TestMainWindow;
     friend class TestPositionController;
     friend class TestMachineSetup;
+    friend class TestSetupLimits;
     friend class TestModels;
     friend class BenchMainWindow;
 };

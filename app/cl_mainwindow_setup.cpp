@@ -1,11 +1,13 @@
 // Machine set-up: mounting, gravity, payload and frames.
 #include "app/cl_mainwindow.h"
 
+#include "core/cl_math3d.h"
 #include "core/cl_simulationmode.h"
 #include "core/projectrecord.h"
 #include "gui/cl_custompositionwidget.h"
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
+#include "gui/ctkrangeslider.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
@@ -91,14 +93,13 @@ bool CL_MainWindow::pv_fn_ApplyMass()
 
 bool CL_MainWindow::pv_fn_ApplyGravity()
 {
-    const float x = float(guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_x).value);
-    const float y = float(guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_y).value);
-    const float z = float(guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_z).value);
-    QVector3D n = QVector3D(x, y, z).normalized();
-    if (n.isNull()) {
+    const double x = guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_x).value;
+    const double y = guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_y).value;
+    const double z = guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_z).value;
+    // Normalised in double: a direction does not depend on its length.
+    const QVector3D n = CL_Math3D::pb_fn_GravityDirection(x, y, z);
+    if (x == 0 && y == 0 && z == 0)
         guiManager->pb_fn_SetLineEditValue(ui->lineEdit_ga_z, -1, -1);
-        n = QVector3D(0, 0, -1);
-    }
     G_Project.Mounting_GravityVct = {{guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_x).value,
                                       guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_y).value,
                                       guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_z).value}};
@@ -149,17 +150,29 @@ void CL_MainWindow::pv_fn_SetMountingMode(int mode)
         } else if (mode == E_MOUNTING_HORIZONTAL) {
             pv_sceneModifier->pb_fn_SetGravitySide();
         } else {
-            QVector3D n = QVector3D(float(g[0]), float(g[1]), float(g[2])).normalized();
-            if (n.isNull())
-                n = QVector3D(0, 0, -1);
+            const QVector3D n = CL_Math3D::pb_fn_GravityDirection(g[0], g[1], g[2]);
             pv_sceneModifier->pb_fn_SetGravityVector(n.x(), n.y(), n.z());
         }
     }
-    if (!modelLoading && commandWidget != nullptr)
-        pb_fn_CheckPosition(
-            float(commandWidget->pb_fn_GetValue(0)), float(commandWidget->pb_fn_GetValue(1)),
-            float(commandWidget->pb_fn_GetValue(2)), float(commandWidget->pb_fn_GetValue(3)),
-            float(commandWidget->pb_fn_GetValue(4)), float(commandWidget->pb_fn_GetValue(5)), true);
+    if (!modelLoading && commandWidget != nullptr) {
+        if (pv_fn_IsModelShown()) {
+            // The ranges of the old gravity would stay on the sliders: check
+            // and search again, as a payload change does. The search writes
+            // the sliders; that must not reach the drag handler.
+            bool wasBlocked[6];
+            for (int i = 0; i < sliderRows.size() && i < 6; ++i)
+                wasBlocked[i] = sliderRows.at(i)->rangeSlider->blockSignals(true);
+            pv_fn_UpdateTravelRanges();
+            for (int i = 0; i < sliderRows.size() && i < 6; ++i)
+                sliderRows.at(i)->rangeSlider->blockSignals(wasBlocked[i]);
+        } else {
+            pb_fn_CheckPosition(
+                float(commandWidget->pb_fn_GetValue(0)), float(commandWidget->pb_fn_GetValue(1)),
+                float(commandWidget->pb_fn_GetValue(2)), float(commandWidget->pb_fn_GetValue(3)),
+                float(commandWidget->pb_fn_GetValue(4)), float(commandWidget->pb_fn_GetValue(5)),
+                true);
+        }
+    }
     if (projectState == PROJECT_SAVED)
         projectState = PROJECT_MODIFIED;
     if (sequenceDock != nullptr)
@@ -251,10 +264,11 @@ void CL_MainWindow::pv_sl_Reset_CS()
 
 void CL_MainWindow::pv_sl_NormalizeGravity()
 {
-    const QVector3D n = QVector3D(float(guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_x).value),
-                                  float(guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_y).value),
-                                  float(guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_z).value))
-                            .normalized();
+    const double x = guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_x).value;
+    const double y = guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_y).value;
+    const double z = guiManager->pb_fn_GetLineEditInfo(ui->lineEdit_ga_z).value;
+    const QVector3D n =
+        (x == 0 && y == 0 && z == 0) ? QVector3D() : CL_Math3D::pb_fn_GravityDirection(x, y, z);
     guiManager->pb_fn_SetLineEditValue(ui->lineEdit_ga_x, n.x(), -1);
     guiManager->pb_fn_SetLineEditValue(ui->lineEdit_ga_y, n.y(), -1);
     guiManager->pb_fn_SetLineEditValue(ui->lineEdit_ga_z, n.z(), -1);

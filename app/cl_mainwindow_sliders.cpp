@@ -151,12 +151,16 @@ void CL_MainWindow::pv_fn_UpdateTravelRanges()
             double hi = engine->pb_fn_FindAxisTravelLimit(i, true, pose[0], pose[1], pose[2],
                                                           pose[3], pose[4], pose[5]) -
                         offset[i];
+            // The present value is valid, but the offset moves the shown
+            // limits inwards past it when the pose is near a limit.
+            double present = pose[i];
             if (i > 2) {
                 lo = CL_Math3D::pb_fn_NearestEquivalentAngle(0.0, lo);
                 hi = CL_Math3D::pb_fn_NearestEquivalentAngle(0.0, hi);
+                present = CL_Math3D::pb_fn_NearestEquivalentAngle(0.0, present);
             }
-            lo = std::min(home, lo);
-            hi = std::max(home, hi);
+            lo = std::min({home, present, lo});
+            hi = std::max({home, present, hi});
             slider->set_minMax_values(lo, hi);
             row->minEdit->setText(QString::number(lo, 'f', 1));
             row->maxEdit->setText(QString::number(hi, 'f', 1));

@@ -323,7 +323,10 @@ void setPayloadMass(double mass)
 void setMountingGravityVector(float x, float y, float z)
 {
     G_Project.Mounting_GravityVct = {{x, y, z}};
-    CL_KinematicCalcul::pb_fn_GetInstance()->gravityDirection = QVector3D(x, y, z).normalized();
+    // A short vector keeps its direction; only a zero or non-finite one
+    // points down, so that a load always acts.
+    CL_KinematicCalcul::pb_fn_GetInstance()->gravityDirection =
+        CL_Math3D::pb_fn_GravityDirection(x, y, z);
 }
 
 // ---------------------------------------------------------------- model values
@@ -604,6 +607,24 @@ ST_KINEMATIC_RESULT &CL_KinematicCalcul::pb_fn_ComputeAndCheckPose(ST_KINEMATIC_
         result.platformOk = false;
     }
 
+    // Past single precision the numbers turn infinite or NaN, and no
+    // comparison above fails for NaN: such a pose is outside the workspace.
+    for (int k = 0; k < 6; ++k) {
+        if (!std::isfinite(result.commandPose[k]) || !std::isfinite(result.machinePose[k])) {
+            result.status |= E_KINEMATIC_FACTORY_WORKSPACE;
+            result.platformOk = false;
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isfinite(result.legLengths[i]) || !std::isfinite(result.legForces[i]) ||
+            !std::isfinite(result.fixedJointAngles[i]) ||
+            !std::isfinite(result.mobileJointAngles[i])) {
+            result.status |= E_KINEMATIC_FACTORY_WORKSPACE;
+            result.legOk[i] = false;
+            result.platformOk = false;
+        }
+    }
+
     for (int k = 0; k < 6; ++k) {
         result.summary[k] = result.commandPose[k];
         result.summary[6 + k] = result.machinePose[k];
@@ -690,6 +711,9 @@ HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, c
     for (int k = 0; k < 6; ++k)
         c[k] = pose[k];
     c[axis] = static_cast<float>(value);
+    for (int k = 0; k < 6; ++k)
+        if (!std::isfinite(c[k]))
+            return false;
     // The one thing a full run leaves behind: without screw actuators it
     // clears the reference torsions.
     if (!model.screwing)
@@ -701,7 +725,7 @@ HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, c
     pv_fn_SearchMachinePose(userFrameMatrix * C * pv_fn_ObjectFrameInverse(), machine);
     for (int k = 0; k < 6; ++k) {
         const double v = machine[k];
-        if (model.workspaceLow[k] > v || v > model.workspaceHigh[k])
+        if (!std::isfinite(v) || model.workspaceLow[k] > v || v > model.workspaceHigh[k])
             return false;
     }
     const QMatrix4x4 M = pv_fn_SearchPoseMatrix(machine, true);
@@ -724,7 +748,8 @@ HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, c
         if (model.screwing)
             torsion = screwTorsion(fixedJointVectors[i], turnedJointVectors[i], u, model.lead[i]);
         const double legLength = jointDistance - torsion + referenceTorsions[i];
-        if (model.lengthLow[i] > legLength || legLength > model.lengthHigh[i])
+        if (!std::isfinite(legLength) || model.lengthLow[i] > legLength ||
+            legLength > model.lengthHigh[i])
             return false;
     }
 
@@ -735,7 +760,8 @@ HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, c
         if (!angleSurelyInRange(model.fixedTan[i], static_cast<double>(length(cross(u, f))),
                                 static_cast<double>(dot(u, f)))) {
             const double fixedAngle = jointAngle(u, f);
-            if (model.fixedLow[i] > fixedAngle || fixedAngle > model.fixedHigh[i])
+            if (!std::isfinite(fixedAngle) || model.fixedLow[i] > fixedAngle ||
+                fixedAngle > model.fixedHigh[i])
                 return false;
         }
         const QVector3D su = sigma * u;
@@ -743,7 +769,8 @@ HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, c
         if (!angleSurelyInRange(model.mobileTan[i], static_cast<double>(length(cross(su, b))),
                                 static_cast<double>(dot(su, b)))) {
             const double mobileAngle = jointAngle(su, b);
-            if (model.mobileLow[i] > mobileAngle || mobileAngle > model.mobileHigh[i])
+            if (!std::isfinite(mobileAngle) || model.mobileLow[i] > mobileAngle ||
+                mobileAngle > model.mobileHigh[i])
                 return false;
         }
     }
@@ -765,7 +792,8 @@ HEX_FLATTEN bool CL_KinematicCalcul::pv_fn_IsPoseValid(int axis, double value, c
     }
     legForcesOf(jacobian, inverse, load.wrench, axialWeight, forces);
     for (int i = 0; i < 6; ++i)
-        if (model.forceMin[i] > forces[i] || forces[i] > model.forceMax[i])
+        if (!std::isfinite(forces[i]) || model.forceMin[i] > forces[i] ||
+            forces[i] > model.forceMax[i])
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "core/cl_math3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -378,6 +379,27 @@ double CL_Math3D::pb_fn_NearestEquivalentAngle(double reference, double angle)
     if (std::fabs(reference - alternative) < std::fabs(reference - r))
         return alternative;
     return r;
+}
+
+QVector3D CL_Math3D::pb_fn_GravityDirection(double x, double y, double z)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) ||
+        (x == 0.0 && y == 0.0 && z == 0.0))
+        return QVector3D(0.0f, 0.0f, -1.0f);
+    double squared = x * x + y * y + z * z;
+    if (!(squared > 1e-280 && squared < 1e280)) {
+        // The squares would leave double: scale by the largest element first.
+        const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+        x /= largest;
+        y /= largest;
+        z /= largest;
+        squared = x * x + y * y + z * z;
+    }
+    // As QVector3D::normalized, but without its cut-off for short vectors.
+    if (std::fabs(squared - 1.0) <= 1e-12)
+        return QVector3D(float(x), float(y), float(z));
+    const double length = std::sqrt(squared);
+    return QVector3D(float(x / length), float(y / length), float(z / length));
 }
 
 bool CL_Math3D::pb_fn_FuzzyCompare(float a, float b)

@@ -29,6 +29,9 @@ public:
 
     static bool pb_fn_Inverse6x6(const double m[36], double inverse[36]);
     static double pb_fn_NearestEquivalentAngle(double reference, double angle);
+    // Unit gravity direction of a vector of any length, normalised in double;
+    // (0, 0, -1) for the zero vector or one with a non-finite element.
+    static QVector3D pb_fn_GravityDirection(double x, double y, double z);
     static bool pb_fn_FuzzyCompare(float a, float b);
     static bool pb_fn_EqualAt1e9(double a, double b);
     static void pb_fn_PoseToMatrixDouble(double matrix[16], const double pose[6]);

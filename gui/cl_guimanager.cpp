@@ -14,6 +14,11 @@ QFont G_UiFont;
 
 namespace {
 const char *const kNotRegistered = "Error : Couldn't find the lineEdit in list !";
+
+bool acceptable(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= K_LINEEDIT_VALUE_LIMIT;
+}
 } // namespace
 
 CL_GuiManager::CL_GuiManager() : QObject(nullptr)
@@ -63,7 +68,7 @@ void CL_GuiManager::pb_fn_AddLineEdit(QLineEdit *lineEdit, QString owner, bool i
     bool ok = false;
     const double initial = lineEdit->text().toDouble(&ok);
     // A form text such as "nan" must not become the fallback value.
-    info.value = (ok && std::isfinite(initial)) ? initial : 0;
+    info.value = (ok && acceptable(initial)) ? initial : 0;
     info.lastValue = info.value;
     info.isTranslation = isTranslation;
     info.decimals = decimals;
@@ -118,8 +123,9 @@ void CL_GuiManager::pb_fn_UpdateLineEditFromText(QLineEdit *lineEdit, int decima
         if (info.positiveOnly && working < 0)
             working = -working;
         stored = info.convertUnits ? pb_fn_ConvertUnit(working, fromDisplay) : working;
-        // A huge number that overflows in the unit conversion is no value either.
-        valid = std::isfinite(stored);
+        // A huge number, which would leave single precision in the
+        // kinematics or overflow in the unit conversion, is no value either.
+        valid = acceptable(stored);
     }
     if (!valid) {
         // Back to the last accepted value; counts as a change so the
@@ -157,8 +163,9 @@ void CL_GuiManager::pb_fn_SetLineEditValue(QLineEdit *lineEdit, double value, in
         return;
     ST_LINEEDIT_INFO info = *found;
 
-    // Infinities and NaN are refused: the field shows its stored value again.
-    if (std::isfinite(value)) {
+    // Infinities, NaN and huge values are refused: the field shows its
+    // stored value again.
+    if (acceptable(value)) {
         if (info.positiveOnly && value < 0)
             value = -value;
         info.value = value;

@@ -51,6 +51,12 @@ struct ST_LINEEDIT_INFO
     QString owner; // object name of the owning window
 };
 
+// Largest magnitude an entry field accepts, in internal units (mm, degrees,
+// kg or the bare number). Poses, frames and loads built from such values
+// stay far inside single precision (about 3.4e38), where the kinematics is
+// computed; a larger value is refused like a text that is no number.
+constexpr double K_LINEEDIT_VALUE_LIMIT = 1e9;
+
 // Process-wide font; the main window stores its own font here.
 extern QFont G_UiFont;
 
@@ -106,7 +112,8 @@ public:
     ST_LINEEDIT_INFO pb_fn_GetLineEditInfo(QLineEdit *lineEdit);
     // Re-reads the typed text; always emits pb_sg_LineEdit_Updated.
     void pb_fn_UpdateLineEditFromText(QLineEdit *lineEdit, int decimals);
-    // Writes a value in internal units; emits nothing. Non-finite values are refused.
+    // Writes a value in internal units; emits nothing. Non-finite values and
+    // values beyond K_LINEEDIT_VALUE_LIMIT are refused.
     void pb_fn_SetLineEditValue(QLineEdit *lineEdit, double value, int decimals);
     // Rewrites the text from the stored value (current units and digits).
     void pb_fn_RefreshLineEdit(QLineEdit *lineEdit);

@@ -257,6 +257,19 @@ inline ST_KINEMATIC_RESULT &checkPose(const CL_KinematicCalcul &e, double torsio
         r.status |= 128;
         r.platformOk = false;
     }
+    // A number that is not finite lies outside the workspace.
+    for (int k = 0; k < 6; ++k)
+        if (!std::isfinite(r.commandPose[k]) || !std::isfinite(r.machinePose[k])) {
+            r.status |= 1;
+            r.platformOk = false;
+        }
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(r.legLengths[i]) || !std::isfinite(r.legForces[i]) ||
+            !std::isfinite(r.fixedJointAngles[i]) || !std::isfinite(r.mobileJointAngles[i])) {
+            r.status |= 1;
+            r.legOk[i] = false;
+            r.platformOk = false;
+        }
     for (int k = 0; k < 6; ++k) {
         r.summary[k] = r.commandPose[k];
         r.summary[6 + k] = r.machinePose[k];

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -465,8 +466,9 @@ private slots:
         setMountingGravityVector(0, 0, -5);
         QCOMPARE(G_Project.Mounting_GravityVct[2], -5.0);
         QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, -1));
+        // No direction at all: the load still acts, straight down.
         setMountingGravityVector(0, 0, 0);
-        QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, 0));
+        QCOMPARE(engine()->gravityDirection, QVector3D(0, 0, -1));
         QCOMPARE(G_Project.Mounting_GravityVct[2], 0.0);
     }
 
@@ -764,6 +766,66 @@ private slots:
         engine()->pb_fn_ComputeAndCheckPose(r, 3, 2, 1, 1, 2, 3);
         for (double f : r.legForces)
             QCOMPARE(f, 0.0);
+    }
+
+    // A gravity vector's direction does not depend on its length: the leg
+    // forces are those of the unit vector by the plain algorithm, and they
+    // carry the whole weight (sum f_i u_i = -10 m g by hand). Only a zero or
+    // non-finite vector has no direction and points down.
+    void gravityDirectionOfAnyLength_data()
+    {
+        QTest::addColumn<QVector3D>("given");
+        QTest::addColumn<QVector3D>("direction");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("0 0 -1e-7") << QVector3D(0, 0, -1e-7f) << QVector3D(0, 0, -1);
+        QTest::newRow("1e-7 0 0") << QVector3D(1e-7f, 0, 0) << QVector3D(1, 0, 0);
+        QTest::newRow("0 -3e-20 4e-20")
+            << QVector3D(0, -3e-20f, 4e-20f) << QVector3D(0, -0.6f, 0.8f);
+        QTest::newRow("smallest float") << QVector3D(0, 0, 1e-45f) << QVector3D(0, 0, 1);
+        QTest::newRow("3e38 0 -3e38")
+            << QVector3D(3e38f, 0, -3e38f) << QVector3D(float(M_SQRT1_2), 0, -float(M_SQRT1_2));
+        QTest::newRow("0 0 -5") << QVector3D(0, 0, -5) << QVector3D(0, 0, -1);
+        QTest::newRow("zero") << QVector3D(0, 0, 0) << QVector3D(0, 0, -1);
+        QTest::newRow("NaN") << QVector3D(nan, 0, -1) << QVector3D(0, 0, -1);
+        QTest::newRow("infinity") << QVector3D(0, inf, 0) << QVector3D(0, 0, -1);
+    }
+    void gravityDirectionOfAnyLength()
+    {
+        QFETCH(QVector3D, given);
+        QFETCH(QVector3D, direction);
+        ModelOptions o;
+        o.platformMass = 2;
+        o.platformCoGz = 10;
+        load(symmetricModel(o));
+        setPayloadMass(3);
+        setPayloadCentreOfGravity(4, -2, 30);
+        const float pose[6] = {2, -1, 3, 1, -2, 4};
+
+        engine()->gravityDirection = direction;
+        double torsions[6];
+        for (int i = 0; i < 6; ++i)
+            torsions[i] = engine()->referenceTorsions[i];
+        ST_KINEMATIC_RESULT expected;
+        kinref::inverseKinematics(*engine(), torsions, expected, pose, true, false);
+
+        setMountingGravityVector(given.x(), given.y(), given.z());
+        const QVector3D g = engine()->gravityDirection;
+        QVERIFY2((g - direction).length() < 1e-6f,
+                 qPrintable(QString("%1 %2 %3").arg(g.x()).arg(g.y()).arg(g.z())));
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, pose[0], pose[1], pose[2], pose[3], pose[4],
+                                            pose[5]);
+        QVector3D support;
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY2(std::fabs(r.legForces[i] - expected.legForces[i]) < 1e-4,
+                     qPrintable(QString("leg %1: %2 vs %3")
+                                    .arg(i)
+                                    .arg(r.legForces[i])
+                                    .arg(expected.legForces[i])));
+            support += float(r.legForces[i]) * r.legVectors[i].normalized();
+        }
+        QVERIFY((support + 50.0f * direction).length() < 1e-3f);
     }
 
     void jointAnglesAndModelNameSign_data()
@@ -1230,6 +1292,84 @@ private slots:
                  engine()->zeroCommandPose[0]);
         QCOMPARE(kinref::travelLimit(*engine(), torsions, 4, false, pose),
                  engine()->zeroCommandPose[4]);
+    }
+
+    // Numbers past single precision: a frame at 1e100 mm is infinite as a
+    // float and the machine pose NaN; an infinite centre of gravity or a NaN
+    // mass makes the forces NaN. No "outside the limit?" comparison fails
+    // for NaN, so each such pose must be refused as outside the workspace,
+    // by the check and by the travel search alike. Frames at 1e6 mm stay
+    // finite and are judged as ever.
+    void nonFiniteNumbersFailTheCheck_data()
+    {
+        QTest::addColumn<int>("setUp");
+        QTest::addColumn<QVector<float>>("pose");
+        QTest::addColumn<bool>("finite");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("frames at 1e100 mm, Rx 1") << 0 << QVector<float>{0, 0, 0, 1, 0, 0} << false;
+        QTest::newRow("frames at 1e100 mm, zero pose") << 0 << QVector<float>(6, 0) << false;
+        QTest::newRow("NaN command") << 1 << QVector<float>{nan, 0, 0, 0, 0, 0} << false;
+        QTest::newRow("infinite centre of gravity")
+            << 2 << QVector<float>{1, 0, 2, 0, 0, 0} << false;
+        QTest::newRow("NaN payload mass") << 3 << QVector<float>{1, 0, 2, 0, 0, 0} << false;
+        QTest::newRow("frames at 1e6 mm, zero pose") << 4 << QVector<float>(6, 0) << true;
+        QTest::newRow("frames at 1e6 mm, Rx 1") << 4 << QVector<float>{0, 0, 0, 1, 0, 0} << true;
+    }
+    void nonFiniteNumbersFailTheCheck()
+    {
+        QFETCH(int, setUp);
+        QFETCH(QVector<float>, pose);
+        QFETCH(bool, finite);
+        setMountingGravityVector(0, 0, -1);
+        setPayloadMass(2);
+        const float huge = float(1e100);
+        if (setUp == 0) {
+            setUserCoordinateSystem(0, 0, huge, 0, 0, 0);
+            setObjectCoordinateSystem(0, 0, huge, 0, 0, 0);
+        } else if (setUp == 2) {
+            setPayloadCentreOfGravity(0, 0, std::numeric_limits<float>::infinity());
+        } else if (setUp == 3) {
+            setPayloadMass(std::numeric_limits<double>::quiet_NaN());
+        } else if (setUp == 4) {
+            setUserCoordinateSystem(0, 0, 1e6f, 0, 0, 0);
+            setObjectCoordinateSystem(0, 0, 1e6f, 0, 0, 0);
+        }
+        engine()->pb_fn_UpdateLimitsInUserCS();
+        const float *p = pose.constData();
+        ST_KINEMATIC_RESULT r;
+        engine()->pb_fn_ComputeAndCheckPose(r, p[0], p[1], p[2], p[3], p[4], p[5]);
+        double torsions[6];
+        std::memcpy(torsions, engine()->referenceTorsions, sizeof torsions);
+        ST_KINEMATIC_RESULT expected;
+        kinref::checkPose(*engine(), torsions, expected, p);
+        QCOMPARE(r.status, expected.status);
+        bool allFinite = true;
+        for (int k = 0; k < 6; ++k)
+            allFinite = allFinite && std::isfinite(r.machinePose[k]) &&
+                        std::isfinite(r.legLengths[k]) && std::isfinite(r.legForces[k]);
+        QCOMPARE(allFinite, finite);
+        if (finite) {
+            // By hand: 1e6 mm cancel exactly at the zero pose; a turn of one
+            // degree about a point 1 km up swings the platform 17 m away.
+            if (p[3] == 0)
+                QCOMPARE(r.status, 0);
+            else
+                QVERIFY(r.status & E_KINEMATIC_FACTORY_WORKSPACE);
+            return;
+        }
+        QVERIFY(r.status & E_KINEMATIC_FACTORY_WORKSPACE);
+        QVERIFY(!r.platformOk);
+        QCOMPARE(r.summary[36], double(r.status));
+        if (setUp >= 2) {
+            // No value is valid: every search ends on the zero position.
+            for (int axis = 0; axis < 6; ++axis)
+                for (bool up : {false, true})
+                    QCOMPARE(engine()->pb_fn_FindAxisTravelLimit(axis, up, p[0], p[1], p[2], p[3],
+                                                                 p[4], p[5]),
+                             engine()->zeroCommandPose[axis]);
+            QCOMPARE(kinref::travelLimit(*engine(), torsions, 2, true, p),
+                     engine()->zeroCommandPose[2]);
+        }
     }
 
     // ---------------------------------------------------------- against the plain algorithm

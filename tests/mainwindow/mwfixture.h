@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mw {
@@ -85,7 +86,8 @@ inline int referenceStatus(const float pose[6])
 }
 
 // The twelve range texts (min, max per axis) for a valid pose: the
-// reference search, the soft-limit offsets, the zero command inside.
+// reference search, the soft-limit offsets, the zero command and the
+// pose's own value inside.
 inline QStringList referenceRangeTexts(const float pose[6], const double home[6],
                                        const double *offsets = kSoftOffset)
 {
@@ -97,12 +99,14 @@ inline QStringList referenceRangeTexts(const float pose[6], const double home[6]
     for (int i = 0; i < 6; ++i) {
         double lo = kinref::travelLimit(*e, torsions, i, false, pose) + offsets[i];
         double hi = kinref::travelLimit(*e, torsions, i, true, pose) - offsets[i];
+        double present = pose[i];
         if (i > 2) {
             lo = nearestAngle(0, lo);
             hi = nearestAngle(0, hi);
+            present = nearestAngle(0, present);
         }
-        texts << QString::number(std::min(home[i], lo), 'f', 1)
-              << QString::number(std::max(home[i], hi), 'f', 1);
+        texts << QString::number(std::min({home[i], present, lo}), 'f', 1)
+              << QString::number(std::max({home[i], present, hi}), 'f', 1);
     }
     return texts;
 }

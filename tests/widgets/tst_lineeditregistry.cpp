@@ -143,6 +143,11 @@ private slots:
         QTest::newRow("inf restores") << "inf" << true << "0.250" << 250.0;
         QTest::newRow("nan restores") << "nan" << true << "0.250" << 250.0;
         QTest::newRow("overflows in mm restores") << "1e306" << true << "0.250" << 250.0;
+        // Beyond 1e9 mm a value would leave single precision in the kinematics.
+        QTest::newRow("1e100 restores") << "1e100" << true << "0.250" << 250.0;
+        QTest::newRow("past 1e9 mm restores") << "1000000.001" << true << "0.250" << 250.0;
+        QTest::newRow("-1e9 mm") << "-1000000" << true << "-1000000.000" << -1e9;
+        QTest::newRow("1e6 mm") << "1e3" << true << "1000.000" << 1e6;
         QTest::newRow("new value") << "1" << true << "1.000" << 1000.0;
         QTest::newRow("blanks around") << " 0.5 " << true << "0.500" << 500.0;
     }
@@ -204,15 +209,17 @@ private slots:
         QCOMPARE(manager()->pb_fn_GetLineEditInfo(field).value, 4.0);
     }
 
-    void refusesNonFiniteWrites_data()
+    void refusesNonFiniteAndHugeWrites_data()
     {
         QTest::addColumn<double>("value");
         QTest::newRow("+inf") << std::numeric_limits<double>::infinity();
         QTest::newRow("-inf") << -std::numeric_limits<double>::infinity();
         QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("1e100") << 1e100;
+        QTest::newRow("-1.5e9") << -1.5e9;
     }
 
-    void refusesNonFiniteWrites()
+    void refusesNonFiniteAndHugeWrites()
     {
         QFETCH(double, value);
         G_AppConfig.Unit_trans = "mm";
