@@ -1,5 +1,6 @@
 #include "core/projectfile.h"
 
+#include "core/checkedwrite.h"
 #include "core/platform.h"
 #include "core/projectrecord.h"
 #include "core/settingsreader.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QVector>
@@ -145,7 +145,10 @@ bool saveProjectFile(const QString &path)
     // or a size limit. The project is written into a staging copy beside the
     // file (keeping keys of other programs), checked, then put in place
     // through a temporary file and a rename, so a failed save leaves the old
-    // project whole.
+    // project whole. A FIFO, a device or a link to one is never read,
+    // followed or replaced.
+    if (!nonRegularFileReason(path).isEmpty())
+        return failed();
     QByteArray before;
     QFile original(path);
     if (original.exists()) {
@@ -184,8 +187,7 @@ bool saveProjectFile(const QString &path)
                 return failed();
         }
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+    if (!writeFileChecked(path, text))
         return failed();
     return true;
 }

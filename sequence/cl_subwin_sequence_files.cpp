@@ -1,6 +1,7 @@
 // Sequence files (New, Open, Save) and the sequence autosave.
 #include "sequence/cl_subwin_sequence.h"
 
+#include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
@@ -113,9 +114,11 @@ void CL_SubWin_Sequence::pb_fn_Autosave()
 {
     if (autosaved)
         return;
-    if (!CL_FileManager::pb_fn_WriteTextFile(autosavePath, pv_fn_GetFileText()))
+    // The mode is set on the new file before it takes the old one's place,
+    // never on whatever the name points at.
+    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(),
+                          K_AUTOSAVE_PERMISSIONS))
         return; // tried again at the next call
-    QFile::setPermissions(autosavePath, K_AUTOSAVE_PERMISSIONS);
     autosaved = true;
 }
 
