@@ -194,7 +194,9 @@ bool saveProjectFile(const QString &path)
 
 bool loadProjectFile(const QString &path)
 {
-    QSettings settings(path, textIniFormat(false));
+    // The settings object never writes the file itself: the readers' repairs
+    // are put in place below, checked, or not at all.
+    QSettings settings(path, textIniReadOnlyFormat(false));
     const ST_PROJECT defaults;
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();
@@ -205,6 +207,16 @@ bool loadProjectFile(const QString &path)
             CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
             return false;
         }
+    }
+
+    // What the file holds now, as the format reads it: the settings object
+    // may carry changes of an earlier read whose write-back failed.
+    const bool existed = QFileInfo::exists(path);
+    QSettings::SettingsMap before;
+    if (existed && nonRegularFileReason(path).isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            before = textIniMapOf(file.readAll(), false);
     }
 
     // Read into a copy so that G_Project changes only as a whole.
@@ -340,7 +352,16 @@ bool loadProjectFile(const QString &path)
     }
 
     // Repairs reach the file now rather than on a later turn of the loop.
-    settings.sync();
+    // When they cannot, the file stays as it was and they apply in memory.
+    const QSettings::SettingsMap after = settingsMapOf(settings);
+    if (!existed || after != before) {
+        QByteArray text;
+        if (!textIniText(after, false, &text) || !writeFileChecked(path, text))
+            qWarning().noquote()
+                << QStringLiteral("Repaired values could not be written to '%1'; the file is "
+                                  "left as it was")
+                       .arg(path);
+    }
     G_Project = p;
     return true;
 }
