@@ -150,10 +150,17 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     autosaveFileName = QStringLiteral("sequence_autosave%1").arg(QStringLiteral(".txt"));
     autosavePath = G_DataFolder + QStringLiteral("/%1").arg(autosaveFileName);
     autosaveRestoreFile = new QFile(autosavePath, this);
+    // Only a regular file of the program's own is opened (and created when
+    // missing); its mode is set when the autosave writes it.
+    const QString refusal = nonRegularFileReason(autosavePath);
+    if (!refusal.isEmpty()) {
+        qWarning().noquote()
+            << QStringLiteral("Sequence autosave '%1' is not restored: %2").arg(autosavePath, refusal);
+        return;
+    }
     // Read as bytes: the reader itself tells CR LF from a lone LF.
     if (!autosaveRestoreFile->open(QIODevice::ReadWrite))
         return;
-    autosaveRestoreFile->setPermissions(K_AUTOSAVE_PERMISSIONS);
     const QString text = textUpToZero(autosaveRestoreFile->readAll());
     if (!text.isEmpty())
         pv_fn_LoadSequenceText(true, text);
