@@ -16,6 +16,7 @@
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeLimitSignal(); // a write past a size limit fails with a message
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
