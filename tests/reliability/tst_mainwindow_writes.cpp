@@ -105,25 +105,32 @@ private slots:
         answer = QMessageBox::Ok;
     }
 
-    // Free space from none to about three times the project's size.
+    // Free space from none to four times the project's size, for a project
+    // below and one above the size a file device buffers (16 kB).
     void saveProjectOnFullDisk_data()
     {
+        QTest::addColumn<int>("noteSize");
         QTest::addColumn<double>("freeShare"); // of the project's pages
-        for (double share : {0.0, 0.5, 0.9, 1.0, 1.5, 1.9, 2.0, 2.5, 4.0})
-            QTest::newRow(qPrintable(QStringLiteral("%1 of its size free").arg(share))) << share;
+        for (int note : {6000, 20000}) {
+            for (double share : {0.0, 0.5, 0.9, 1.0, 1.5, 1.9, 2.0, 2.5, 3.0, 4.0})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("note of %1, %2 of its size free").arg(note).arg(share)))
+                    << note << share;
+        }
     }
     void saveProjectOnFullDisk()
     {
+        QFETCH(int, noteSize);
         QFETCH(double, freeShare);
         // A note of some size, so that a cut can fall inside the file.
-        w->ui->textEdit_project->setPlainText(QString(20000, QLatin1Char('n')));
+        w->ui->textEdit_project->setPlainText(QString(noteSize, QLatin1Char('n')));
 
         // The same project on a roomy disk, for its bytes.
         const QString reference = outside.filePath(QStringLiteral("reference.taloryn"));
         chosen << reference;
         QVERIFY(w->pv_sl_ExportSettings());
         const QByteArray whole = bytesOf(reference);
-        QVERIFY(whole.contains(QByteArray(20000, 'n')));
+        QVERIFY(whole.contains(QByteArray(noteSize, 'n')));
 
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
