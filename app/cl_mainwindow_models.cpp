@@ -1,7 +1,7 @@
 // Model list, loading and installation.
 #include "app/cl_mainwindow.h"
-#include "core/checkedwrite.h"
 
+#include "core/checkedwrite.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
