@@ -194,9 +194,19 @@ bool saveProjectFile(const QString &path)
 
 bool loadProjectFile(const QString &path)
 {
-    // The settings object never writes the file itself: the readers' repairs
-    // are put in place below, checked, or not at all.
-    QSettings settings(path, textIniReadOnlyFormat(false));
+    // The file is read once, as bytes, into a settings object that lives in
+    // memory only: the readers' repairs are put in place below through the
+    // checked write, or not at all.
+    const bool existed = QFileInfo::exists(path);
+    QSettings::SettingsMap before;
+    if (existed && nonRegularFileReason(path).isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            before = textIniMapOf(file.readAll(), false);
+    }
+    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        settings.setValue(it.key(), it.value());
     const ST_PROJECT defaults;
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();
@@ -209,15 +219,6 @@ bool loadProjectFile(const QString &path)
         }
     }
 
-    // What the file holds now, as the format reads it: the settings object
-    // may carry changes of an earlier read whose write-back failed.
-    const bool existed = QFileInfo::exists(path);
-    QSettings::SettingsMap before;
-    if (existed && nonRegularFileReason(path).isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            before = textIniMapOf(file.readAll(), false);
-    }
 
     // Read into a copy so that G_Project changes only as a whole.
     ST_PROJECT p = G_Project;

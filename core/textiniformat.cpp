@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QPoint>
 #include <QRect>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QTextCodec>
+#include <QUuid>
 #include <QVariant>
 
 namespace {
@@ -454,4 +456,14 @@ QSettings::SettingsMap textIniMapOf(const QByteArray &text, bool utf8)
     QSettings::SettingsMap map;
     readText(buffer, map, utf8 ? QTextCodec::codecForName("UTF-8") : nullptr);
     return map;
+}
+
+QString inMemorySettingsPath()
+{
+    // In a folder that does not exist, so that nothing is ever created there;
+    // a name of its own each time, so that no settings object shares another
+    // one's unwritten changes.
+    return QDir::tempPath() +
+           QStringLiteral("/.taloryn-in-memory-%1/settings.ini")
+               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }

@@ -25,3 +25,7 @@ QSettings::SettingsMap settingsMapOf(QSettings &settings);
 
 // The keys and values the format reads from text.
 QSettings::SettingsMap textIniMapOf(const QByteArray &text, bool utf8);
+
+// A settings file name of the read-only format for a settings object that
+// lives in memory only: never created, never shared with another object.
+QString inMemorySettingsPath();

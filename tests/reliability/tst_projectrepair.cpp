@@ -154,6 +154,35 @@ private slots:
         QCOMPARE(readAll(path), before);
     }
 
+    // Repairs of one read, written or not, never reach a later read of a
+    // file changed in between.
+    void laterReadSeesTheFile()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("project.taloryn"));
+        QVERIFY(QFile::copy(source, path));
+        bool loaded = false;
+        QVERIFY(hexWithFileSizeLimit(0, [&] { loaded = loadProjectFile(path); }));
+        QVERIFY(loaded);
+        QCOMPARE(G_Project.Speed_Rot, 100.0);
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 60);
+        }
+        QVERIFY(loadProjectFile(path));
+        QCOMPARE(G_Project.Speed_Rot, 60.0);
+
+        // And after a write-back that went through.
+        QFile::remove(path);
+        QVERIFY(loadProjectFile(path)); // created with the defaults
+        const ST_PROJECT keep = G_Project;
+        G_Project.Speed_Rot = 42;
+        QVERIFY(saveProjectFile(path));
+        G_Project = keep;
+        QVERIFY(loadProjectFile(path));
+        QCOMPARE(G_Project.Speed_Rot, 42.0);
+    }
+
     // A first start that cannot create the file creates nothing.
     void missingFileCannotBeCreated()
     {
