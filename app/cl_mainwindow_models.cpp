@@ -1,6 +1,7 @@
 // Model list, loading and installation.
 #include "app/cl_mainwindow.h"
 
+#include "core/checkedwrite.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
@@ -170,15 +171,13 @@ void CL_MainWindow::pv_sl_ImportModel()
     const QString backup = G_DataFolder + "/models/" + name + ".bak";
     const QString copyFailed = tr("Operation cancelled. Failed to copy new model");
 
-    // A copy counts only when the installed file holds the bytes read.
+    // The bytes read are installed, every one checked on the disk. As a
+    // copy, it never replaces a file of that name, and needs its source.
     auto copyChecked = [&]() {
-        if (!QFile::copy(path, target))
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists() || targetInfo.isSymLink() || !QFileInfo::exists(path))
             return false;
-        bool ok = false;
-        if (readWholeFile(target, &ok) == bytes && ok)
-            return true;
-        QFile::remove(target);
-        return false;
+        return writeFileChecked(target, bytes);
     };
 
     if (!listed.contains(name)) {

@@ -2,6 +2,7 @@
 #include "app/cl_mainwindow.h"
 #include "app/messagehandler.h"
 #include "core/appconfig.h"
+#include "core/checkedwrite.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 
@@ -15,6 +16,9 @@
 
 int main(int argc, char **argv)
 {
+    // Past a file-size limit a save fails and says so; the signal would end
+    // the program and lose unsaved work.
+    ignoreFileSizeLimitSignal();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     G_MainThread = QThread::currentThread();
     qInstallMessageHandler(messageHandler);

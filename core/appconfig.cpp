@@ -1,5 +1,6 @@
 #include "core/appconfig.h"
 
+#include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "core/settingsreader.h"
 #include "core/textiniformat.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -224,11 +224,8 @@ void loadConfig()
     if (!stagedFile.open(QIODevice::ReadOnly))
         return;
     const QByteArray after = stagedFile.readAll();
-    if (after != before && isWholeIniText(after, allConfigKeys())) {
-        QSaveFile out(G_ConfigPath);
-        if (out.open(QIODevice::WriteOnly) && out.write(after) == after.size())
-            out.commit();
-    }
+    if (after != before && isWholeIniText(after, allConfigKeys()))
+        writeFileChecked(G_ConfigPath, after);
 }
 
 void saveConfig()
@@ -255,11 +252,8 @@ void saveConfig()
             QFile stagedFile(stagingPath);
             if (status == QSettings::NoError && stagedFile.open(QIODevice::ReadOnly))
                 text = stagedFile.readAll();
-            if (isWholeIniText(text, allConfigKeys())) {
-                QSaveFile out(G_ConfigPath);
-                written = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() &&
-                          out.commit();
-            }
+            if (isWholeIniText(text, allConfigKeys()))
+                written = writeFileChecked(G_ConfigPath, text);
         }
     }
     // Report a failure instead of losing the configuration silently; the

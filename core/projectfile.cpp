@@ -1,5 +1,6 @@
 #include "core/projectfile.h"
 
+#include "core/checkedwrite.h"
 #include "core/platform.h"
 #include "core/projectrecord.h"
 #include "core/settingsreader.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QVector>
@@ -145,7 +145,10 @@ bool saveProjectFile(const QString &path)
     // or a size limit. The project is written into a staging copy beside the
     // file (keeping keys of other programs), checked, then put in place
     // through a temporary file and a rename, so a failed save leaves the old
-    // project whole.
+    // project whole. A FIFO, a device or a link to one is never read,
+    // followed or replaced.
+    if (!nonRegularFileReason(path).isEmpty())
+        return failed();
     QByteArray before;
     QFile original(path);
     if (original.exists()) {
@@ -184,15 +187,26 @@ bool saveProjectFile(const QString &path)
                 return failed();
         }
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+    if (!writeFileChecked(path, text))
         return failed();
     return true;
 }
 
 bool loadProjectFile(const QString &path)
 {
-    QSettings settings(path, textIniFormat(false));
+    // The file is read once, as bytes, into a settings object that lives in
+    // memory only: the readers' repairs are put in place below through the
+    // checked write, or not at all.
+    const bool existed = QFileInfo::exists(path);
+    QSettings::SettingsMap before;
+    if (existed && nonRegularFileReason(path).isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            before = textIniMapOf(file.readAll(), false);
+    }
+    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        settings.setValue(it.key(), it.value());
     const ST_PROJECT defaults;
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();
@@ -204,6 +218,7 @@ bool loadProjectFile(const QString &path)
             return false;
         }
     }
+
 
     // Read into a copy so that G_Project changes only as a whole.
     ST_PROJECT p = G_Project;
@@ -338,7 +353,16 @@ bool loadProjectFile(const QString &path)
     }
 
     // Repairs reach the file now rather than on a later turn of the loop.
-    settings.sync();
+    // When they cannot, the file stays as it was and they apply in memory.
+    const QSettings::SettingsMap after = settingsMapOf(settings);
+    if (!existed || after != before) {
+        QByteArray text;
+        if (!textIniText(after, false, &text) || !writeFileChecked(path, text))
+            qWarning().noquote()
+                << QStringLiteral("Repaired values could not be written to '%1'; the file is "
+                                  "left as it was")
+                       .arg(path);
+    }
     G_Project = p;
     return true;
 }

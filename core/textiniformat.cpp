@@ -1,6 +1,8 @@
 #include "core/textiniformat.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QPoint>
 #include <QRect>
@@ -8,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QTextCodec>
+#include <QUuid>
 #include <QVariant>
 
 namespace {
@@ -354,7 +357,29 @@ bool writeText(QIODevice &device, const QSettings::SettingsMap &map, bool utf8)
     if (!written.open(QIODevice::ReadOnly))
         return false;
     const QByteArray text = written.readAll();
+    // The settings library reports success for a text cut off by a full
+    // disk or a size limit: a whole one ends its last line and gives every
+    // key back (but a hand-edited key with an empty name, which no INI text
+    // holds).
+    if (!map.isEmpty() && !text.endsWith('\n'))
+        return false;
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap reread;
+    readText(buffer, reread, utf8 ? QTextCodec::codecForName("UTF-8") : nullptr);
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!it.key().split(QLatin1Char('/')).contains(QString()) && !reread.contains(it.key()))
+            return false;
+    }
     return device.write(text) == text.size();
+}
+
+// Reads as the format does, but never writes: a settings object of it
+// keeps its changes in memory.
+bool refuseWrite(QIODevice &, const QSettings::SettingsMap &)
+{
+    return false;
 }
 
 bool readLatin1(QIODevice &device, QSettings::SettingsMap &map)
@@ -388,4 +413,57 @@ QSettings::Format textIniFormat(bool utf8)
     static const QSettings::Format utf8Format =
         QSettings::registerFormat(QStringLiteral("ini"), readUtf8, writeUtf8);
     return utf8 ? utf8Format : latin1;
+}
+
+QSettings::Format textIniReadOnlyFormat(bool utf8)
+{
+    static const QSettings::Format latin1 =
+        QSettings::registerFormat(QStringLiteral("ini"), readLatin1, refuseWrite);
+    static const QSettings::Format utf8Format =
+        QSettings::registerFormat(QStringLiteral("ini"), readUtf8, refuseWrite);
+    return utf8 ? utf8Format : latin1;
+}
+
+bool textIniText(const QSettings::SettingsMap &map, bool utf8, QByteArray *text)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeText(buffer, map, utf8))
+        return false;
+    *text = out;
+    return true;
+}
+
+QSettings::SettingsMap settingsMapOf(QSettings &settings)
+{
+    QSettings::SettingsMap map;
+    const QString group = settings.group();
+    while (!settings.group().isEmpty())
+        settings.endGroup();
+    for (const QString &key : settings.allKeys())
+        map.insert(key, settings.value(key));
+    if (!group.isEmpty())
+        settings.beginGroup(group);
+    return map;
+}
+
+QSettings::SettingsMap textIniMapOf(const QByteArray &text, bool utf8)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    readText(buffer, map, utf8 ? QTextCodec::codecForName("UTF-8") : nullptr);
+    return map;
+}
+
+QString inMemorySettingsPath()
+{
+    // In a folder that does not exist, so that nothing is ever created there;
+    // a name of its own each time, so that no settings object shares another
+    // one's unwritten changes.
+    return QDir::tempPath() +
+           QStringLiteral("/.taloryn-in-memory-%1/settings.ini")
+               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }

@@ -11,3 +11,21 @@
 // utf8: read and write the file text as UTF-8 (as setIniCodec("UTF-8")),
 // else as Latin-1 with escapes (Qt's INI format without a codec).
 QSettings::Format textIniFormat(bool utf8);
+
+// The same format for a settings object that must never write its file
+// itself: its changes stay in memory, and the caller writes the text of
+// settingsMapOf() through writeFileChecked.
+QSettings::Format textIniReadOnlyFormat(bool utf8);
+
+// The text the format writes for map; false when it could not be made whole.
+bool textIniText(const QSettings::SettingsMap &map, bool utf8, QByteArray *text);
+
+// Every key of settings (whatever its current group) with its value.
+QSettings::SettingsMap settingsMapOf(QSettings &settings);
+
+// The keys and values the format reads from text.
+QSettings::SettingsMap textIniMapOf(const QByteArray &text, bool utf8);
+
+// A settings file name of the read-only format for a settings object that
+// lives in memory only: never created, never shared with another object.
+QString inMemorySettingsPath();

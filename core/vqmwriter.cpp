@@ -1,8 +1,9 @@
 #include "core/vqmwriter.h"
 
+#include "core/checkedwrite.h"
+
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QVector>
 #include <QtEndian>
 
@@ -60,20 +61,10 @@ void reportReadError()
 
 constexpr qint64 CRC_CHUNK = 8192;
 
-// Puts bytes in place of the file at path through a temporary file and a
-// rename. Unbuffered, so that a short write (a full disk, a size limit) is
-// seen here: a buffered write would lose it in the final flush and commit a
-// cut file. On any failure the old file stays whole.
+// Every byte reaches the disk before the old file is replaced.
 bool replaceFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (!writeAll(out, bytes.constData(), bytes.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return writeFileChecked(path, bytes);
 }
 
 } // namespace

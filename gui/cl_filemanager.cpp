@@ -1,5 +1,6 @@
 #include "gui/cl_filemanager.h"
 
+#include "core/checkedwrite.h"
 #include "gui/cl_generic.h"
 
 #include <QDebug>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -118,22 +118,8 @@ void CL_FileManager::pb_fn_CloseFile(ST_LOG_FILE &handle)
 
 bool CL_FileManager::pb_fn_WriteTextFile(const QString &path, const QString &content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    {
-        QTextStream stream(&file);
-        stream << content;
-        stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            file.cancelWriting();
-            file.commit();
-            return false;
-        }
-    }
-    if (!file.commit())
-        return false;
-    return true;
+    // 8-bit text in the local encoding, as a text stream writes it.
+    return writeFileChecked(path, content.toLocal8Bit());
 }
 
 QString CL_FileManager::pb_fn_GetFileName(const QString &path)

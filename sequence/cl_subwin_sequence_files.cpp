@@ -1,6 +1,7 @@
 // Sequence files (New, Open, Save) and the sequence autosave.
 #include "sequence/cl_subwin_sequence.h"
 
+#include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
@@ -113,9 +114,11 @@ void CL_SubWin_Sequence::pb_fn_Autosave()
 {
     if (autosaved)
         return;
-    if (!CL_FileManager::pb_fn_WriteTextFile(autosavePath, pv_fn_GetFileText()))
+    // The mode is set on the new file before it takes the old one's place,
+    // never on whatever the name points at.
+    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(),
+                          K_AUTOSAVE_PERMISSIONS))
         return; // tried again at the next call
-    QFile::setPermissions(autosavePath, K_AUTOSAVE_PERMISSIONS);
     autosaved = true;
 }
 
@@ -147,10 +150,17 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     autosaveFileName = QStringLiteral("sequence_autosave%1").arg(QStringLiteral(".txt"));
     autosavePath = G_DataFolder + QStringLiteral("/%1").arg(autosaveFileName);
     autosaveRestoreFile = new QFile(autosavePath, this);
+    // Only a regular file of the program's own is opened (and created when
+    // missing); its mode is set when the autosave writes it.
+    const QString refusal = nonRegularFileReason(autosavePath);
+    if (!refusal.isEmpty()) {
+        qWarning().noquote()
+            << QStringLiteral("Sequence autosave '%1' is not restored: %2").arg(autosavePath, refusal);
+        return;
+    }
     // Read as bytes: the reader itself tells CR LF from a lone LF.
     if (!autosaveRestoreFile->open(QIODevice::ReadWrite))
         return;
-    autosaveRestoreFile->setPermissions(K_AUTOSAVE_PERMISSIONS);
     const QString text = textUpToZero(autosaveRestoreFile->readAll());
     if (!text.isEmpty())
         pv_fn_LoadSequenceText(true, text);

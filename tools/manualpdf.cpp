@@ -1,19 +1,22 @@
 // hex_manualpdf <guide.md> <out.pdf>: lays out the user guide, kept as
 // Markdown in the repository, as an A4 PDF. Runs at build time, without a
 // display.
+#include "core/checkedwrite.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeLimitSignal(); // a write past a size limit fails with a message
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -41,13 +44,11 @@ int main(int argc, char **argv)
     document.setDefaultFont(font);
     document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
 
-    // Written beside the target and renamed at the end, so a failed run
-    // never leaves a half-written manual.
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "hex_manualpdf: cannot write %s\n", argv[2]);
-        return 1;
-    }
+    // Laid out in memory, then put in place only once every byte is on the
+    // disk, so a failed run never leaves a cut manual.
+    QByteArray pdf;
+    QBuffer output(&pdf);
+    output.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&output);
         writer.setTitle(QStringLiteral("Taloryn 1.1 - User guide"));
@@ -57,7 +58,8 @@ int main(int argc, char **argv)
                                          QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter));
         document.print(&writer);
     }
-    if (output.error() != QFileDevice::NoError || !output.commit()) {
+    output.close();
+    if (pdf.isEmpty() || !writeFileChecked(outputPath, pdf)) {
         std::fprintf(stderr, "hex_manualpdf: writing %s failed\n", argv[2]);
         return 1;
     }

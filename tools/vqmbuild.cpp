@@ -2,6 +2,7 @@
 //   hex_vqmbuild <model.txt> <model.vqm>
 // The text holds one field per line (name, TAB, values), as the parameter text
 // export writes it. The header fields come from the field dictionary.
+#include "core/checkedwrite.h"
 #include "core/cl_kinematicfile.h"
 #include "core/paramtable.h"
 #include "core/vqmwriter.h"
@@ -25,6 +26,7 @@ int fail(const QString &message)
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeLimitSignal(); // a write past a size limit fails with a message
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3)

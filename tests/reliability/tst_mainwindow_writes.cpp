@@ -1,0 +1,207 @@
+// The main window's writes on a nearly full disk: "Save project" and
+// "Install new model" either put the whole new file in place or keep the old
+// one, say so, and count nothing as saved or installed.
+#include "core/settingsglobals.h"
+#include "core/vqmwriter.h"
+#include "gui/cl_filemanager.h"
+#include "gui/cl_popupmanager.h"
+#include "hexfilelimit.h"
+#include "hextest.h"
+#include "mwfixture.h"
+#include "ui_cl_mainwindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral(".filler"));
+    return names;
+}
+
+// The demo model with a later data version: other bytes, same size.
+bool writeModelCopy(const QString &path)
+{
+    ST_PARAM_TABLE set;
+    parseFormalism(set, getFormalismText(readVqmFile(hexDemoModelPath())));
+    readAllValues(set);
+    const int version = getParamValues(set, 5).value(0).toInt() + 1;
+    return setParamValue(set, 5, QVariant(QStringList{QString::number(version)})) == 0 &&
+           writeVqmFile(set, path);
+}
+
+qint64 pagesFor(qint64 bytes)
+{
+    return (bytes + HexSmallDisk::page - 1) / HexSmallDisk::page;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir outside{QDir::tempPath() + "/writes-XXXXXX"};
+    std::unique_ptr<HexSmallDisk> modelDisk; // under the data folder's "models"
+    CL_MainWindow *w = nullptr;
+    QStringList popups;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QStringList chosen;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(outside.isValid());
+        modelDisk = std::make_unique<HexSmallDisk>(G_DataFolder + "/models", 200 * 1024);
+        if (!modelDisk->isMounted())
+            QSKIP(qPrintable(modelDisk->reason()));
+        CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
+            popups << box.text;
+            return box.type < E_POPUP_QUESTION ? QMessageBox::Ok : answer;
+        });
+        CL_FileManager::pb_fn_SetFileDialogHook([this](const ST_FILE_DIALOG_REQUEST &) {
+            return chosen.isEmpty() ? QString() : chosen.takeFirst();
+        });
+        w = mw::openWindow();
+        QVERIFY(w != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(w->projectState, int(PROJECT_SAVED), 20000);
+    }
+
+    void cleanupTestCase()
+    {
+        delete w;
+        w = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        CL_FileManager::pb_fn_SetFileDialogHook({});
+        modelDisk.reset();
+    }
+
+    void init()
+    {
+        popups.clear();
+        chosen.clear();
+        answer = QMessageBox::Ok;
+    }
+
+    // Free space from none to four times the project's size, for a project
+    // below and one above the size a file device buffers (16 kB).
+    void saveProjectOnFullDisk_data()
+    {
+        QTest::addColumn<int>("noteSize");
+        QTest::addColumn<double>("freeShare"); // of the project's pages
+        for (int note : {6000, 20000}) {
+            for (double share : {0.0, 0.5, 0.9, 1.0, 1.5, 1.9, 2.0, 2.5, 3.0, 4.0})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("note of %1, %2 of its size free").arg(note).arg(share)))
+                    << note << share;
+        }
+    }
+    void saveProjectOnFullDisk()
+    {
+        QFETCH(int, noteSize);
+        QFETCH(double, freeShare);
+        // A note of some size, so that a cut can fall inside the file.
+        w->ui->textEdit_project->setPlainText(QString(noteSize, QLatin1Char('n')));
+
+        // The same project on a roomy disk, for its bytes.
+        const QString reference = outside.filePath(QStringLiteral("reference.taloryn"));
+        chosen << reference;
+        QVERIFY(w->pv_sl_ExportSettings());
+        const QByteArray whole = bytesOf(reference);
+        QVERIFY(whole.contains(QByteArray(noteSize, 'n')));
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        HexSmallDisk disk(tmp.filePath(QStringLiteral("disk")), 200 * 1024);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.reason()));
+        const QString path = disk.path(QStringLiteral("project.taloryn"));
+        const QByteArray old("[General]\nVersion=5.1\nEditor=Taloryn_1.1.775.211201\nNote=old\n");
+        QVERIFY(putFile(path, old));
+        const qint64 pages = pagesFor(whole.size());
+        QVERIFY(disk.leaveFree(qint64(pages * freeShare) * HexSmallDisk::page));
+
+        w->projectState = PROJECT_MODIFIED;
+        w->projectPathLabel->setText(QStringLiteral("before"));
+        popups.clear();
+        chosen << path;
+        const bool saved = w->pv_sl_ExportSettings();
+        if (saved) {
+            QCOMPARE(bytesOf(path), whole);
+            QVERIFY(popups.isEmpty());
+            QCOMPARE(w->projectState, int(PROJECT_SAVED));
+            QCOMPARE(w->projectPathLabel->text(), path);
+        } else {
+            QCOMPARE(bytesOf(path), old);
+            QCOMPARE(popups,
+                     QStringList{QStringLiteral("The project could not be saved to '%1'.").arg(path)});
+            QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+            QCOMPARE(w->projectPathLabel->text(), QStringLiteral("before"));
+        }
+        if (freeShare < 1.0)
+            QVERIFY(!saved);
+        if (freeShare >= 4.0)
+            QVERIFY(saved);
+        QCOMPARE(namesIn(disk.path(QString())), QStringList{QStringLiteral("project.taloryn")});
+    }
+
+    // A new model, and one over the installed model, with the model folder
+    // too full for it: refused, and the folder as it was.
+    void installModelOnFullDisk_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("freeShare"); // of the model's pages
+        for (const char *name : {"NEWMODEL", "VEKO"}) {
+            for (double share : {0.0, 0.5, 0.9})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 of its size free").arg(name).arg(share)))
+                    << QString::fromLatin1(name) << share;
+        }
+    }
+    void installModelOnFullDisk()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, freeShare);
+
+        const QString source = outside.filePath(name + ".vqm");
+        QVERIFY(writeModelCopy(source));
+        const QString folder = G_DataFolder + "/models";
+        const QStringList namesBefore = namesIn(folder);
+        const QByteArray installedBefore = bytesOf(folder + "/VEKO.vqm");
+        QVERIFY(bytesOf(source) != installedBefore);
+        const qint64 pages = pagesFor(bytesOf(source).size());
+        QVERIFY(modelDisk->leaveFree(qint64(pages * freeShare) * HexSmallDisk::page));
+
+        answer = QMessageBox::Yes; // to the overwrite question
+        chosen << source;
+        w->pv_sl_ImportModel();
+        QVERIFY(!popups.isEmpty());
+        QCOMPARE(popups.last(), QStringLiteral("Operation cancelled. Failed to copy new model"));
+        QCOMPARE(namesIn(folder), namesBefore);
+        QCOMPARE(bytesOf(folder + "/VEKO.vqm"), installedBefore);
+        QVERIFY(QFile::remove(folder + "/.filler"));
+    }
+};
+
+HEX_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow_writes.moc"

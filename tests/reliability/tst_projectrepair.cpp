@@ -1,0 +1,201 @@
+// The project reader writes its repairs back: whole, or not at all. A file
+// it cannot rewrite stays as it was, and the repaired values still apply.
+#include "core/projectfile.h"
+#include "core/projectrecord.h"
+#include "gui/cl_generic.h"
+#include "hexfilelimit.h"
+#include "hextest.h"
+#include "logcapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral(".filler"));
+    return names;
+}
+
+// A project of 9999 sequence rows (some 280 kB) whose "Speed_Rot" of 250
+// the reader brings to 100.
+bool writeLargeProject(const QString &path)
+{
+    const ST_PROJECT keep = G_Project;
+    G_Project = ST_PROJECT();
+    QStringList rows;
+    for (int i = 0; i < 9999; ++i)
+        rows << QStringLiteral("%1.125\t-2.5\t3.75\t0.5\t-0.25\t%2").arg(i).arg(i % 90);
+    G_Project.Sequence_Data = rows.join(QStringLiteral("\r\n"));
+    const bool ok = saveProjectFile(path);
+    G_Project = keep;
+    if (!ok)
+        return false;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 250);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+const QString kNotWritten = QStringLiteral("Repaired values could not be written to '%1'");
+
+} // namespace
+
+class TestProjectRepair : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString source; // the large project, as written
+    QByteArray sourceBytes;
+
+    // After a read whose write-back failed: repaired in memory, the file
+    // as it was, a warning naming it.
+    void checkKept(const QString &path, const QByteArray &before, bool loaded, const LogCapture &log)
+    {
+        QVERIFY(loaded);
+        QCOMPARE(G_Project.Speed_Rot, 100.0);
+        QCOMPARE(G_Project.Sequence_Data.count(QLatin1Char('\n')), 9998);
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(log.warnings().filter(kNotWritten.arg(path)).size(), 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        source = tmp.filePath(QStringLiteral("large.taloryn"));
+        QVERIFY(writeLargeProject(source));
+        sourceBytes = readAll(source);
+        QVERIFY(sourceBytes.size() > 250000);
+        QVERIFY(sourceBytes.contains("Speed_Rot=250"));
+    }
+    void init() { G_Project = ST_PROJECT(); }
+
+    void fileSizeLimit_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("nothing") << 0;
+        QTest::newRow("100 kB") << 102400;
+        QTest::newRow("one byte short of the old size") << sourceBytes.size() - 1;
+    }
+    void fileSizeLimit()
+    {
+        QFETCH(int, limit);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("project.taloryn"));
+        QVERIFY(QFile::copy(source, path));
+
+        bool loaded = false;
+        LogCapture log;
+        QVERIFY(hexWithFileSizeLimit(rlim_t(limit), [&] { loaded = loadProjectFile(path); }));
+        checkKept(path, sourceBytes, loaded, log);
+        QCOMPARE(namesIn(folder.path()), QStringList{QStringLiteral("project.taloryn")});
+
+        // Without the limit the next read puts the repair in place.
+        QVERIFY(loadProjectFile(path));
+        const QByteArray repaired = readAll(path);
+        QVERIFY(repaired.contains("Speed_Rot=100"));
+        QVERIFY(!repaired.contains("Speed_Rot=250"));
+        QSettings back(path, QSettings::IniFormat);
+        QCOMPARE(back.value(QStringLiteral("Control/Sequence_Data")).toString().count('\n'), 9998);
+    }
+
+    // On a small disk with room for less than the rewritten file.
+    void fullDisk_data()
+    {
+        QTest::addColumn<int>("freePages");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("ten") << 10;
+    }
+    void fullDisk()
+    {
+        QFETCH(int, freePages);
+        QTemporaryDir folder;
+        HexSmallDisk disk(folder.filePath(QStringLiteral("disk")), 600 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.path(QStringLiteral("project.taloryn"));
+        QVERIFY(QFile::copy(source, path));
+        QVERIFY(disk.leaveFree(qint64(freePages) * HexSmallDisk::page));
+
+        bool loaded = false;
+        LogCapture log;
+        loaded = loadProjectFile(path);
+        checkKept(path, sourceBytes, loaded, log);
+        QCOMPARE(namesIn(disk.path(QString())), QStringList{QStringLiteral("project.taloryn")});
+    }
+
+    // A file that needs no repair is not written at all, limit or not.
+    void nothingToRepair()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("project.taloryn"));
+        QVERIFY(loadProjectFile(path)); // created with the defaults
+        const QByteArray before = readAll(path);
+        QVERIFY(before.contains("Version=5.1"));
+        bool loaded = false;
+        LogCapture log;
+        QVERIFY(hexWithFileSizeLimit(0, [&] { loaded = loadProjectFile(path); }));
+        QVERIFY(loaded);
+        QVERIFY(log.warnings().filter(QStringLiteral("could not be written")).isEmpty());
+        QCOMPARE(readAll(path), before);
+    }
+
+    // Repairs of one read, written or not, never reach a later read of a
+    // file changed in between.
+    void laterReadSeesTheFile()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("project.taloryn"));
+        QVERIFY(QFile::copy(source, path));
+        bool loaded = false;
+        QVERIFY(hexWithFileSizeLimit(0, [&] { loaded = loadProjectFile(path); }));
+        QVERIFY(loaded);
+        QCOMPARE(G_Project.Speed_Rot, 100.0);
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 60);
+        }
+        QVERIFY(loadProjectFile(path));
+        QCOMPARE(G_Project.Speed_Rot, 60.0);
+
+        // And after a write-back that went through.
+        QFile::remove(path);
+        QVERIFY(loadProjectFile(path)); // created with the defaults
+        const ST_PROJECT keep = G_Project;
+        G_Project.Speed_Rot = 42;
+        QVERIFY(saveProjectFile(path));
+        G_Project = keep;
+        QVERIFY(loadProjectFile(path));
+        QCOMPARE(G_Project.Speed_Rot, 42.0);
+    }
+
+    // A first start that cannot create the file creates nothing.
+    void missingFileCannotBeCreated()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("autosave.taloryn"));
+        bool loaded = false;
+        LogCapture log;
+        QVERIFY(hexWithFileSizeLimit(0, [&] { loaded = loadProjectFile(path); }));
+        QVERIFY(loaded);
+        QCOMPARE(log.warnings().filter(kNotWritten.arg(path)).size(), 1);
+        QVERIFY(namesIn(folder.path()).isEmpty());
+    }
+};
+
+HEX_TEST_MAIN(TestProjectRepair)
+#include "tst_projectrepair.moc"

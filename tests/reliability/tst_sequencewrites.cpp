@@ -1,0 +1,227 @@
+// The sequence dock's writes: Save and the autosave on a full disk, and an
+// autosave name that is not a regular file of the program's own.
+#include "hexfilelimit.h"
+#include "hextest.h"
+#include "logcapture.h"
+#include "sequencetest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using A = TestSequenceAccess;
+
+namespace {
+
+struct Node
+{
+    mode_t type = 0;
+    int mode = 0;
+};
+
+Node nodeOf(const QString &path, bool follow)
+{
+    struct stat info;
+    const QByteArray native = QFile::encodeName(path);
+    if ((follow ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info)) != 0)
+        return {};
+    return {mode_t(info.st_mode & S_IFMT), int(info.st_mode & 07777)};
+}
+
+// The data folder of one case (the dock takes its autosave name from it).
+class DataFolder
+{
+public:
+    explicit DataFolder(const QString &path)
+        : m_keep(G_DataFolder)
+    {
+        QDir().mkpath(path);
+        G_DataFolder = path;
+    }
+    ~DataFolder() { G_DataFolder = m_keep; }
+
+private:
+    QString m_keep;
+};
+
+} // namespace
+
+class TestSequenceWrites : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetSequenceEnvironment(); }
+
+    void saveOnFullDisk_data();
+    void saveOnFullDisk();
+    void autosaveOnFullDisk();
+    void autosaveNameNotARegularFile_data();
+    void autosaveNameNotARegularFile();
+};
+
+// Save over an existing sequence file with less room than the new text.
+void TestSequenceWrites::saveOnFullDisk_data()
+{
+    QTest::addColumn<int>("freePages");
+    QTest::addColumn<bool>("fits");
+    // 1000 rows are at least 15 kB (4 pages), at most 40 kB.
+    QTest::newRow("no room") << 0 << false;
+    QTest::newRow("a page") << 1 << false;
+    QTest::newRow("three pages") << 3 << false;
+    QTest::newRow("plenty") << 40 << true;
+}
+
+void TestSequenceWrites::saveOnFullDisk()
+{
+    QFETCH(int, freePages);
+    QFETCH(bool, fits);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    HexSmallDisk disk(tmp.filePath(QStringLiteral("disk")), 200 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.reason()));
+    const QString path = disk.path(QStringLiteral("moves.txt"));
+    const QByteArray old("1\t2\t3\t4\t5\t6");
+    QVERIFY(writeFileBytes(path, old));
+
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(1000), false);
+    QVERIFY(dock.windowTitle().endsWith(QLatin1String(" (*)")));
+    QVERIFY(disk.leaveFree(qint64(freePages) * HexSmallDisk::page));
+
+    PopUps popups;
+    Dialogs dialogs;
+    dialogs.queue << path;
+    LogCapture log;
+    const bool stored = dock.pb_sl_SaveSequenceFile();
+    QCOMPARE(stored, fits);
+    if (fits) {
+        QCOMPARE(readFileBytes(path).count('\n'), 999);
+        QVERIFY(popups.texts.isEmpty());
+        QVERIFY(!dock.windowTitle().endsWith(QLatin1String(" (*)")));
+    } else {
+        QCOMPARE(readFileBytes(path), old);
+        QCOMPARE(popups.texts,
+                 QStringList{QStringLiteral("The sequence file '%1' could not be written.").arg(path)});
+        QVERIFY(dock.windowTitle().endsWith(QLatin1String(" (*)")));
+        QVERIFY(!A::hasFile(dock));
+    }
+    QStringList left = QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(left, QStringList{QStringLiteral("moves.txt")});
+}
+
+// The autosave on a full data folder stays out of date, keeps the old file,
+// and is written by the next call once there is room.
+void TestSequenceWrites::autosaveOnFullDisk()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    DataFolder data(tmp.filePath(QStringLiteral("data")));
+    HexSmallDisk disk(G_DataFolder, 200 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.reason()));
+    const QString autosave = disk.path(QStringLiteral("sequence_autosave.txt"));
+    const QByteArray old("1\t2\t3\t4\t5\t6");
+    QVERIFY(writeFileBytes(autosave, old));
+
+    CL_SubWin_Sequence dock(nullptr);
+    QCOMPARE(A::autosavePath(dock), autosave);
+    dock.pb_sl_InsertSequence(indexedRows(1000), false);
+    QVERIFY(!A::autosaved(dock));
+    QVERIFY(disk.leaveFree(2 * HexSmallDisk::page));
+    {
+        LogCapture log;
+        dock.pb_fn_Autosave();
+        QVERIFY(!A::autosaved(dock));
+        QCOMPARE(readFileBytes(autosave), old);
+        QCOMPARE(log.warnings().size(), 1);
+    }
+    QVERIFY(disk.leaveFree(40 * HexSmallDisk::page));
+    dock.pb_fn_Autosave();
+    QVERIFY(A::autosaved(dock));
+    QCOMPARE(readFileBytes(autosave).count('\n'), 999);
+    QCOMPARE(nodeOf(autosave, false).mode, 0644);
+}
+
+// The autosave name as a FIFO, a device or a link to one: the dock never
+// writes it, replaces it or changes its mode, at start or at any autosave.
+void TestSequenceWrites::autosaveNameNotARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("atStart"); // in place before the dock is built
+    QTest::newRow("link to a device, from the start") << "link-chardev" << true;
+    QTest::newRow("device, from the start") << "chardev" << true;
+    QTest::newRow("link to a FIFO, from the start") << "link-fifo" << true;
+    QTest::newRow("FIFO, from the start") << "fifo" << true;
+    QTest::newRow("link to nothing, from the start") << "link-nothing" << true;
+    QTest::newRow("link to a device, later") << "link-chardev" << false;
+    QTest::newRow("link to a FIFO, later") << "link-fifo" << false;
+    QTest::newRow("FIFO, later") << "fifo" << false;
+    QTest::newRow("link to nothing, later") << "link-nothing" << false;
+}
+
+void TestSequenceWrites::autosaveNameNotARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, atStart);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    DataFolder data(tmp.filePath(QStringLiteral("data")));
+    const QString autosave = G_DataFolder + QStringLiteral("/sequence_autosave.txt");
+    const QString elsewhere = tmp.filePath(QStringLiteral("node"));
+    const bool link = kind.startsWith(QLatin1String("link-"));
+    const QString node = link ? elsewhere : autosave;
+    const QString what = link ? kind.mid(5) : kind;
+
+    const auto plant = [&]() {
+        QFile::remove(autosave);
+        if (what == QLatin1String("chardev")) {
+            // A node of the test's own, with the numbers of the null device.
+            if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                return false;
+        } else if (what == QLatin1String("fifo")) {
+            if (::mkfifo(QFile::encodeName(node).constData(), 0600) != 0)
+                return false;
+        }
+        return !link || QFile::link(node, autosave);
+    };
+    if (atStart && !plant())
+        QSKIP("no device node can be made here (needs root)");
+
+    CL_SubWin_Sequence dock(nullptr);
+    if (!atStart && !plant())
+        QSKIP("no device node can be made here (needs root)");
+    const Node before = nodeOf(node, false);
+    if (what != QLatin1String("nothing")) {
+        QVERIFY(before.type == S_IFCHR || before.type == S_IFIFO);
+        QCOMPARE(before.mode, 0600);
+    }
+
+    dock.pb_sl_InsertSequence(indexedRows(3), false);
+    LogCapture log;
+    dock.pb_fn_Autosave();
+    QVERIFY(!A::autosaved(dock));
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().contains(autosave), qPrintable(log.warnings().first()));
+
+    // As planted: the link still a link, the node still what it was, mode
+    // and all; nothing created where a link points to nothing.
+    QCOMPARE(nodeOf(autosave, false).type, link ? mode_t(S_IFLNK) : before.type);
+    const Node after = nodeOf(node, false);
+    QCOMPARE(after.type, before.type);
+    QCOMPARE(after.mode, before.mode);
+    QStringList expected{QStringLiteral("sequence_autosave.txt")};
+    QCOMPARE(QDir(G_DataFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                          QDir::NoDotAndDotDot),
+             expected);
+}
+
+HEX_TEST_MAIN(TestSequenceWrites)
+#include "tst_sequencewrites.moc"
