@@ -1,5 +1,6 @@
 #include "core/projectfile.h"
 
+#include "core/boundedread.h"
 #include "core/platform.h"
 #include "core/projectrecord.h"
 #include "core/settingsreader.h"
@@ -192,6 +193,17 @@ bool saveProjectFile(const QString &path)
 
 bool loadProjectFile(const QString &path)
 {
+    // The settings library opens and reads the file itself: a FIFO would
+    // block its open and a device never end, so only a regular file of a
+    // size a project can have reaches it. Anything else is no project.
+    const E_READ_STATUS kind = checkRegularFile(path);
+    const qint64 size = kind == E_READ_OK ? regularFileSize(path) : -1;
+    if (kind == E_READ_NOT_REGULAR || size > K_PROJECT_MAX_BYTES) {
+        qWarning().noquote() << readProblemText(
+            kind == E_READ_OK ? E_READ_TOO_LARGE : kind, path, K_PROJECT_MAX_BYTES);
+        CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
+        return false;
+    }
     QSettings settings(path, textIniFormat(false));
     const ST_PROJECT defaults;
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
@@ -199,7 +211,7 @@ bool loadProjectFile(const QString &path)
 
     if (QFileInfo::exists(path)) {
         const QVariant version = settings.value(QStringLiteral("Version"));
-        if (!version.isValid() || version.isNull()) {
+        if (settings.status() != QSettings::NoError || !version.isValid() || version.isNull()) {
             CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
             return false;
         }
