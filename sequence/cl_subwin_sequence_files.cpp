@@ -13,6 +13,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 constexpr int K_AUTOSAVE_PERIOD_MS = 5000;
 // rw-r--r--: the user and other programs can read the autosave.
@@ -20,14 +22,22 @@ constexpr QFileDevice::Permissions K_AUTOSAVE_PERMISSIONS =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
+// A sequence of 9999 rows as the program writes it takes about 1 MB.
+constexpr qint64 K_PROGRESS_FROM_BYTES = 4 * 1024 * 1024;
+
 // Reads a sequence file as UTF-8 text up to its first zero byte. The read
 // stops once the text holds more rows than the table and a header line: the
 // loader keeps 9999 and says the rest was ignored, so a file of millions of
 // rows is not read whole. A line longer than any row can be, or a file of
 // more bytes than its rows can fill, is refused with the problem named.
-E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem)
+E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
+                               const std::function<void(int)> &progress = {})
 {
     text.clear();
+    // A file of many bytes but few rows is read up to the byte bound: the
+    // status bar then shows how far the read has come.
+    const qint64 expected = qMin(file.size(), K_SEQUENCE_MAX_BYTES);
+    const bool showProgress = progress && expected > K_PROGRESS_FROM_BYTES;
     QByteArray bytes;
     int lineStart = 0;
     int lineNumber = 0;
@@ -73,6 +83,8 @@ E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem)
         }
         if (atEnd)
             break;
+        if (showProgress)
+            progress(int(qMin<qint64>(99, bytes.size() * 100 / expected)));
     }
     text = QString::fromUtf8(bytes);
     return E_READ_OK;
@@ -129,8 +141,14 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
     QString problem;
     if (opened != E_READ_OK)
         problem = readProblemText(opened, path, K_SEQUENCE_MAX_BYTES);
-    else
-        readSequenceText(file, text, problem);
+    bool progressShown = false;
+    if (opened == E_READ_OK)
+        readSequenceText(file, text, problem, [this, &progressShown](int percent) {
+            progressShown = true;
+            pv_fn_SetProgress(percent);
+        });
+    if (progressShown)
+        pv_fn_SetProgress(100);
     file.close();
     if (!problem.isEmpty())
         qWarning().noquote() << problem;
