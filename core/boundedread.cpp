@@ -144,7 +144,9 @@ QString readProblemText(E_READ_STATUS status, const QString &path, qint64 maxByt
     case E_READ_OPEN_FAILED:
         return QStringLiteral("File '%1' cannot be opened for reading").arg(path);
     case E_READ_TOO_LARGE:
-        return QStringLiteral("File '%1' is larger than %2 bytes: not read").arg(path).arg(maxBytes);
+        return QStringLiteral("File '%1' is larger than %2 bytes: not read")
+            .arg(path)
+            .arg(maxBytes);
     case E_READ_FAILED:
         return QStringLiteral("File '%1' could not be read").arg(path);
     }

@@ -199,8 +199,8 @@ bool loadProjectFile(const QString &path)
     const E_READ_STATUS kind = checkRegularFile(path);
     const qint64 size = kind == E_READ_OK ? regularFileSize(path) : -1;
     if (kind == E_READ_NOT_REGULAR || size > K_PROJECT_MAX_BYTES) {
-        qWarning().noquote() << readProblemText(
-            kind == E_READ_OK ? E_READ_TOO_LARGE : kind, path, K_PROJECT_MAX_BYTES);
+        qWarning().noquote() << readProblemText(kind == E_READ_OK ? E_READ_TOO_LARGE : kind, path,
+                                                K_PROJECT_MAX_BYTES);
         CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
         return false;
     }

@@ -145,8 +145,8 @@ bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text
     // Lines are taken one at a time and the reading stops once the table is
     // full: the rest of a text of any length is only looked at for one more
     // row, which the limit message then reports.
-    const QString lineEnd = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
-                                                                  : QStringLiteral("\n");
+    const QString lineEnd =
+        text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QString header = pb_fn_ExpertHeader();
     bool isExpert = false;
     bool firstLine = true;

@@ -16,12 +16,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
-
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 enum E_HOSTILE
@@ -107,15 +106,15 @@ public:
     explicit HangGuard(const QString &what, int seconds = 60)
         : m_what(what.toLocal8Bit()), m_thread([this, seconds]() {
               std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; })) {
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds),
+                                   [this] { return m_over; })) {
                   std::fprintf(stderr, "FAIL: no answer within %d s: %s\n", seconds,
                                m_what.constData());
                   std::fflush(stderr);
                   std::_Exit(3);
               }
           })
-    {
-    }
+    {}
     ~HangGuard()
     {
         {

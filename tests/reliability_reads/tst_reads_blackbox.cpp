@@ -57,9 +57,9 @@ private slots:
 
     void hostileStartFiles_data()
     {
-        QTest::addColumn<QString>("file");     // in the data folder, or the argument
+        QTest::addColumn<QString>("file"); // in the data folder, or the argument
         QTest::addColumn<E_HOSTILE>("kind");
-        QTest::addColumn<bool>("argument");    // named on the command line
+        QTest::addColumn<bool>("argument");       // named on the command line
         QTest::addColumn<bool>("invalidProject"); // the project's message box shows
         QTest::newRow("FIFO as the sequence autosave")
             << "sequence_autosave.txt" << E_HOSTILE_FIFO << false << false;

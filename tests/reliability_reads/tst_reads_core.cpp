@@ -3,6 +3,7 @@
 // files and meshes. Each case ends with the reader answering, nothing read
 // into the program's state, the message naming the problem and the entry
 // left as it was.
+#include "../foundation/logcapture.h"
 #include "core/appconfig.h"
 #include "core/boundedread.h"
 #include "core/cl_kinematicfile.h"
@@ -14,8 +15,6 @@
 #include "hextest.h"
 #include "hostilefiles.h"
 #include "scene3d/objgeometry.h"
-
-#include "../foundation/logcapture.h"
 
 #include <QTemporaryDir>
 
@@ -34,8 +33,9 @@ bool anyContains(const QStringList &lines, const QString &part)
 // The problem, as the readers log it.
 QString problemOf(E_HOSTILE kind, const QString &path)
 {
-    return kind == E_HOSTILE_OVERSIZED ? QStringLiteral("File '%1' is larger than").arg(path)
-                                       : QStringLiteral("File '%1' is not a regular file").arg(path);
+    return kind == E_HOSTILE_OVERSIZED
+               ? QStringLiteral("File '%1' is larger than").arg(path)
+               : QStringLiteral("File '%1' is not a regular file").arg(path);
 }
 
 class PopUpTexts

@@ -3,14 +3,13 @@
 // the dock answering, its rows as they were (or cut at the table's limit
 // with the limit message), the message naming the problem, and the file
 // left as it was.
+#include "../foundation/logcapture.h"
+#include "../sequence/sequencetest.h"
 #include "core/boundedread.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
-#include "hostilefiles.h"
 #include "hextest.h"
-#include "../sequence/sequencetest.h"
-
-#include "../foundation/logcapture.h"
+#include "hostilefiles.h"
 
 #include <QElapsedTimer>
 
@@ -22,8 +21,8 @@ Q_DECLARE_METATYPE(E_HOSTILE)
 
 namespace {
 
-const QString K_OPEN_FAILED = QStringLiteral(
-    "The software failed to open the sequence file. File must be corrupted or with a wrong format.");
+const QString K_OPEN_FAILED = QStringLiteral("The software failed to open the sequence file. File "
+                                             "must be corrupted or with a wrong format.");
 const QString K_LIMIT = QStringLiteral(
     "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.");
 
@@ -90,8 +89,8 @@ private slots:
 void TestReadsSequence::openRefusesNonRegularFiles_data()
 {
     QTest::addColumn<E_HOSTILE>("kind");
-    for (E_HOSTILE kind : {E_HOSTILE_FIFO, E_HOSTILE_FOLDER, E_HOSTILE_LINK_TO_ZERO,
-                           E_HOSTILE_LINK_TO_FIFO})
+    for (E_HOSTILE kind :
+         {E_HOSTILE_FIFO, E_HOSTILE_FOLDER, E_HOSTILE_LINK_TO_ZERO, E_HOSTILE_LINK_TO_FIFO})
         QTest::newRow(hostileName(kind)) << kind;
 }
 
@@ -135,12 +134,13 @@ void TestReadsSequence::openStopsAtTheTablesLimit_data()
 
     // About 50 MB of rows: the first 9999 are taken and the rest never read.
     const QByteArray many = rowsText(3'300'000);
-    QTest::newRow("50 MB of rows") << many << ' ' << qint64(0) << 9999 << K_LIMIT << QString() << false;
+    QTest::newRow("50 MB of rows")
+        << many << ' ' << qint64(0) << 9999 << K_LIMIT << QString() << false;
     // Rows the table cannot hold, then 50 MB that are no sequence at all:
     // refused whole before, since every byte was read and tested.
     QTest::newRow("rows, then 50 MB of letters")
-        << rowsText(10'001) + "\r\n" << 'x' << qint64(50'000'000) << 9999 << K_LIMIT << QString()
-        << false;
+        << rowsText(10'001) + "\r\n"
+        << 'x' << qint64(50'000'000) << 9999 << K_LIMIT << QString() << false;
     // One line longer than any row can be (31 values): refused at its 4096th
     // byte instead of 50 MB later.
     QTest::newRow("a 50 MB line") << QByteArray("1\t2\t3\t4\t5\t6") << '\t' << qint64(50'000'000)
@@ -148,7 +148,8 @@ void TestReadsSequence::openStopsAtTheTablesLimit_data()
                                   << false;
     // Short lines only, more bytes than 10,000 lines of a row's length.
     QTest::newRow("50 MB of short lines")
-        << QByteArray() << '\n' << qint64(50'000'000) << 2 << K_OPEN_FAILED
+        << QByteArray() << '\n'
+        << qint64(50'000'000) << 2 << K_OPEN_FAILED
         << QString("is larger than %1 bytes").arg(K_SEQUENCE_MAX_BYTES) << true;
 }
 
