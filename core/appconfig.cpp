@@ -1,5 +1,6 @@
 #include "core/appconfig.h"
 
+#include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "core/settingsreader.h"
@@ -193,7 +194,8 @@ bool isWholeIniText(const QByteArray &text, const QStringList &keys)
 
 void loadConfig()
 {
-    if (!QFileInfo::exists(G_ConfigPath)) {
+    const E_READ_STATUS kind = checkRegularFile(G_ConfigPath);
+    if (kind == E_READ_MISSING) {
         saveConfig();
         return;
     }
@@ -201,10 +203,13 @@ void loadConfig()
     // Repairs are made in a staging copy and put in place only when it was
     // written whole, so a failed write-back leaves the file as it was.
     QByteArray before;
-    QFile original(G_ConfigPath);
-    if (original.open(QIODevice::ReadOnly))
-        before = original.readAll();
-    original.close();
+    const E_READ_STATUS read = readRegularFile(G_ConfigPath, K_SETTINGS_MAX_BYTES, before);
+    if (read == E_READ_NOT_REGULAR || read == E_READ_TOO_LARGE) {
+        // A FIFO would block the start and a device never end: no
+        // configuration, so the defaults hold and the file is left alone.
+        qWarning().noquote() << readProblemText(read, G_ConfigPath, K_SETTINGS_MAX_BYTES);
+        return;
+    }
 
     QTemporaryFile staging(G_ConfigPath + QStringLiteral(".XXXXXX"));
     if (!staging.open() || staging.write(before) != before.size() || !staging.flush()) {

@@ -1,5 +1,7 @@
 #include "core/checkedwrite.h"
 
+#include "core/boundedread.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -17,28 +19,13 @@
 
 QString nonRegularFileReason(const QString &path)
 {
-#ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(native.constData(), &info) != 0)
-        return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    if (S_ISLNK(info.st_mode)) {
-        if (::stat(native.constData(), &info) != 0)
-            return QStringLiteral("it is a link to nothing");
-        if (!S_ISREG(info.st_mode))
-            return QStringLiteral("it is a link to something that is not a regular file");
-    } else if (!S_ISREG(info.st_mode)) {
-        return QStringLiteral("it is not a regular file");
-    }
-    return QString();
-#else
+    if (checkRegularFile(path) != E_READ_NOT_REGULAR)
+        return QString();
     const QFileInfo info(path);
-    if (info.isSymLink() && !info.exists())
-        return QStringLiteral("it is a link to nothing");
-    if (info.exists() && !info.isFile())
+    if (!info.isSymLink())
         return QStringLiteral("it is not a regular file");
-    return QString();
-#endif
+    return info.exists() ? QStringLiteral("it is a link to something that is not a regular file")
+                         : QStringLiteral("it is a link to nothing");
 }
 
 bool writeFileChecked(const QString &path, const QByteArray &content,

@@ -1,5 +1,7 @@
 #include "core/cl_kinematicfile.h"
 
+#include "core/boundedread.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QVector>
@@ -92,9 +94,15 @@ void readBytesAt(quint32 offset, quint32 byteCount, char *destination)
 int openAndIndexFile(const QByteArray &localPath)
 {
     releaseLoadedFile();
-    QFile file(QString::fromLocal8Bit(localPath));
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device where a model file was expected: no file to open.
+    QFile file;
+    const QString path = QString::fromLocal8Bit(localPath);
+    const E_READ_STATUS opened = openRegularFile(path, file);
+    if (opened != E_READ_OK) {
+        if (opened == E_READ_NOT_REGULAR)
+            qWarning().noquote() << readProblemText(opened, path, MAX_FILE_SIZE);
         return -1;
+    }
 
     // The first record must carry the format identifier.
     const QByteArray head = file.read(8);
@@ -113,8 +121,11 @@ int openAndIndexFile(const QByteArray &localPath)
 
     if (!file.seek(0))
         return -1;
-    QByteArray bytes = file.readAll();
-    if (bytes.size() < fileSize)
+    QByteArray bytes;
+    const E_READ_STATUS read = readAtMost(file, MAX_FILE_SIZE, bytes);
+    if (read == E_READ_TOO_LARGE)
+        return -5;
+    if (read != E_READ_OK || bytes.size() < fileSize)
         return -1;
     file.close();
 

@@ -1,5 +1,6 @@
 #include "core/projectfile.h"
 
+#include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/platform.h"
 #include "core/projectrecord.h"
@@ -194,16 +195,24 @@ bool saveProjectFile(const QString &path)
 
 bool loadProjectFile(const QString &path)
 {
-    // The file is read once, as bytes, into a settings object that lives in
-    // memory only: the readers' repairs are put in place below through the
-    // checked write, or not at all.
-    const bool existed = QFileInfo::exists(path);
-    QSettings::SettingsMap before;
-    if (existed && nonRegularFileReason(path).isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            before = textIniMapOf(file.readAll(), false);
+    // Only a regular file of a size a project can have is read: a FIFO would
+    // block the open and a device never end. Anything else is no project.
+    // The bytes go into a settings object that lives in memory only: the
+    // readers' repairs are put in place below through the checked write, or
+    // not at all.
+    const E_READ_STATUS kind = checkRegularFile(path);
+    QByteArray bytes;
+    const E_READ_STATUS read =
+        kind == E_READ_OK ? readRegularFile(path, K_PROJECT_MAX_BYTES, bytes) : kind;
+    if (kind == E_READ_NOT_REGULAR || read != kind) {
+        qWarning().noquote() << readProblemText(read, path, K_PROJECT_MAX_BYTES);
+        CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
+        return false;
     }
+    const bool existed = kind == E_READ_OK;
+    QSettings::SettingsMap before;
+    if (existed)
+        before = textIniMapOf(bytes, false);
     QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
     for (auto it = before.constBegin(); it != before.constEnd(); ++it)
         settings.setValue(it.key(), it.value());
@@ -211,9 +220,9 @@ bool loadProjectFile(const QString &path)
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();
 
-    if (QFileInfo::exists(path)) {
+    if (existed) {
         const QVariant version = settings.value(QStringLiteral("Version"));
-        if (!version.isValid() || version.isNull()) {
+        if (settings.status() != QSettings::NoError || !version.isValid() || version.isNull()) {
             CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
             return false;
         }

@@ -3,6 +3,7 @@
 // so the initialiser object at the end runs after every global it fills.
 #include "core/settingsglobals.h"
 
+#include "core/boundedread.h"
 #include "core/platform.h"
 #include "core/settingsreader.h"
 #include "core/textiniformat.h"
@@ -84,7 +85,14 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
         qWarning("Program folder unknown: standalone settings not read");
     } else {
         const QString iniPath = QStringLiteral("%1/%2.ini").arg(programFolder, product());
-        if (QFileInfo(iniPath).isFile()) {
+        // The settings library opens the file itself: only a regular file of
+        // a size such a file can have reaches it.
+        const E_READ_STATUS kind = checkRegularFile(iniPath);
+        const qint64 size = kind == E_READ_OK ? regularFileSize(iniPath) : -1;
+        if (kind == E_READ_NOT_REGULAR || size > K_SETTINGS_MAX_BYTES) {
+            qWarning().noquote() << readProblemText(kind == E_READ_OK ? E_READ_TOO_LARGE : kind,
+                                                    iniPath, K_SETTINGS_MAX_BYTES);
+        } else if (kind == E_READ_OK) {
             QSettings ini(iniPath, textIniFormat(true));
             if (readSettingValue(ini, QStringLiteral("standalone"), false, true).toBool())
                 folder = programFolder + QStringLiteral("/_ProgramData");

@@ -1,5 +1,7 @@
 #include "core/textiniformat.h"
 
+#include "core/boundedread.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -290,7 +292,11 @@ QVariant listValueOf(const QStringList &items)
 
 bool readText(QIODevice &device, QSettings::SettingsMap &map, QTextCodec *codec)
 {
-    const QByteArray data = device.readAll();
+    // No INI file of ours is larger; an endless device put in a file's
+    // place must not fill the memory.
+    QByteArray data;
+    if (readAtMost(device, K_PROJECT_MAX_BYTES, data) != E_READ_OK)
+        return false;
     int dataPos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
     int lineStart = 0;
     int lineLen = 0;

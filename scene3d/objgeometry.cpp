@@ -1,11 +1,17 @@
 #include "scene3d/objgeometry.h"
 
+#include "core/boundedread.h"
+
+#include <QDebug>
 #include <QFile>
 #include <QVector>
 
 #include <cmath>
 
 namespace {
+
+// Far beyond any vertex or face line; a longer one is read in pieces.
+constexpr qint64 K_OBJ_MAX_LINE = 64 * 1024;
 
 bool finiteNumber(const QByteArray &text)
 {
@@ -18,13 +24,21 @@ bool finiteNumber(const QByteArray &text)
 
 bool objFileHasGeometry(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The mesh loader reads the file whole once it is accepted here: a FIFO,
+    // a device or an oversized file must never reach it.
+    QFile file;
+    const E_READ_STATUS opened = openRegularFile(path, file);
+    const qint64 size = opened == E_READ_OK ? file.size() : -1;
+    if (opened != E_READ_OK || size > K_MESH_MAX_BYTES) {
+        if (opened != E_READ_OPEN_FAILED && opened != E_READ_MISSING)
+            qWarning().noquote() << readProblemText(opened == E_READ_OK ? E_READ_TOO_LARGE : opened,
+                                                    path, K_MESH_MAX_BYTES);
         return false;
+    }
     // One entry per vertex line: whether its coordinates are usable.
     QVector<bool> vertices;
     while (!file.atEnd()) {
-        const QList<QByteArray> parts = file.readLine().simplified().split(' ');
+        const QList<QByteArray> parts = file.readLine(K_OBJ_MAX_LINE).simplified().split(' ');
         const QByteArray &tag = parts.first();
         if (tag == "v") {
             vertices.append(parts.size() >= 4 && finiteNumber(parts.at(1)) &&

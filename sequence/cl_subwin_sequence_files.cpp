@@ -1,16 +1,20 @@
 // Sequence files (New, Open, Save) and the sequence autosave.
 #include "sequence/cl_subwin_sequence.h"
 
+#include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
+#include "sequence/sequencelines.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 constexpr int K_AUTOSAVE_PERIOD_MS = 5000;
@@ -19,10 +23,72 @@ constexpr QFileDevice::Permissions K_AUTOSAVE_PERMISSIONS =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-QString textUpToZero(const QByteArray &data)
+// A sequence of 9999 rows as the program writes it takes about 1 MB.
+constexpr qint64 K_PROGRESS_FROM_BYTES = 4 * 1024 * 1024;
+
+// Reads a sequence file as UTF-8 text up to its first zero byte. The read
+// stops once the text holds more rows than the table and a header line: the
+// loader keeps 9999 and says the rest was ignored, so a file of millions of
+// rows is not read whole. A line longer than any row can be, or a file of
+// more bytes than its rows can fill, is refused with the problem named.
+E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
+                               const std::function<void(int)> &progress = {})
 {
-    const int zero = data.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? data : data.left(zero));
+    text.clear();
+    // A file of many bytes but few rows is read up to the byte bound: the
+    // status bar then shows how far the read has come.
+    const qint64 expected = qMin(file.size(), K_SEQUENCE_MAX_BYTES);
+    const bool showProgress = progress && expected > K_PROGRESS_FROM_BYTES;
+    QByteArray bytes;
+    int lineStart = 0;
+    int lineNumber = 0;
+    int rows = 0;
+    const auto lineTooLong = [&]() {
+        problem = QStringLiteral("Line %1 of sequence file '%2' is longer than %3 bytes: not read")
+                      .arg(lineNumber + 1)
+                      .arg(file.fileName())
+                      .arg(K_SEQUENCE_MAX_LINE_BYTES);
+        return E_READ_TOO_LARGE;
+    };
+    for (;;) {
+        QByteArray chunk = file.read(64 * 1024);
+        if (file.error() != QFileDevice::NoError) {
+            problem = readProblemText(E_READ_FAILED, file.fileName(), K_SEQUENCE_MAX_BYTES);
+            return E_READ_FAILED;
+        }
+        const int zero = chunk.indexOf('\0');
+        if (zero >= 0)
+            chunk.truncate(zero);
+        const bool atEnd = chunk.isEmpty() || zero >= 0;
+        bytes += chunk;
+        for (int lineEnd; (lineEnd = bytes.indexOf('\n', lineStart)) >= 0;) {
+            if (lineEnd - lineStart > K_SEQUENCE_MAX_LINE_BYTES)
+                return lineTooLong();
+            ++lineNumber;
+            const char *begin = bytes.constData() + lineStart;
+            const char *end = bytes.constData() + lineEnd;
+            if (end > begin && end[-1] == '\r')
+                --end; // the CR of a CR LF line end
+            if (sequenceLineHoldsRow(begin, end) && ++rows > K_SEQUENCE_MAX_LINES) {
+                bytes.truncate(int(end - bytes.constData()));
+                text = QString::fromUtf8(bytes);
+                return E_READ_OK;
+            }
+            lineStart = lineEnd + 1;
+        }
+        if (bytes.size() - lineStart > K_SEQUENCE_MAX_LINE_BYTES)
+            return lineTooLong();
+        if (bytes.size() > K_SEQUENCE_MAX_BYTES) {
+            problem = readProblemText(E_READ_TOO_LARGE, file.fileName(), K_SEQUENCE_MAX_BYTES);
+            return E_READ_TOO_LARGE;
+        }
+        if (atEnd)
+            break;
+        if (showProgress)
+            progress(int(qMin<qint64>(99, bytes.size() * 100 / expected)));
+    }
+    text = QString::fromUtf8(bytes);
+    return E_READ_OK;
 }
 } // namespace
 
@@ -66,13 +132,29 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
     if (!CL_FileManager::pb_fn_GetOpenFileName(this, tr("Sequence file"), {QStringLiteral(".txt")},
                                                &path, pv_fn_SequenceFolder()))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO, a device or a folder is no sequence file; neither is a file
+    // of more than the table can hold.
+    QFile file;
+    const E_READ_STATUS opened = openRegularFile(path, file);
+    if (opened == E_READ_MISSING || opened == E_READ_OPEN_FAILED)
         return;
-    const QString text = textUpToZero(file.readAll());
+    QString text;
+    QString problem;
+    if (opened != E_READ_OK)
+        problem = readProblemText(opened, path, K_SEQUENCE_MAX_BYTES);
+    bool progressShown = false;
+    if (opened == E_READ_OK)
+        readSequenceText(file, text, problem, [this, &progressShown](int percent) {
+            progressShown = true;
+            pv_fn_SetProgress(percent);
+        });
+    if (progressShown)
+        pv_fn_SetProgress(100);
     file.close();
+    if (!problem.isEmpty())
+        qWarning().noquote() << problem;
 
-    if (!pv_fn_LoadSequenceText(true, text)) {
+    if (!problem.isEmpty() || !pv_fn_LoadSequenceText(true, text)) {
         CL_PopUpManager::pb_fn_PopUp(tr("The software failed to open the sequence file. File must "
                                         "be corrupted or with a wrong format."),
                                      E_POPUP_WARNING);
@@ -150,19 +232,29 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     autosaveFileName = QStringLiteral("sequence_autosave%1").arg(QStringLiteral(".txt"));
     autosavePath = G_DataFolder + QStringLiteral("/%1").arg(autosaveFileName);
     autosaveRestoreFile = new QFile(autosavePath, this);
-    // Only a regular file of the program's own is opened (and created when
-    // missing); its mode is set when the autosave writes it.
-    const QString refusal = nonRegularFileReason(autosavePath);
-    if (!refusal.isEmpty()) {
-        qWarning().noquote()
-            << QStringLiteral("Sequence autosave '%1' is not restored: %2").arg(autosavePath, refusal);
+    // A FIFO here would block the start and a device never end the read:
+    // only a regular file of the program's own is restored (and created when
+    // missing), checked again once it is open. Its mode is set when the
+    // autosave writes it.
+    if (checkRegularFile(autosavePath) == E_READ_NOT_REGULAR) {
+        qWarning().noquote() << readProblemText(E_READ_NOT_REGULAR, autosavePath,
+                                                K_SEQUENCE_MAX_BYTES);
         return;
     }
     // Read as bytes: the reader itself tells CR LF from a lone LF.
     if (!autosaveRestoreFile->open(QIODevice::ReadWrite))
         return;
-    const QString text = textUpToZero(autosaveRestoreFile->readAll());
-    if (!text.isEmpty())
+    if (!isRegularOpenFile(*autosaveRestoreFile)) {
+        qWarning().noquote() << readProblemText(E_READ_NOT_REGULAR, autosavePath,
+                                                K_SEQUENCE_MAX_BYTES);
+        autosaveRestoreFile->close();
+        return;
+    }
+    QString text;
+    QString problem;
+    if (readSequenceText(*autosaveRestoreFile, text, problem) != E_READ_OK)
+        qWarning().noquote() << problem;
+    else if (!text.isEmpty())
         pv_fn_LoadSequenceText(true, text);
     autosaveRestoreFile->close();
 }

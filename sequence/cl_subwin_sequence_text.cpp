@@ -3,6 +3,7 @@
 
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
+#include "sequence/sequencelines.h"
 
 #include <QDebug>
 #include <QStandardItemModel>
@@ -27,6 +28,25 @@ bool elementsAreNumbers(const QStringList &elements, int count)
     for (int i = 0; i < n; ++i) {
         if (!CL_GuiManager::pb_fn_IsValidNumber(elements.at(i)))
             return false;
+    }
+    return true;
+}
+
+// The characters a sequence text may hold; an other one is logged. Sets
+// digit when one is met.
+bool charactersAllowed(const QString &text, bool &digit)
+{
+    for (const QChar ch : text) {
+        if (ch.isNumber()) {
+            digit = true;
+            continue;
+        }
+        if (ch == QLatin1Char('.') || ch == QLatin1Char(',') || ch == QLatin1Char('-') ||
+            ch == QLatin1Char(';') || ch == QLatin1Char('e') || ch == QLatin1Char('E') ||
+            ch.isSpace())
+            continue;
+        qInfo().noquote() << QStringLiteral("Invalid character in sequence text: '%1'").arg(ch);
+        return false;
     }
     return true;
 }
@@ -72,22 +92,8 @@ QString CL_SubWin_Sequence::pb_fn_ExpertHeader()
 
 bool CL_SubWin_Sequence::pb_fn_IsValidSequenceText(QString text)
 {
-    if (text.isEmpty())
-        return false;
     bool digit = false;
-    for (const QChar ch : qAsConst(text)) {
-        if (ch.isNumber()) {
-            digit = true;
-            continue;
-        }
-        if (ch == QLatin1Char('.') || ch == QLatin1Char(',') || ch == QLatin1Char('-') ||
-            ch == QLatin1Char(';') || ch == QLatin1Char('e') || ch == QLatin1Char('E') ||
-            ch.isSpace())
-            continue;
-        qInfo().noquote() << QStringLiteral("Invalid character in sequence text: '%1'").arg(ch);
-        return false;
-    }
-    return digit;
+    return !text.isEmpty() && charactersAllowed(text, digit) && digit;
 }
 
 QString CL_SubWin_Sequence::pb_fn_GetSequenceText(bool internalUnits)
@@ -136,18 +142,41 @@ QString CL_SubWin_Sequence::pv_fn_GetFileText()
 
 bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text)
 {
-    QStringList lines = splitTextLines(text);
+    // Lines are taken one at a time and the reading stops once the table is
+    // full: the rest of a text of any length is only looked at for one more
+    // row, which the limit message then reports.
+    const QString lineEnd =
+        text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QString header = pb_fn_ExpertHeader();
-    const bool isExpert = !lines.isEmpty() && lines.first().contains(header);
-    if (isExpert) {
-        lines.removeFirst();
-        text.remove(header);
-    }
-    if (!pb_fn_IsValidSequenceText(text))
-        return false;
-
+    bool isExpert = false;
+    bool firstLine = true;
+    bool extraRows = false;
     QList<QStringList> rows;
-    for (const QString &line : qAsConst(lines)) {
+    for (int from = 0; from < text.size();) {
+        int to = text.indexOf(lineEnd, from);
+        if (to < 0)
+            to = text.size();
+        const QString line = text.mid(from, to - from);
+        from = to + lineEnd.size();
+        if (line.isEmpty())
+            continue;
+        if (rows.size() >= pb_k_MaxRows) {
+            if (sequenceLineHoldsRow(line)) {
+                extraRows = true;
+                break;
+            }
+            continue;
+        }
+        const bool headerLine = firstLine && line.contains(header);
+        if (firstLine)
+            isExpert = headerLine;
+        firstLine = false;
+        // The header is no data; anything else on its line is tested as data.
+        bool digit = false;
+        if (!charactersAllowed(isExpert ? QString(line).remove(header) : line, digit))
+            return false;
+        if (headerLine)
+            continue;
         const QStringList elements = CL_GuiManager::pb_fn_SplitLine(line, true);
         if (elements.size() < 6)
             continue;
@@ -182,7 +211,7 @@ bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text
                             {Qt::DisplayRole, Qt::EditRole});
     trackDataChanges = true;
 
-    if (rows.size() > pb_k_MaxRows)
+    if (extraRows)
         CL_PopUpManager::pb_fn_PopUp(tr("The maximum limit of %1 rows has been reached. The extra "
                                         "lines have been ignored.")
                                          .arg(pb_k_MaxRows),
@@ -207,11 +236,18 @@ void CL_SubWin_Sequence::pb_sl_InsertSequence(QString sequence, bool isSaved, bo
         return;
     }
 
-    const QStringList lines = splitTextLines(sequence);
-    bool numbers = pb_fn_IsValidSequenceText(sequence);
+    // Only the lines the table has room for are read: the rest is ignored
+    // without a message, and a full table takes nothing.
+    const int room = pb_k_MaxRows - qMax(displayModel->rowCount(), internalModel->rowCount());
+    if (room <= 0)
+        return;
+    const QStringList lines = splitTextLines(sequence).mid(0, room);
+    bool digit = false;
+    bool numbers = !sequence.isEmpty();
     for (int i = 0; numbers && i < lines.size(); ++i)
-        numbers = elementsAreNumbers(CL_GuiManager::pb_fn_SplitLine(lines.at(i), true), 6);
-    if (!numbers) {
+        numbers = charactersAllowed(lines.at(i), digit) &&
+                  elementsAreNumbers(CL_GuiManager::pb_fn_SplitLine(lines.at(i), true), 6);
+    if (!numbers || !digit) {
         qWarning("Sequence to add invalid");
         return;
     }

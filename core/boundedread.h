@@ -1,0 +1,54 @@
+// Reading files of outside origin. Only a regular file is read: the open of
+// a FIFO blocks until a writer comes, and a device such as /dev/zero never
+// ends. A read never takes more than the caller's bound, so a file larger
+// than anything the program writes cannot exhaust the memory.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class QFile;
+class QIODevice;
+
+enum E_READ_STATUS
+{
+    E_READ_OK,
+    E_READ_MISSING,     // nothing at the path
+    E_READ_NOT_REGULAR, // folder, FIFO, device, socket, or a link to one (or to nothing)
+    E_READ_OPEN_FAILED, // a regular file that cannot be opened
+    E_READ_TOO_LARGE,   // more bytes than the bound
+    E_READ_FAILED       // the read itself failed
+};
+
+// What the bounds hold. A sequence has at most 9999 rows of 31 values and
+// one header line; a value the program writes takes about 20 characters,
+// 64 bytes each leaves room for hand-written ones.
+constexpr qint64 K_SEQUENCE_MAX_LINE_BYTES = 4096;
+constexpr qint64 K_SEQUENCE_MAX_LINES = 10000;
+constexpr qint64 K_SEQUENCE_MAX_BYTES = (K_SEQUENCE_MAX_LINES + 1) * K_SEQUENCE_MAX_LINE_BYTES;
+// "config.ini" and the standalone INI: a few keys and two window layouts.
+constexpr qint64 K_SETTINGS_MAX_BYTES = 1024 * 1024;
+// A project: its settings and one sequence, whose TAB, CR and LF the INI
+// text writes as two characters each.
+constexpr qint64 K_PROJECT_MAX_BYTES = K_SETTINGS_MAX_BYTES + 2 * K_SEQUENCE_MAX_BYTES;
+// A mesh (.obj text): far beyond any model or scene object in use.
+constexpr qint64 K_MESH_MAX_BYTES = 256 * 1024 * 1024;
+
+// What is at the path, links followed: E_READ_OK for a regular file,
+// E_READ_MISSING when nothing is there, else E_READ_NOT_REGULAR.
+E_READ_STATUS checkRegularFile(const QString &path);
+// The size of the regular file at the path, or -1.
+qint64 regularFileSize(const QString &path);
+// Opens a regular file for reading. The open cannot block, and the file is
+// checked again once open, so a FIFO put in its place meanwhile is refused.
+E_READ_STATUS openRegularFile(const QString &path, QFile &file);
+// Whether an open file is a regular file.
+bool isRegularOpenFile(const QFile &file);
+// Reads what is left of an open file or device; E_READ_TOO_LARGE (and no
+// bytes) when more than maxBytes are left.
+E_READ_STATUS readAtMost(QIODevice &device, qint64 maxBytes, QByteArray &bytes);
+// openRegularFile and readAtMost; bytes is empty unless the result is E_READ_OK.
+E_READ_STATUS readRegularFile(const QString &path, qint64 maxBytes, QByteArray &bytes);
+// A log text naming the problem with the file.
+QString readProblemText(E_READ_STATUS status, const QString &path, qint64 maxBytes);

@@ -1,0 +1,97 @@
+// The regular-file check and bounded read that every reader goes through.
+#include "core/boundedread.h"
+#include "hextest.h"
+#include "hostilefiles.h"
+
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(E_HOSTILE)
+Q_DECLARE_METATYPE(E_READ_STATUS)
+
+class TestBoundedRead : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void hostileEntries_data()
+    {
+        QTest::addColumn<E_HOSTILE>("kind");
+        QTest::addColumn<E_READ_STATUS>("status");
+        QTest::newRow("FIFO") << E_HOSTILE_FIFO << E_READ_NOT_REGULAR;
+        QTest::newRow("folder") << E_HOSTILE_FOLDER << E_READ_NOT_REGULAR;
+        QTest::newRow("link to /dev/zero") << E_HOSTILE_LINK_TO_ZERO << E_READ_NOT_REGULAR;
+        QTest::newRow("link to a FIFO") << E_HOSTILE_LINK_TO_FIFO << E_READ_NOT_REGULAR;
+        QTest::newRow("link to nothing") << E_HOSTILE_BROKEN_LINK << E_READ_NOT_REGULAR;
+        QTest::newRow("oversized file") << E_HOSTILE_OVERSIZED << E_READ_TOO_LARGE;
+    }
+    // No open blocks, no read runs past the bound, nothing is changed.
+    void hostileEntries()
+    {
+        QFETCH(E_HOSTILE, kind);
+        QFETCH(E_READ_STATUS, status);
+        const QString path = dir.filePath("entry");
+        QVERIFY(makeHostile(path, kind, 1001));
+        const QString before = entryKind(path);
+        QByteArray bytes("old");
+        {
+            HangGuard guard(QStringLiteral("bounded read of a %1").arg(hostileName(kind)));
+            QCOMPARE(readRegularFile(path, 1000, bytes), status);
+        }
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(checkRegularFile(path), status == E_READ_TOO_LARGE ? E_READ_OK : status);
+        QCOMPARE(entryKind(path), before);
+        QVERIFY(readProblemText(status, path, 1000).contains(path));
+    }
+
+    // A link to a regular file is read like the file; the bound is inclusive.
+    void regularFilesAndTheirLinks()
+    {
+        const QString path = dir.filePath("plain");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("0123456789"), qint64(10));
+        file.close();
+        const QString link = dir.filePath("link");
+        QVERIFY(QFile::link(path, link));
+        QByteArray bytes;
+        QCOMPARE(readRegularFile(link, 10, bytes), E_READ_OK);
+        QCOMPARE(bytes, QByteArray("0123456789"));
+        QCOMPARE(readRegularFile(path, 9, bytes), E_READ_TOO_LARGE);
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(readRegularFile(dir.filePath("none"), 9, bytes), E_READ_MISSING);
+        QCOMPARE(regularFileSize(link), qint64(10));
+        QCOMPARE(regularFileSize(dir.path()), qint64(-1));
+    }
+
+    // A FIFO swapped in after the check is still refused once open.
+    void openFileIsCheckedAgain()
+    {
+        const QString path = dir.filePath("fifo-open");
+        QVERIFY(makeHostile(path, E_HOSTILE_FIFO));
+        QFile file(path);
+        {
+            HangGuard guard(QStringLiteral("open of a FIFO for reading and writing"));
+            QVERIFY(file.open(QIODevice::ReadWrite)); // does not block on Linux
+        }
+        QVERIFY(!isRegularOpenFile(file));
+        QByteArray bytes;
+        file.close();
+        QFile plain(dir.filePath("plain-open"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        QVERIFY(isRegularOpenFile(plain));
+    }
+
+    // A device with no end: the read stops one byte past the bound.
+    void endlessDeviceStopsAtTheBound()
+    {
+        QFile zero(QStringLiteral("/dev/zero"));
+        QVERIFY(zero.open(QIODevice::ReadOnly));
+        QByteArray bytes;
+        QCOMPARE(readAtMost(zero, 100000, bytes), E_READ_TOO_LARGE);
+        QVERIFY(bytes.isEmpty());
+    }
+};
+
+HEX_TEST_MAIN_CORE(TestBoundedRead)
+#include "tst_boundedread.moc"
