@@ -127,6 +127,8 @@ private:
     void pv_fn_ValidationAdvance();
     // Ends the running validation, playback or move (no question).
     void pv_fn_EndRun();
+    // Ends what still runs of the request numbered chain, if anything does.
+    void pv_fn_StopChain(quint64 chain);
     // Puts back the set-up taken when an expert validation started.
     void pv_fn_RestoreSavedConfig();
     // Checks a pose through the host; false without a host.
@@ -169,6 +171,8 @@ private:
     LineEditDelegate *rotationDelegate = nullptr;
     // Counts runs, so that a timer armed by an ended run never acts in a new one.
     quint64 runId = 0;
+    // Counts requests: a validation and the playback it goes on to share one.
+    quint64 chainId = 0;
     // A row was sent and its motion's end is awaited; other ends are foreign.
     bool awaitingMotion = false;
     // The whole project and engine gravity at an expert validation's start.
