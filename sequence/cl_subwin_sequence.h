@@ -4,6 +4,7 @@
 #include "core/sequenceconfig.h"
 #include "ui_cl_subwin_sequence.h"
 
+#include <QDateTime>
 #include <QDockWidget>
 #include <QList>
 #include <QMap>
@@ -51,6 +52,11 @@ public:
     QString pb_fn_GetSequenceText(bool internalUnits);
     void pb_fn_Autosave();
     void pb_fn_InvalidateSequence();
+    // Modification time of the autosave whose rows the dock restored when it
+    // was built; invalid when it restored none.
+    QDateTime pb_fn_RestoredAutosaveTime() const;
+    // The restored rows are kept as unsaved work: marked modified and logged.
+    void pb_fn_KeepRestoredRows();
 
     // Largest number of rows the table holds.
     static constexpr int pb_k_MaxRows = 9999;
@@ -180,6 +186,7 @@ private:
     QVector3D savedGravity;
     // Set while text is appended row by row: one rebuild at the end.
     bool deferRebuild = false;
+    QDateTime restoredAutosaveTime;
 
     friend class TestSequenceAccess;
 };

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -152,7 +153,22 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
         return;
     autosaveRestoreFile->setPermissions(K_AUTOSAVE_PERMISSIONS);
     const QString text = textUpToZero(autosaveRestoreFile->readAll());
-    if (!text.isEmpty())
-        pv_fn_LoadSequenceText(true, text);
+    if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
+        restoredAutosaveTime = QFileInfo(autosavePath).lastModified();
     autosaveRestoreFile->close();
+}
+
+QDateTime CL_SubWin_Sequence::pb_fn_RestoredAutosaveTime() const
+{
+    return restoredAutosaveTime;
+}
+
+void CL_SubWin_Sequence::pb_fn_KeepRestoredRows()
+{
+    if (!restoredAutosaveTime.isValid() || internalModel->rowCount() == 0)
+        return;
+    pv_fn_UpdateWindowTitle(false);
+    qInfo().noquote() << QStringLiteral("Unsaved sequence rows were recovered from '%1' (%2 rows).")
+                             .arg(autosavePath)
+                             .arg(internalModel->rowCount());
 }

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -28,6 +29,14 @@ using hexx::popupLine;
 using hexx::Run;
 using hexx::tabsUntil;
 using hexx::XClient;
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -171,6 +180,62 @@ private slots:
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         }
         QCOMPARE(autosavedCommand(base).value(2), 4.0);
+    }
+
+    // Sequence rows autosaved after the project autosave, as a run killed
+    // after its sequence autosave leaves them, survive a kill -9 at the next
+    // start as well and go into both autosaves at a clean exit.
+    void sequenceRowsSurviveKill()
+    {
+        const QString base = newBase("recovery");
+        QVERIFY(!base.isEmpty());
+        const QString rowsFile = base + "/data/sequence_autosave.txt";
+        const QString projectFile = base + "/data/project_autosave.taloryn";
+        {
+            Run run; // a clean first run leaves both autosaves
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        }
+        QVERIFY(QFile::exists(projectFile));
+        const QByteArray rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
+        {
+            QFile file(rowsFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(rows), qint64(rows.size()));
+            QVERIFY(file.setFileTime(QFileInfo(projectFile).lastModified().addSecs(30),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QString recovered = "Unsaved sequence rows were recovered";
+        {
+            Run run;
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(run.read().contains(recovered), qPrintable(run.log()));
+            run.process->kill(); // SIGKILL
+            QVERIFY(run.ended());
+        }
+        QCOMPARE(fileBytes(rowsFile), rows);
+        {
+            Run run;
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(run.read().contains(recovered + " from '" + rowsFile + "' (2 rows)"),
+                     qPrintable(run.log()));
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+            QCOMPARE(run.process->exitCode(), 0);
+        }
+        QCOMPARE(fileBytes(rowsFile), rows);
+        QSettings project(projectFile, QSettings::IniFormat);
+        QCOMPARE(project.value("Control/Sequence_Data").toString(), QString::fromUtf8(rows));
+        {
+            Run run; // after a clean exit: nothing to recover
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(!run.read().contains(recovered), qPrintable(run.log()));
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        }
+        QCOMPARE(fileBytes(rowsFile), rows);
     }
 };
 
