@@ -55,7 +55,8 @@ public:
     // Modification time of the autosave whose rows the dock restored when it
     // was built; invalid when it restored none.
     QDateTime pb_fn_RestoredAutosaveTime() const;
-    // The restored rows are kept as unsaved work: marked modified and logged.
+    // The restored rows are kept as unsaved work: marked modified, logged,
+    // and a warning the restore held back is shown now.
     void pb_fn_KeepRestoredRows();
 
     // Largest number of rows the table holds.
@@ -186,6 +187,10 @@ private:
     QVector3D savedGravity;
     // Set while text is appended row by row: one rebuild at the end.
     bool deferRebuild = false;
+    // Set while the dock is built: no message box may open then.
+    bool restoringAutosave = false;
+    // A warning of the restore, held back until the window is up.
+    QString restoreWarning;
     QDateTime restoredAutosaveTime;
 
     friend class TestSequenceAccess;

@@ -153,8 +153,10 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
         return;
     autosaveRestoreFile->setPermissions(K_AUTOSAVE_PERMISSIONS);
     const QString text = textUpToZero(autosaveRestoreFile->readAll());
+    restoringAutosave = true;
     if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
         restoredAutosaveTime = QFileInfo(autosavePath).lastModified();
+    restoringAutosave = false;
     autosaveRestoreFile->close();
 }
 
@@ -171,4 +173,7 @@ void CL_SubWin_Sequence::pb_fn_KeepRestoredRows()
     qInfo().noquote() << QStringLiteral("Unsaved sequence rows were recovered from '%1' (%2 rows).")
                              .arg(autosavePath)
                              .arg(internalModel->rowCount());
+    if (!restoreWarning.isEmpty())
+        CL_PopUpManager::pb_fn_PopUp(restoreWarning, E_POPUP_WARNING);
+    restoreWarning.clear();
 }

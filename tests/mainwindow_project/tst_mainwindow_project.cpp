@@ -107,6 +107,8 @@ bool setModified(const QString &path, const QDateTime &t)
 }
 
 const char *const kRecovered = "Unsaved sequence rows were recovered";
+const char *const kRowLimit =
+    "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
 
 } // namespace
 
@@ -129,6 +131,7 @@ class TestMainWindow : public QObject
     QList<ST_FILE_DIALOG_REQUEST> dialogRequests;
     QTemporaryDir files{QDir::tempPath() + "/project-XXXXXX"};
     int closeRun = 0;
+    QList<bool> popupsWithWindow; // per box: the window had been built already
     QStringList logLines;
 
     CL_GuiManager *gm() const { return CL_GuiManager::pb_fn_GetInstance(); }
@@ -229,6 +232,7 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
             popups << box.text;
+            popupsWithWindow << (w != nullptr);
             if (box.type < E_POPUP_QUESTION)
                 return QMessageBox::Ok;
             return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
@@ -255,6 +259,7 @@ private slots:
     void init()
     {
         popups.clear();
+        popupsWithWindow.clear();
         logLines.clear();
         answers.clear();
         dialogAnswers.clear();
@@ -857,6 +862,43 @@ private slots:
         QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
         QVERIFY(w->sequenceDock->saved);
         QCOMPARE(logLines.filter(kRecovered).size(), 0);
+    }
+
+    // An autosave of more rows than the table holds: the window is built
+    // without any box, keeps the first 9999 rows and warns once it is up.
+    void oversizedSequenceAutosave()
+    {
+        destroy();
+        removeExitFiles();
+        QStringList lines;
+        for (int r = 0; r < 10050; ++r)
+            lines << QString("%1\t0\t0\t0\t0\t0").arg(r);
+        {
+            QFile file(sequenceAutosavePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lines.join("\r\n").toUtf8());
+        }
+        build();
+        QVERIFY(!w->fatalError);
+        QCOMPARE(popups, QStringList{kRowLimit});
+        QCOMPARE(popupsWithWindow, QList<bool>{true});
+        QVERIFY(logLines.contains(kRowLimit)); // logged by the restore itself
+        const QString text = w->sequenceDock->pb_fn_GetSequenceText(true);
+        const QStringList shown = text.split("\r\n");
+        QCOMPARE(shown.size(), 9999);
+        QCOMPARE(shown.first(), QString("0\t0\t0\t0\t0\t0"));
+        QCOMPARE(shown.last(), QString("9998\t0\t0\t0\t0\t0"));
+        QVERIFY(!w->sequenceDock->saved);
+        // The exit writes the table as it stands: the next start finds 9999 rows.
+        w->projectState = PROJECT_MODIFIED;
+        answers << QMessageBox::No;
+        QVERIFY(w->close());
+        QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), text);
+        popups.clear();
+        popupsWithWindow.clear();
+        build();
+        QVERIFY(popups.isEmpty());
+        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), text);
     }
 };
 

@@ -237,6 +237,43 @@ private slots:
         }
         QCOMPARE(fileBytes(rowsFile), rows);
     }
+
+    // A sequence autosave longer than the table holds used to crash every
+    // start: the program now comes up with 9999 rows and warns once its
+    // window is up.
+    void oversizedSequenceAutosave()
+    {
+        const QString base = newBase("oversized");
+        QVERIFY(!base.isEmpty());
+        const QString rowsFile = base + "/data/sequence_autosave.txt";
+        QStringList lines;
+        for (int r = 0; r < 10050; ++r)
+            lines << QString("%1\t0\t0\t0\t0\t0").arg(r);
+        {
+            QFile file(rowsFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lines.join("\r\n").toUtf8());
+        }
+        const QString warning =
+            "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
+        Run run;
+        run.start(base);
+        const Window w = run.waitForWindow(x, kMainTitle);
+        QVERIFY2(w, qPrintable(run.log()));
+        QVERIFY2(run.waitForText(popupLine(warning)), qPrintable(run.log()));
+        QVERIFY2(run.answer(x, w, QMessageBox::Ok, QMessageBox::Ok), qPrintable(run.log()));
+        // The start goes on past the warning: project applied, model loaded.
+        QVERIFY2(run.waitUntilSaved(x, w), qPrintable(run.log()));
+        QVERIFY2(run.read().contains("Unsaved sequence rows were recovered from '" + rowsFile +
+                                     "' (9999 rows)"),
+                 qPrintable(run.log()));
+        QCOMPARE(run.read().count(popupLine(warning)), 1);
+        // The exit writes the table as it stands.
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QCOMPARE(run.process->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(fileBytes(rowsFile)),
+                 lines.mid(0, 9999).join("\r\n"));
+    }
 };
 
 HEX_TEST_MAIN(TestMainWindow)
