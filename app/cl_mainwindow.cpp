@@ -56,8 +56,12 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
     const bool onScreen = QApplication::desktop()->screenNumber(this) >= 0;
     pv_fn_FollowScreen();
     if (tooLarge) {
-        CL_PopUpManager::pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_SCREEN_RESOLUTION),
-                                     E_POPUP_WARNING);
+        // Shown once the window is built: a box's event loop must not run
+        // while members are still missing.
+        QTimer::singleShot(0, this, [] {
+            CL_PopUpManager::pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_SCREEN_RESOLUTION),
+                                         E_POPUP_WARNING);
+        });
         showMaximized();
     } else if (!onScreen) {
         showMaximized();
@@ -89,8 +93,6 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
     view3DDock->setAllowedAreas(Qt::RightDockWidgetArea);
     view3DDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     pv_sceneModifier = view3DDock->sceneModifier;
-
-    QTimer::singleShot(0, this, &CL_MainWindow::pv_sl_InitModel);
 
     pv_fn_CreateOptionsToolBar();
     pv_fn_CreateStatusBar();
@@ -219,6 +221,10 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
 
     pv_fn_RetranslateTexts();
     sliderTimer.start();
+
+    // The start-up project needs the whole window, and the path main sets
+    // after construction.
+    QTimer::singleShot(0, this, &CL_MainWindow::pv_sl_InitModel);
 }
 
 CL_MainWindow::CL_MainWindow(QWidget *parent, ST_BARE_WINDOW) : QMainWindow(parent) {}

@@ -162,7 +162,8 @@ private:
     bool pv_fn_ApplyMass();
     bool pv_fn_ApplyGravity();
     // Projects
-    void pv_fn_ApplyLoadedProject();
+    // keepSequence: the dock's rows stay instead of the project's sequence.
+    void pv_fn_ApplyLoadedProject(bool keepSequence = false);
     void pv_fn_UpdateUiFromProject();
     void pv_fn_UpdateProjectFromUi();
     void pv_fn_SaveOnExit();

@@ -18,6 +18,7 @@
 #include "ui_cl_subwin3dview.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDesktopWidget>
 #include <QEvent>
@@ -33,18 +34,32 @@ const char *const K_PROJECT_EXTENSION = ".taloryn";
 
 void CL_MainWindow::pv_sl_InitModel()
 {
+    bool recoverSequence = false;
     if (!startupProjectPath.isEmpty()) {
         // No fall-back to the autosave: a broken file named by the user must
         // not silently bring back another project.
         if (loadProjectFile(startupProjectPath))
             projectPathLabel->setText(startupProjectPath);
     } else {
+        // The exit writes the sequence autosave before the project autosave:
+        // rows written after the project autosave (or with none) come from a
+        // run that did not end cleanly, and are kept rather than replaced by
+        // the older project's sequence. Equal times, as a coarse clock gives
+        // after an exit, count as a clean exit.
+        const QDateTime rowsTime = sequenceDock->pb_fn_RestoredAutosaveTime();
+        if (rowsTime.isValid()) {
+            const QFileInfo projectAutosave(G_AutosavePath);
+            recoverSequence =
+                !projectAutosave.exists() || rowsTime > projectAutosave.lastModified();
+        }
         loadProjectFile(G_AutosavePath);
     }
-    pv_fn_ApplyLoadedProject();
+    pv_fn_ApplyLoadedProject(recoverSequence);
+    if (recoverSequence && !fatalError)
+        sequenceDock->pb_fn_KeepRestoredRows();
 }
 
-void CL_MainWindow::pv_fn_ApplyLoadedProject()
+void CL_MainWindow::pv_fn_ApplyLoadedProject(bool keepSequence)
 {
     ST_PROJECT project = G_Project;
 
@@ -76,7 +91,9 @@ void CL_MainWindow::pv_fn_ApplyLoadedProject()
 
     pv_fn_UpdateUiFromProject();
 
-    if (sequenceDock->pb_fn_IsValidSequenceText(project.Sequence_Data)) {
+    if (keepSequence) {
+        // Rows recovered from the sequence autosave stay.
+    } else if (sequenceDock->pb_fn_IsValidSequenceText(project.Sequence_Data)) {
         sequenceDock->pb_sl_InsertSequence(project.Sequence_Data, true, false, false);
     } else {
         if (!project.Sequence_Data.isEmpty())

@@ -18,12 +18,16 @@
 #include <QSpinBox>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 const QString k_Owner = QStringLiteral("SequenceGenerator");
 
 // Parameter fields of the model's travel limits (m and rad).
+
+// Relative slack when a quotient is cut to a whole count: about 8 ulps.
+constexpr double k_QuotientTolerance = 8 * std::numeric_limits<double>::epsilon();
 
 // Once the counter has reached this, capped lines are no longer written.
 constexpr int k_LastCappedLine = 9998;
@@ -248,7 +252,13 @@ void CL_QDialog_GenerateSeq::pv_sl_ValuesChanged(QLineEdit *lineEdit, bool chang
 
     const double span =
         std::abs(pv_fn_Value(ui->lineEdit_Target2) - pv_fn_Value(ui->lineEdit_Target1));
-    const double quotient = span / pv_fn_Value(ui->lineEdit_AccuracyInterval) + 1.0;
+    double ratio = span / pv_fn_Value(ui->lineEdit_AccuracyInterval);
+    // An interval that divides the span exactly can give a quotient a few ulps
+    // below the whole count (4.8 / 1.6 = 2.9999999999999996): that count is
+    // kept. Far below the gap of any rounded interval (2 / 0.667 = 2.9985).
+    if (ratio > 0.0)
+        ratio += ratio * k_QuotientTolerance;
+    const double quotient = ratio + 1.0;
     // An interval of 0 (or a count beyond int) gives the smallest count;
     // converting such a quotient to int would be undefined.
     int steps = 2;

@@ -4,6 +4,7 @@
 #include "core/sequenceconfig.h"
 #include "ui_cl_subwin_sequence.h"
 
+#include <QDateTime>
 #include <QDockWidget>
 #include <QList>
 #include <QMap>
@@ -51,6 +52,12 @@ public:
     QString pb_fn_GetSequenceText(bool internalUnits);
     void pb_fn_Autosave();
     void pb_fn_InvalidateSequence();
+    // Modification time of the autosave whose rows the dock restored when it
+    // was built; invalid when it restored none.
+    QDateTime pb_fn_RestoredAutosaveTime() const;
+    // The restored rows are kept as unsaved work: marked modified, logged,
+    // and a warning the restore held back is shown now.
+    void pb_fn_KeepRestoredRows();
 
     // Largest number of rows the table holds.
     static constexpr int pb_k_MaxRows = 9999;
@@ -127,6 +134,8 @@ private:
     void pv_fn_ValidationAdvance();
     // Ends the running validation, playback or move (no question).
     void pv_fn_EndRun();
+    // Ends what still runs of the request numbered chain, if anything does.
+    void pv_fn_StopChain(quint64 chain);
     // Puts back the set-up taken when an expert validation started.
     void pv_fn_RestoreSavedConfig();
     // Checks a pose through the host; false without a host.
@@ -169,6 +178,8 @@ private:
     LineEditDelegate *rotationDelegate = nullptr;
     // Counts runs, so that a timer armed by an ended run never acts in a new one.
     quint64 runId = 0;
+    // Counts requests: a validation and the playback it goes on to share one.
+    quint64 chainId = 0;
     // A row was sent and its motion's end is awaited; other ends are foreign.
     bool awaitingMotion = false;
     // The whole project and engine gravity at an expert validation's start.
@@ -176,6 +187,11 @@ private:
     QVector3D savedGravity;
     // Set while text is appended row by row: one rebuild at the end.
     bool deferRebuild = false;
+    // Set while the dock is built: no message box may open then.
+    bool restoringAutosave = false;
+    // A warning of the restore, held back until the window is up.
+    QString restoreWarning;
+    QDateTime restoredAutosaveTime;
 
     friend class TestSequenceAccess;
 };

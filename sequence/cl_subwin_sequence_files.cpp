@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -252,9 +253,29 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     }
     QString text;
     QString problem;
+    restoringAutosave = true;
     if (readSequenceText(*autosaveRestoreFile, text, problem) != E_READ_OK)
         qWarning().noquote() << problem;
-    else if (!text.isEmpty())
-        pv_fn_LoadSequenceText(true, text);
+    else if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
+        restoredAutosaveTime = QFileInfo(autosavePath).lastModified();
+    restoringAutosave = false;
     autosaveRestoreFile->close();
+}
+
+QDateTime CL_SubWin_Sequence::pb_fn_RestoredAutosaveTime() const
+{
+    return restoredAutosaveTime;
+}
+
+void CL_SubWin_Sequence::pb_fn_KeepRestoredRows()
+{
+    if (!restoredAutosaveTime.isValid() || internalModel->rowCount() == 0)
+        return;
+    pv_fn_UpdateWindowTitle(false);
+    qInfo().noquote() << QStringLiteral("Unsaved sequence rows were recovered from '%1' (%2 rows).")
+                             .arg(autosavePath)
+                             .arg(internalModel->rowCount());
+    if (!restoreWarning.isEmpty())
+        CL_PopUpManager::pb_fn_PopUp(restoreWarning, E_POPUP_WARNING);
+    restoreWarning.clear();
 }

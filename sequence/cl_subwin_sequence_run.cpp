@@ -85,21 +85,35 @@ void CL_SubWin_Sequence::pv_fn_EndRun()
     pv_fn_UpdateUI();
 }
 
+void CL_SubWin_Sequence::pv_fn_StopChain(quint64 chain)
+{
+    if (chain != chainId || state == SEQ_IDLE)
+        return; // everything asked about has ended already
+    pv_fn_EndRun();
+    pv_fn_SetProgress(100);
+}
+
 // ---------------------------------------------------------------- validation
 
 void CL_SubWin_Sequence::pv_sl_ValidateSequence()
 {
     if (state == SEQ_VALIDATING) {
-        const quint64 asked = runId;
+        const quint64 askedRun = runId;
+        const quint64 askedChain = chainId;
         const int answer = CL_PopUpManager::pb_fn_PopUp(
             tr("Do you really want to stop the sequence validation procedure?"), E_POPUP_QUESTION);
-        // The validation may have ended while the question was open.
-        if (answer == E_POPUP_ANSWER_NO || asked != runId || state != SEQ_VALIDATING)
+        if (answer == E_POPUP_ANSWER_NO)
             return;
-        startAfterValidation = false;
-        allRowsValid = false;
-        pv_fn_EndRun();
-        pv_fn_SetProgress(100);
+        if (askedRun == runId && state == SEQ_VALIDATING) {
+            startAfterValidation = false;
+            allRowsValid = false;
+            pv_fn_EndRun();
+            pv_fn_SetProgress(100);
+            return;
+        }
+        // The validation ended while the question was open: the playback it
+        // went on to is stopped as well; its result stays.
+        pv_fn_StopChain(askedChain);
         return;
     }
     if (state != SEQ_IDLE || internalModel->rowCount() == 0) {
@@ -113,6 +127,7 @@ void CL_SubWin_Sequence::pv_sl_ValidateSequence()
     currentCycle = 1;
     state = SEQ_VALIDATING;
     ++runId;
+    ++chainId;
     validationResults.clear();
     pv_fn_UpdateUI();
     savedConfig.clear();
@@ -274,6 +289,9 @@ void CL_SubWin_Sequence::pv_sl_StartSequence()
     currentCycle = 1;
     state = SEQ_PLAYING;
     ++runId;
+    // A playback that follows its validation belongs to the same request.
+    if (!startAfterValidation)
+        ++chainId;
     currentRow = startRow;
     pv_fn_UpdateUI();
     pv_sl_NextMove();
@@ -319,6 +337,7 @@ void CL_SubWin_Sequence::pv_sl_MoveToLinePosition(int RowIndex)
     }
     state = SEQ_MOVE_TO_LINE;
     ++runId;
+    ++chainId;
     awaitingMotion = true;
     pv_fn_UpdateUI();
     host->pb_fn_SetPositionValues(pv_fn_RowTexts(RowIndex));

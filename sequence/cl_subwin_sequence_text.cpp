@@ -211,11 +211,19 @@ bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text
                             {Qt::DisplayRole, Qt::EditRole});
     trackDataChanges = true;
 
-    if (extraRows)
-        CL_PopUpManager::pb_fn_PopUp(tr("The maximum limit of %1 rows has been reached. The extra "
-                                        "lines have been ignored.")
-                                         .arg(pb_k_MaxRows),
-                                     E_POPUP_WARNING);
+    if (extraRows) {
+        const QString warning = tr("The maximum limit of %1 rows has been reached. The extra "
+                                   "lines have been ignored.")
+                                    .arg(pb_k_MaxRows);
+        // A box opened while the window is being built would run the start-up
+        // before the window exists: the restore logs it and shows it later.
+        if (restoringAutosave) {
+            qWarning().noquote() << warning;
+            restoreWarning = warning;
+        } else {
+            CL_PopUpManager::pb_fn_PopUp(warning, E_POPUP_WARNING);
+        }
+    }
     return true;
 }
 

@@ -87,6 +87,29 @@ struct ST_SHOWN
     QString model;
 };
 
+// Log lines of the program, kept while a case wants them; passed on as well.
+QStringList *g_logLines = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_logLines != nullptr)
+        *g_logLines << message;
+    if (g_previousHandler != nullptr)
+        g_previousHandler(type, context, message);
+}
+
+// Gives a file the modification time t.
+bool setModified(const QString &path, const QDateTime &t)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(t, QFileDevice::FileModificationTime);
+}
+
+const char *const kRecovered = "Unsaved sequence rows were recovered";
+const char *const kRowLimit =
+    "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
+
 } // namespace
 
 // Skips the rest of a case when the model load that follows an applied
@@ -108,6 +131,8 @@ class TestMainWindow : public QObject
     QList<ST_FILE_DIALOG_REQUEST> dialogRequests;
     QTemporaryDir files{QDir::tempPath() + "/project-XXXXXX"};
     int closeRun = 0;
+    QList<bool> popupsWithWindow; // per box: the window had been built already
+    QStringList logLines;
 
     CL_GuiManager *gm() const { return CL_GuiManager::pb_fn_GetInstance(); }
     CL_SceneModifier *scene() const { return w->pb_fn_GetSceneModifier(); }
@@ -207,6 +232,7 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
             popups << box.text;
+            popupsWithWindow << (w != nullptr);
             if (box.type < E_POPUP_QUESTION)
                 return QMessageBox::Ok;
             return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
@@ -217,10 +243,14 @@ private slots:
         });
         initConfig();
         CL_Generic::pb_fn_InitGenericTexts();
+        g_logLines = &logLines;
+        g_previousHandler = qInstallMessageHandler(captureMessage);
     }
 
     void cleanupTestCase()
     {
+        qInstallMessageHandler(g_previousHandler);
+        g_logLines = nullptr;
         destroy();
         CL_PopUpManager::pb_fn_SetPopUpHook({});
         CL_FileManager::pb_fn_SetFileDialogHook({});
@@ -229,6 +259,8 @@ private slots:
     void init()
     {
         popups.clear();
+        popupsWithWindow.clear();
+        logLines.clear();
         answers.clear();
         dialogAnswers.clear();
         dialogRequests.clear();
@@ -742,6 +774,131 @@ private slots:
         G_Project.Model = "--- VQM EDITOR ---";
         w->pv_fn_UpdateProjectFromUi();
         QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
+    }
+
+    // Sequence rows autosaved after the project autosave come from a run that
+    // did not end cleanly: a start on the project autosave keeps them, as
+    // unsaved rows. A clean exit writes the sequence autosave first, so it
+    // never leaves them newer; a project named on the command line brings
+    // its own sequence.
+    void sequenceRecovery_data()
+    {
+        QTest::addColumn<QString>("projectAutosave"); // "" none, else its rows
+        QTest::addColumn<int>("rowsAge");             // s the rows are newer than the project
+        QTest::addColumn<bool>("commandLine");
+        QTest::addColumn<bool>("recovered");
+        const QString older = "1\t1\t1\t0\t0\t0";
+        QTest::newRow("rows newer: recovered") << older << 60 << false << true;
+        QTest::newRow("rows 1 s newer: recovered") << older << 1 << false << true;
+        QTest::newRow("first start, no project autosave") << "" << 0 << false << true;
+        QTest::newRow("rows older: clean exit") << older << -60 << false << false;
+        QTest::newRow("same time: clean exit") << older << 0 << false << false;
+        QTest::newRow("project autosave without rows, rows older")
+            << "none" << -60 << false << false;
+        QTest::newRow("command-line project") << older << 60 << true << false;
+    }
+    void sequenceRecovery()
+    {
+        QFETCH(QString, projectAutosave);
+        QFETCH(int, rowsAge);
+        QFETCH(bool, commandLine);
+        QFETCH(bool, recovered);
+        destroy();
+        removeExitFiles();
+        const QString rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
+        const QString projectRows = projectAutosave == "none" ? QString() : projectAutosave;
+        const QDateTime projectTime = QDateTime::currentDateTime().addSecs(-600);
+        if (!projectAutosave.isEmpty()) {
+            QVERIFY(writeProject(G_AutosavePath,
+                                 [&](ST_PROJECT &p) { p.Sequence_Data = projectRows; }));
+            QVERIFY(setModified(G_AutosavePath, projectTime));
+        }
+        QVERIFY(QFile::remove(sequenceAutosavePath()) || !QFile::exists(sequenceAutosavePath()));
+        {
+            QFile file(sequenceAutosavePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(rows.toUtf8());
+        }
+        QVERIFY(setModified(sequenceAutosavePath(), projectTime.addSecs(rowsAge)));
+        QString path;
+        const QString ownRows = "2\t2\t2\t0\t0\t0";
+        if (commandLine) {
+            path = files.filePath("own-sequence.taloryn");
+            QVERIFY(writeProject(path, [&](ST_PROJECT &p) { p.Sequence_Data = ownRows; }));
+        }
+
+        build(path);
+        QVERIFY(!w->fatalError);
+        CL_SubWin_Sequence *dock = w->sequenceDock;
+        const QString expected = recovered ? rows : commandLine ? ownRows : projectRows;
+        QCOMPARE(dock->pb_fn_GetSequenceText(true), expected);
+        QCOMPARE(dock->saved, !recovered);
+        QCOMPARE(dock->windowTitle(), QString(recovered ? "Sequence (*)" : "Sequence"));
+        QCOMPARE(logLines.filter(kRecovered).size(), recovered ? 1 : 0);
+        QVERIFY(popups.isEmpty());
+        // Nothing was written to the sequence autosave yet; the first Show writes the table.
+        QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), rows);
+        w->show();
+        dock->show();
+        QTRY_COMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), expected);
+        // The recovered rows are unsaved work: a New asks first.
+        if (recovered) {
+            answers << QMessageBox::Cancel;
+            dock->pb_sl_NewFile(false);
+            QCOMPARE(popups, QStringList{"The positioning sequence has not been saved. Do you "
+                                         "want to save it?"});
+            QCOMPARE(dock->pb_fn_GetSequenceText(true), rows);
+        }
+        if (!recovered)
+            return;
+
+        // A clean exit, then a start: as always, the project autosave's rows, saved.
+        popups.clear();
+        w->projectState = PROJECT_MODIFIED;
+        answers << QMessageBox::No;
+        QVERIFY(w->close());
+        logLines.clear();
+        build();
+        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
+        QVERIFY(w->sequenceDock->saved);
+        QCOMPARE(logLines.filter(kRecovered).size(), 0);
+    }
+
+    // An autosave of more rows than the table holds: the window is built
+    // without any box, keeps the first 9999 rows and warns once it is up.
+    void oversizedSequenceAutosave()
+    {
+        destroy();
+        removeExitFiles();
+        QStringList lines;
+        for (int r = 0; r < 10050; ++r)
+            lines << QString("%1\t0\t0\t0\t0\t0").arg(r);
+        {
+            QFile file(sequenceAutosavePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lines.join("\r\n").toUtf8());
+        }
+        build();
+        QVERIFY(!w->fatalError);
+        QCOMPARE(popups, QStringList{kRowLimit});
+        QCOMPARE(popupsWithWindow, QList<bool>{true});
+        QVERIFY(logLines.contains(kRowLimit)); // logged by the restore itself
+        const QString text = w->sequenceDock->pb_fn_GetSequenceText(true);
+        const QStringList shown = text.split("\r\n");
+        QCOMPARE(shown.size(), 9999);
+        QCOMPARE(shown.first(), QString("0\t0\t0\t0\t0\t0"));
+        QCOMPARE(shown.last(), QString("9998\t0\t0\t0\t0\t0"));
+        QVERIFY(!w->sequenceDock->saved);
+        // The exit writes the table as it stands: the next start finds 9999 rows.
+        w->projectState = PROJECT_MODIFIED;
+        answers << QMessageBox::No;
+        QVERIFY(w->close());
+        QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), text);
+        popups.clear();
+        popupsWithWindow.clear();
+        build();
+        QVERIFY(popups.isEmpty());
+        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), text);
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -28,6 +29,14 @@ using hexx::popupLine;
 using hexx::Run;
 using hexx::tabsUntil;
 using hexx::XClient;
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -171,6 +180,99 @@ private slots:
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         }
         QCOMPARE(autosavedCommand(base).value(2), 4.0);
+    }
+
+    // Sequence rows autosaved after the project autosave, as a run killed
+    // after its sequence autosave leaves them, survive a kill -9 at the next
+    // start as well and go into both autosaves at a clean exit.
+    void sequenceRowsSurviveKill()
+    {
+        const QString base = newBase("recovery");
+        QVERIFY(!base.isEmpty());
+        const QString rowsFile = base + "/data/sequence_autosave.txt";
+        const QString projectFile = base + "/data/project_autosave.taloryn";
+        {
+            Run run; // a clean first run leaves both autosaves
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        }
+        QVERIFY(QFile::exists(projectFile));
+        const QByteArray rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
+        {
+            QFile file(rowsFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(rows), qint64(rows.size()));
+            QVERIFY(file.setFileTime(QFileInfo(projectFile).lastModified().addSecs(30),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QString recovered = "Unsaved sequence rows were recovered";
+        {
+            Run run;
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(run.read().contains(recovered), qPrintable(run.log()));
+            run.process->kill(); // SIGKILL
+            QVERIFY(run.ended());
+        }
+        QCOMPARE(fileBytes(rowsFile), rows);
+        {
+            Run run;
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(run.read().contains(recovered + " from '" + rowsFile + "' (2 rows)"),
+                     qPrintable(run.log()));
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+            QCOMPARE(run.process->exitCode(), 0);
+        }
+        QCOMPARE(fileBytes(rowsFile), rows);
+        QSettings project(projectFile, QSettings::IniFormat);
+        QCOMPARE(project.value("Control/Sequence_Data").toString(), QString::fromUtf8(rows));
+        {
+            Run run; // after a clean exit: nothing to recover
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(!run.read().contains(recovered), qPrintable(run.log()));
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        }
+        QCOMPARE(fileBytes(rowsFile), rows);
+    }
+
+    // A sequence autosave longer than the table holds used to crash every
+    // start: the program now comes up with 9999 rows and warns once its
+    // window is up.
+    void oversizedSequenceAutosave()
+    {
+        const QString base = newBase("oversized");
+        QVERIFY(!base.isEmpty());
+        const QString rowsFile = base + "/data/sequence_autosave.txt";
+        QStringList lines;
+        for (int r = 0; r < 10050; ++r)
+            lines << QString("%1\t0\t0\t0\t0\t0").arg(r);
+        {
+            QFile file(rowsFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lines.join("\r\n").toUtf8());
+        }
+        const QString warning =
+            "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
+        Run run;
+        run.start(base);
+        const Window w = run.waitForWindow(x, kMainTitle);
+        QVERIFY2(w, qPrintable(run.log()));
+        QVERIFY2(run.waitForText(popupLine(warning)), qPrintable(run.log()));
+        QVERIFY2(run.answer(x, w, QMessageBox::Ok, QMessageBox::Ok), qPrintable(run.log()));
+        // The start goes on past the warning: project applied, model loaded.
+        QVERIFY2(run.waitUntilSaved(x, w), qPrintable(run.log()));
+        QVERIFY2(run.read().contains("Unsaved sequence rows were recovered from '" + rowsFile +
+                                     "' (9999 rows)"),
+                 qPrintable(run.log()));
+        QCOMPARE(run.read().count(popupLine(warning)), 1);
+        // The exit writes the table as it stands.
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QCOMPARE(run.process->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(fileBytes(rowsFile)),
+                 lines.mid(0, 9999).join("\r\n"));
     }
 };
 

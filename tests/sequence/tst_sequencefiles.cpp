@@ -60,6 +60,7 @@ private slots:
     void autosaveRestoredAtNextStart();
     void closeRequestIgnored();
     void fileBar();
+    void oversizedAutosaveWarnsLater();
 };
 
 void TestSequenceFiles::startWithoutAutosave()
@@ -338,6 +339,29 @@ void TestSequenceFiles::fileBar()
     QVERIFY(special.pb_fn_GetOpenButton()->isHidden());
     QCOMPARE(special.pb_fn_GetNewButton()->text(), QString("Clear"));
     QCOMPARE(special.pb_fn_GetSaveButton()->text(), QString("Export"));
+}
+
+// A restore of more rows than the table holds opens no box while the dock is
+// built: it keeps the first 9999 rows, logs the warning and shows it when
+// the rows are kept.
+void TestSequenceFiles::oversizedAutosaveWarnsLater()
+{
+    const QString warning =
+        "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
+    QVERIFY(writeFileBytes(autosaveFile(), indexedRows(10050).toUtf8()));
+    PopUps popUps;
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    CL_SubWin_Sequence dock(nullptr);
+    QVERIFY(popUps.texts.isEmpty());
+    QCOMPARE(A::internal(dock)->rowCount(), 9999);
+    QCOMPARE(A::row(A::internal(dock), 9998)[0], 9998.0);
+    QCOMPARE(dock.pb_fn_RestoredAutosaveTime(), QFileInfo(autosaveFile()).lastModified());
+    dock.pb_fn_KeepRestoredRows();
+    QCOMPARE(popUps.texts, QStringList{warning});
+    QCOMPARE(dock.windowTitle(), QString("Sequence (*)"));
+    // Shown once.
+    dock.pb_fn_KeepRestoredRows();
+    QCOMPARE(popUps.texts.size(), 1);
 }
 
 HEX_TEST_MAIN(TestSequenceFiles)

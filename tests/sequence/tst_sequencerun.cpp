@@ -117,6 +117,8 @@ private slots:
     void expertValidationRestoresProject();
     void moveToLine();
     void settingsAndInvalidation();
+    void stopAnswerReachesFollowingPlayback_data();
+    void stopAnswerReachesFollowingPlayback();
 };
 
 void TestSequenceRun::validateFewRows()
@@ -263,21 +265,6 @@ void TestSequenceRun::lateStopAnswerChangesNothing()
     A::start(b.dock);
     QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2}));
-
-    // A playback started at the end of the validation is not stopped by a
-    // Yes given to the validation's stop question meanwhile.
-    Bench c(3);
-    G_Project.Sequence_PauseDuration = 0;
-    popUps.queue = {QMessageBox::Yes, QMessageBox::Yes};
-    popUps.duringBox = [&] {
-        if (c.dock.state == SEQ_VALIDATING)
-            QTRY_VERIFY(!c.host.moved.isEmpty());
-    };
-    A::start(c.dock); // "must be validated": Yes
-    QCOMPARE(int(c.dock.state), int(SEQ_VALIDATING));
-    A::validate(c.dock); // Stop the validation, answered once playing
-    QTRY_COMPARE(int(c.dock.state), int(SEQ_IDLE));
-    QCOMPARE(movedRows(c.host), (QList<int>{0, 1, 2}));
 }
 
 void TestSequenceRun::playbackCyclesAndProgress()
@@ -569,6 +556,64 @@ void TestSequenceRun::settingsAndInvalidation()
              CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_EVEN_ROW));
     QCOMPARE(A::background(A::display(b.dock), 1),
              CL_GuiManager::pb_fn_GetStateColor(E_STATE_COLOR_ODD_ROW));
+}
+
+void TestSequenceRun::stopAnswerReachesFollowingPlayback_data()
+{
+    QTest::addColumn<bool>("playbackEnded");
+    QTest::addColumn<QList<int>>("moved");
+    // Answered while the playback that followed the validation runs: it stops
+    // after the row under way.
+    QTest::newRow("answered while playing") << false << QList<int>{0};
+    // Answered once that playback has ended too: nothing changes.
+    QTest::newRow("answered after the end") << true << QList<int>{0, 1, 2};
+}
+
+void TestSequenceRun::stopAnswerReachesFollowingPlayback()
+{
+    QFETCH(bool, playbackEnded);
+    QFETCH(QList<int>, moved);
+    Bench b(3);
+    G_Project.Sequence_PauseDuration = 0;
+    // Motions end when the test says so, so the playback waits at row 0.
+    b.host.completion = playbackEnded ? FakeHost::TIMER : FakeHost::NEVER;
+    PopUps popUps;
+    popUps.queue = {QMessageBox::Yes, QMessageBox::Yes};
+    popUps.duringBox = [&] {
+        if (b.dock.state != SEQ_VALIDATING)
+            return; // the "must be validated" question
+        if (playbackEnded) {
+            QTRY_COMPARE(b.host.moved.size(), 3);
+            QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+        } else {
+            QTRY_COMPARE(int(b.dock.state), int(SEQ_PLAYING));
+        }
+    };
+    A::start(b.dock); // "must be validated": Yes
+    QCOMPARE(int(b.dock.state), int(SEQ_VALIDATING));
+    A::validate(b.dock); // Stop, answered Yes once the state has moved on
+    popUps.duringBox = nullptr;
+    QCOMPARE(popUps.texts.last(),
+             QString("Do you really want to stop the sequence validation procedure?"));
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(b.dock.ui.pushButton_Start->text(), QString("Start"));
+    QVERIFY(b.dock.ui.toolButton_AddLine->isEnabled());
+    QCOMPARE(b.host.progress.last(), 100);
+    // The motion under way ends; nothing more is sent.
+    FakeHost::complete();
+    QTest::qWait(20);
+    QCOMPARE(movedRows(b.host), moved);
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    // The validation itself had ended: its result stands and the table plays.
+    QVERIFY(A::validated(b.dock));
+    QVERIFY(A::allRowsValid(b.dock));
+    b.host.completion = FakeHost::TIMER;
+    b.host.moved.clear();
+    const int asked = popUps.texts.size();
+    A::start(b.dock);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(popUps.texts.size(), asked);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2}));
 }
 
 HEX_TEST_MAIN(TestSequenceRun)

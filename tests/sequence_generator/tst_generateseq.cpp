@@ -715,6 +715,78 @@ private slots:
         }
     }
 
+    // Counts worked out by hand: span / shown interval + 1, cut to a whole
+    // number. An interval that divides the span exactly keeps its count even
+    // where the quotient in doubles falls a few ulps short (4.8 / 1.6 =
+    // 2.9999999999999996); a rounded interval still drops it.
+    void totalStepKeepsExactQuotient_data()
+    {
+        QTest::addColumn<QString>("unit"); // display unit of the axis
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("typedInterval"); // empty: Total step is set
+        QTest::addColumn<int>("totalStep");
+        QTest::addColumn<int>("expectedSteps");
+        QTest::addColumn<QString>("expectedInterval");
+        // 4.8 / 1.6 = 3 intervals
+        QTest::newRow("-2.4..2.4 mm, 4 steps") << "mm" << 0 << "-2.4" << "2.4" << "" << 4 << 4
+                                               << "1.600";
+        // 0.3 / 0.1 = 3 intervals
+        QTest::newRow("0..0.3 mm, 4 steps") << "mm" << 1 << "0" << "0.3" << "" << 4 << 4 << "0.100";
+        // 0.7 / 0.1 = 7 intervals
+        QTest::newRow("0..0.7 mm, 8 steps") << "mm" << 2 << "0" << "0.7" << "" << 8 << 8 << "0.100";
+        // 700 µm / 100 µm = 7 intervals
+        QTest::newRow("0..700 µm, 8 steps")
+            << "µm" << 0 << "0" << "700" << "" << 8 << 8 << "100.000";
+        // 0.6 rad / 0.2 rad = 3 intervals, counted in degrees inside
+        QTest::newRow("-0.3..0.3 rad, 4 steps")
+            << "rad" << 3 << "-0.3" << "0.3" << "" << 4 << 4 << "0.200";
+        // typed intervals: 4.8 / 1.6 = 3 and 0.7 / 0.1 = 7
+        QTest::newRow("interval 1.6 typed") << "mm" << 0 << "-2.4" << "2.4" << "1.6" << 0 << 4
+                                            << "1.600";
+        QTest::newRow("interval 0.1 typed") << "mm" << 0 << "0" << "0.7" << "0.1" << 0 << 8
+                                            << "0.100";
+        // 2 / 0.667 = 2.9985: back to 3
+        QTest::newRow("-1..1 mm, 4 steps") << "mm" << 0 << "-1" << "1" << "" << 4 << 3 << "0.667";
+        // 2 / 0.333 = 6.006: 7 stays
+        QTest::newRow("-1..1 mm, 7 steps") << "mm" << 0 << "-1" << "1" << "" << 7 << 7 << "0.333";
+        // 1 / 0.167 = 5.988: 7 becomes 6
+        QTest::newRow("0..1 mm, 7 steps") << "mm" << 0 << "0" << "1" << "" << 7 << 6 << "0.167";
+    }
+
+    void totalStepKeepsExactQuotient()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, axis);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, typedInterval);
+        QFETCH(int, totalStep);
+        QFETCH(int, expectedSteps);
+        QFETCH(QString, expectedInterval);
+        if (axis <= 2)
+            G_AppConfig.Unit_trans = unit;
+        else
+            G_AppConfig.Unit_rot = unit;
+        G_AppConfig.Digit_trans = 3;
+        G_AppConfig.Digit_rot = 3;
+        Generator g;
+        QSpinBox *steps = g.spin("spinBox_AccuracyStep");
+        QLineEdit *interval = g.edit("lineEdit_AccuracyInterval");
+        g.combo("comboBox_AccuracyAxis")->setCurrentIndex(axis);
+        Generator::type(g.edit("lineEdit_Target1"), first);
+        Generator::type(g.edit("lineEdit_Target2"), last);
+        if (typedInterval.isEmpty()) {
+            steps->setValue(2); // so that the count set next is a change
+            steps->setValue(totalStep);
+        } else {
+            Generator::type(interval, typedInterval);
+        }
+        QCOMPARE(steps->value(), expectedSteps);
+        QCOMPARE(interval->text(), expectedInterval);
+    }
+
     void intervalInDisplayUnits()
     {
         G_AppConfig.Unit_trans = QStringLiteral("µm");
