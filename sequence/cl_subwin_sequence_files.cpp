@@ -1,6 +1,7 @@
 // Sequence files (New, Open, Save) and the sequence autosave.
 #include "sequence/cl_subwin_sequence.h"
 
+#include "core/hexclock.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
@@ -130,8 +131,8 @@ void CL_SubWin_Sequence::pv_fn_StartAutosave()
 void CL_SubWin_Sequence::pv_fn_AutosaveLoop()
 {
     pb_fn_Autosave();
-    QTimer::singleShot(K_AUTOSAVE_PERIOD_MS, Qt::CoarseTimer, this,
-                       &CL_SubWin_Sequence::pv_sl_AutosaveCheck);
+    HexClock::current().singleShot(K_AUTOSAVE_PERIOD_MS, Qt::CoarseTimer, this,
+                                   [this] { pv_sl_AutosaveCheck(); });
 }
 
 void CL_SubWin_Sequence::pv_sl_AutosaveCheck()
