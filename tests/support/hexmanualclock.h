@@ -15,7 +15,9 @@
 class HexManualClock : public HexClock
 {
 public:
-    explicit HexManualClock(qint64 startMs = 1000) : now(startMs) { HexClock::setCurrent(this); }
+    // Starts at the clock in use's "now", so that times the program took
+    // before stay in the past.
+    HexManualClock() : now(HexClock::current().nowMs()) { HexClock::setCurrent(this); }
     // The timers left fire first: a motion chain left waiting on a clock
     // that is gone would never end, and the next motion would wait on it.
     ~HexManualClock() override
