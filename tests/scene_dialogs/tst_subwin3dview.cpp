@@ -139,7 +139,7 @@ private slots:
                  qPrintable(scene->modelFiles.join(',')));
         QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);
         scene->pb_fn_LoadModel(QStringLiteral("VEKO"), true);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(HEX_HANG_MS));
         QVERIFY(scene->modelLoaded);
         QVERIFY(!scene->wiredModel);
         // As the main window does once the model is ready: the zero pose.
@@ -150,7 +150,7 @@ private slots:
         dock->ui->tbtn_CubeMiddle->click();
         // Meshes load on the render side; give them a few frames.
         QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT((image = grabView(), drawnShare(image) > 0.05), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((image = grabView(), drawnShare(image) > 0.05), HEX_HANG_MS);
 
         // The machine's own colours where it is drawn: a frame holding only
         // the grid or the overlay texts has none of them.
@@ -203,7 +203,7 @@ private slots:
         if (button != QLatin1String("tbtn_CubeMiddle")) {
             // The picture follows the camera.
             QImage after;
-            QTRY_VERIFY_WITH_TIMEOUT((after = grabView(), after != before), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT((after = grabView(), after != before), HEX_HANG_MS);
             saveArtifact(after, QStringLiteral("subwin3dview_%1.png")
                                     .arg(QString::fromUtf8(QTest::currentDataTag())));
         }
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(rotate->isChecked());
         QVERIFY(scene->turntableRunning);
         const float start = scene->turntableAngle;
-        QTRY_VERIFY_WITH_TIMEOUT(scene->turntableAngle > start + 0.5f, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene->turntableAngle > start + 0.5f, HEX_HANG_MS);
         QTest::mouseClick(rotate, Qt::LeftButton);
         QVERIFY(!rotate->isChecked());
         QVERIFY(!scene->turntableRunning);
