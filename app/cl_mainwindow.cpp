@@ -5,6 +5,7 @@
 #include "app/cl_qdialog_about.h"
 #include "core/appconfig.h"
 #include "core/cl_simulationmode.h"
+#include "core/hexclock.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_custompositionwidget.h"
 #include "gui/cl_customseparator.h"
@@ -220,7 +221,7 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
             &CL_MainWindow::pv_sl_DockWidget_topLevelChanged);
 
     pv_fn_RetranslateTexts();
-    sliderTimer.start();
+    sliderApplyMs = HexClock::current().nowMs();
 
     // The start-up project needs the whole window, and the path main sets
     // after construction.
@@ -344,8 +345,9 @@ void CL_MainWindow::pb_fn_SetProgress(int percent)
         progressLabel->show();
     }
     if (percent == 100 && !progressBar->isHidden()) {
-        QTimer::singleShot(1000, progressBar, &QWidget::hide);
-        QTimer::singleShot(1000, progressLabel, &QWidget::hide);
+        QWidget *bar = progressBar, *label = progressLabel;
+        HexClock::current().singleShot(1000, bar, [bar] { bar->hide(); });
+        HexClock::current().singleShot(1000, label, [label] { label->hide(); });
     }
 }
 

@@ -199,7 +199,7 @@ private:
     CL_QDialog_About *aboutDialog = nullptr;
     CL_SubWin_Sequence *sequenceDock = nullptr;
     CL_Menu *menuButton = nullptr;
-    QElapsedTimer sliderTimer;
+    qint64 sliderApplyMs = 0; // program clock when a drag position was last applied
     bool positionValid = false;
     QLabel *label_title = nullptr;
     QProgressBar *progressBar = nullptr;

@@ -2,6 +2,7 @@
 #include "app/cl_mainwindow.h"
 
 #include "core/cl_math3d.h"
+#include "core/hexclock.h"
 #include "core/projectrecord.h"
 #include "gui/cl_custompositionwidget.h"
 #include "gui/cl_guimanager.h"
@@ -175,7 +176,7 @@ void CL_MainWindow::pv_fn_UpdateTravelRanges()
 
 void CL_MainWindow::pv_sl_SliderValueChanged()
 {
-    if (!(sliderTimer.elapsed() > 50)) {
+    if (!(HexClock::current().nowMs() - sliderApplyMs > 50)) {
         // Dropped for now; the release applies it.
         pv_dragPending = true;
         return;
@@ -183,7 +184,7 @@ void CL_MainWindow::pv_sl_SliderValueChanged()
     pv_fn_SyncSliders(2);
     if (pv_fn_IsModelShown())
         pv_fn_ApplyPoseTo3D(false);
-    sliderTimer.restart();
+    sliderApplyMs = HexClock::current().nowMs();
     if (projectState == PROJECT_SAVED)
         projectState = PROJECT_MODIFIED;
 }

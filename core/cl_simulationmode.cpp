@@ -1,6 +1,6 @@
 #include "core/cl_simulationmode.h"
 
-#include <QTimer>
+#include "core/hexclock.h"
 
 #include <cmath>
 
@@ -49,7 +49,7 @@ void CL_SimulationMode::pb_fn_MoveTo(float Tx, float Ty, float Tz, float Rx, flo
         step = 0;
         stepCount = steps;
         stepPeriodMs = static_cast<int>(duration * 1000.0 / stepCount);
-        moveClock.start();
+        moveStartMs = HexClock::current().nowMs();
         ++pendingTimers;
         // A chain still alive after pb_fn_Stop carries this motion on.
         chainCancelled = false;
@@ -125,12 +125,12 @@ void CL_SimulationMode::pv_sl_Move()
         // to the length of the motion. Receivers slower than a period make it
         // go on from the step now due, so the poses stay those of the step
         // grid, the last one the target, and the motion keeps its length.
-        const qint64 elapsed = moveClock.elapsed();
+        HexClock &clock = HexClock::current();
+        const qint64 elapsed = clock.nowMs() - moveStartMs;
         if (stepPeriodMs > 0 && elapsed / stepPeriodMs > step)
             step = int(qMin<qint64>(elapsed / stepPeriodMs, stepCount));
         const qint64 due = qint64(step) * stepPeriodMs - elapsed;
-        QTimer::singleShot(int(qBound<qint64>(0, due, stepPeriodMs)), this,
-                           &CL_SimulationMode::pv_sl_Move);
+        clock.singleShot(int(qBound<qint64>(0, due, stepPeriodMs)), this, [this] { pv_sl_Move(); });
     } else {
         --pendingTimers;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 
 // State of the simulated machine. Readers copy it whole, so it stays a plain
@@ -14,7 +13,7 @@ struct ST_HEXAPOD_STATE
 extern ST_HEXAPOD_STATE G_HexapodState;
 
 // Moves the simulated pose in a straight line to a target, one step per
-// single-shot timer on the GUI event loop.
+// single-shot timer of the program clock (HexClock) on the GUI event loop.
 class CL_SimulationMode : public QObject
 {
     Q_OBJECT
@@ -46,5 +45,5 @@ private:
     bool moving = false;
     int pendingTimers = 0;
     bool chainCancelled = false; // the live chain was ended by a jump
-    QElapsedTimer moveClock;     // since the start of the present motion
+    qint64 moveStartMs = 0;      // program clock at the start of the present motion
 };

@@ -1,5 +1,6 @@
 #include "scene3d/cl_cameracontroller.h"
 
+#include "core/hexclock.h"
 #include "core/projectrecord.h"
 
 #include <Qt3DInput/QAction>
@@ -120,7 +121,7 @@ CL_CameraController::CL_CameraController(Qt3DCore::QNode *parent)
 
     addComponent(frameAction);
     addComponent(logicalDevice);
-    zoomTimer.start();
+    zoomStartMs = HexClock::current().nowMs();
 }
 
 CL_CameraController::~CL_CameraController() = default;
@@ -211,10 +212,11 @@ void CL_CameraController::pb_fn_Step(const ST_FRAME_INPUT &in, float dt, qint64 
     if (in.rightButton) {
         if (in.leftButton) {
             const qint64 elapsed =
-                elapsedSinceZoomMs >= 0 ? elapsedSinceZoomMs : zoomTimer.elapsed();
+                elapsedSinceZoomMs >= 0 ? elapsedSinceZoomMs
+                                        : HexClock::current().nowMs() - zoomStartMs;
             if (in.ry != 0.0f && elapsed > 30) {
                 emit pb_sg_ZoomChanged(in.ry > 0.0f, qAbs(in.ry));
-                zoomTimer.restart();
+                zoomStartMs = HexClock::current().nowMs();
             }
         } else {
             const float speed = linearSpeed * (1.0f + 0.15f * G_Project._3D_Zoom);

@@ -117,5 +117,5 @@ private:
     float lookSpeed = -180.0f;
     float zoomInLimit = 1.5f;
     QVector3D orbitAxis = QVector3D(0.0f, 0.0f, 1.0f);
-    QElapsedTimer zoomTimer;
+    qint64 zoomStartMs = 0; // program clock at construction or the last zoom
 };

@@ -3,6 +3,7 @@
 
 #include "core/boundedread.h"
 #include "core/checkedwrite.h"
+#include "core/hexclock.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
@@ -216,8 +217,8 @@ void CL_SubWin_Sequence::pv_fn_StartAutosave()
 void CL_SubWin_Sequence::pv_fn_AutosaveLoop()
 {
     pb_fn_Autosave();
-    QTimer::singleShot(K_AUTOSAVE_PERIOD_MS, Qt::CoarseTimer, this,
-                       &CL_SubWin_Sequence::pv_sl_AutosaveCheck);
+    HexClock::current().singleShot(K_AUTOSAVE_PERIOD_MS, Qt::CoarseTimer, this,
+                                   [this] { pv_sl_AutosaveCheck(); });
 }
 
 void CL_SubWin_Sequence::pv_sl_AutosaveCheck()

@@ -3,6 +3,7 @@
 #include "sequence/cl_subwin_sequence.h"
 
 #include "core/cl_kinematiccalcul.h"
+#include "core/hexclock.h"
 #include "core/projectrecord.h"
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
@@ -227,11 +228,10 @@ void CL_SubWin_Sequence::pv_sl_UpdateAction()
     const double ms = std::trunc(G_Project.Sequence_PauseDuration * 1000.0);
     const int pause = ms >= double(INT_MAX) ? INT_MAX : ms > 0 ? int(ms) : 0;
     const quint64 run = runId;
-    QTimer::singleShot(pause, pause >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer, this,
-                       [this, run] {
-                           if (run == runId)
-                               pv_sl_NextMove();
-                       });
+    HexClock::current().singleShot(pause, this, [this, run] {
+        if (run == runId)
+            pv_sl_NextMove();
+    });
 }
 
 // ---------------------------------------------------------------- playback

@@ -169,7 +169,7 @@ private slots:
         QVERIFY2(w, qPrintable(run.log()));
         // Placed and stated once mapped; a busy machine may take a moment to settle.
         if (sameDesktop) {
-            QTRY_COMPARE_WITH_TIMEOUT(x.geometry(w), placed, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(x.geometry(w), placed, HEX_HANG_MS);
             const QStringList states = x.states(w);
             QVERIFY2(!states.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
                      qPrintable(states.join(",")));

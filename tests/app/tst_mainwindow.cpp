@@ -7,6 +7,7 @@
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "hexdemo.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
@@ -53,7 +54,7 @@ private slots:
         w = new CL_MainWindow(nullptr);
         QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
         w->show();
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(HEX_HANG_MS));
     }
 
     void cleanupTestCase()
@@ -175,6 +176,7 @@ private slots:
 
     void progress()
     {
+        HexManualClock clock;
         QProgressBar *bar = w->progressBar;
         QLabel *label = w->progressLabel;
         QVERIFY(bar->isHidden());
@@ -196,9 +198,13 @@ private slots:
         w->pb_fn_SetProgress(100);
         QCOMPARE(bar->value(), 100);
         QCOMPARE(label->text(), QStringLiteral("100%"));
-        QTest::qWait(500);
+        // Hidden one second after reaching 100.
+        clock.advance(999);
         QVERIFY(bar->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden() && label->isHidden(), 2000);
+        QVERIFY(label->isVisible());
+        clock.advance(1);
+        QVERIFY(bar->isHidden());
+        QVERIFY(label->isHidden());
     }
 
     void displayScaleFollowsDpi()

@@ -227,7 +227,7 @@ private slots:
         hexWaitUntilDrawn(w);
         openManualFromMenu(w);
         QFile opened(base + "/opened.txt");
-        QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, HEX_HANG_MS);
         QVERIFY(opened.open(QIODevice::ReadOnly));
         const QUrl url(QString::fromLocal8Bit(opened.readAll()).trimmed());
         QCOMPARE(url.toLocalFile(), prefix + "/bin/documentation/Manual_Taloryn.pdf");

@@ -70,7 +70,7 @@ struct JourneyRun
         }
         return 0;
     }
-    bool waitForText(const QString &text, int ms = 10000)
+    bool waitForText(const QString &text, int ms = 60000)
     {
         QElapsedTimer timer;
         timer.start();

@@ -135,7 +135,7 @@ class TestJourneySession : public QObject
         QTest::keyClick(edit, Qt::Key_Enter);
         QCoreApplication::processEvents();
     }
-    bool waitForModel(int ms = 20000)
+    bool waitForModel(int ms = 120000)
     {
         QSignalSpy loaded(scene(), &CL_SceneModifier::pb_sg_ModelLoaded);
         if (!scene()->modelLoaded && !loaded.wait(ms))
@@ -253,15 +253,16 @@ private slots:
     void typePoseAndSeeVerdict()
     {
         QLineEdit *tx = commandEdits().value(0);
+        // The machine gets there in a motion of 90 steps of 16 ms: never
+        // sooner, however fast the machine; the timeout only fails a hang.
+        QElapsedTimer motion;
+        motion.start();
         type(tx, "10");
         QTRY_COMPARE(validity()->toolTip(), QStringLiteral("Validation successful."));
         QCOMPARE(tx->property("error").toBool(), false);
         QCOMPARE(number(child<QLineEdit>("lineEdit_tx_val")), 10.0);
-        // The machine gets there in a motion of about 1.5 s.
-        QElapsedTimer motion;
-        motion.start();
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(G_HexapodState.currentPose[0] - 10.0) < 1e-6, 6000);
-        QVERIFY2(motion.elapsed() > 1000, qPrintable(QString::number(motion.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(G_HexapodState.currentPose[0] - 10.0) < 1e-6, 120000);
+        QVERIFY2(motion.elapsed() >= 90 * 16 - 2, qPrintable(QString::number(motion.elapsed())));
         shoot("pose_valid");
 
         type(tx, "100");
@@ -474,7 +475,7 @@ private slots:
         QTest::keyClick(pause, Qt::Key_Enter);
         QCOMPARE(G_Project.Sequence_PauseDuration, 0.1);
         validate->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dock->state, int(SEQ_IDLE), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dock->state, int(SEQ_IDLE), 120000);
         QAbstractItemModel *rows = table->model();
         for (int row = 0; row < rows->rowCount(); ++row) {
             const QColor colour =
@@ -485,10 +486,14 @@ private slots:
         shoot("sequence_validated");
 
         start->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dock->state, int(SEQ_PLAYING), 2000);
-        QTest::qWait(1600);
+        QCOMPARE(dock->state, int(SEQ_PLAYING)); // the first row goes out at Start
+        // The picture of a playing run: once the second row is under way.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dock->state != int(SEQ_PLAYING) ||
+                child<QLabel>("label_Index_Current")->text() != QStringLiteral("1"),
+            120000);
         shoot("sequence_playing");
-        QTRY_COMPARE_WITH_TIMEOUT(dock->state, int(SEQ_IDLE), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dock->state, int(SEQ_IDLE), 120000);
         // The machine ends on the last row: Ty 4 mm.
         QTRY_COMPARE(number(commandEdits().value(1)), 4.0);
         QCOMPARE(child<QLabel>("label_Index_Current")->text(), QStringLiteral("6"));

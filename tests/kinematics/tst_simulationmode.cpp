@@ -1,13 +1,16 @@
-// Simulated motion: step count, period, signals and the stop/restart chain,
-// against the event loop's real single-shot timers.
+// Simulated motion: step count, period, step poses, signals and the
+// stop/restart chain. The motion runs on a clock the test advances, so every
+// count and time is exact; one case runs on the real timers and checks only
+// what a slow machine cannot change.
 #include "core/cl_simulationmode.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -29,13 +32,27 @@ class TestSimulationMode : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<HexManualClock> clock;
+
+    // Lets every chain run to its end, so the next case starts with none.
+    void drain()
+    {
+        if (clock)
+            clock->runOut();
+    }
+
 private slots:
     void init()
     {
-        // Every case starts idle with no chain left from the one before.
-        QTRY_VERIFY_WITH_TIMEOUT(!sim()->pb_fn_IsMoving(), 5000);
-        QTest::qWait(100);
+        clock.reset(new HexManualClock);
         setPose({0, 0, 0, 0, 0, 0});
+    }
+    void cleanup()
+    {
+        drain();
+        QVERIFY(!clock || clock->pending() == 0);
+        clock.reset();
+        QVERIFY(!sim()->pb_fn_IsMoving());
     }
 
     void stateStartsAtZero()
@@ -56,6 +73,7 @@ private slots:
         QCOMPARE(completed.count(), 1);
         QVERIFY(!sim()->pb_fn_IsMoving());
         QCOMPARE(G_HexapodState.currentPose[5], 6.0);
+        QCOMPARE(clock->pending(), 0);
     }
 
     void jumps_data()
@@ -77,8 +95,7 @@ private slots:
         const double expected[6] = {10, -20, 5, 1, 2, 3};
         for (int k = 0; k < 6; ++k)
             QCOMPARE(G_HexapodState.currentPose[k], expected[k]);
-        QTest::qWait(100);
-        QCOMPARE(completed.count(), 1);
+        QCOMPARE(clock->pending(), 0); // no timer: nothing can follow
     }
 
     void timedMoveStepsAndPeriod_data()
@@ -90,98 +107,105 @@ private slots:
         QTest::newRow("1 s") << 1.0 << 60 << 16;   // 1000 / 60 = 16.67
         QTest::newRow("0.25 s") << 0.25 << 15 << 16;
         QTest::newRow("0.05 s") << 0.05 << 3 << 16; // 50 / 3 = 16.67
+        QTest::newRow("3 s") << 3.0 << 180 << 16;   // 3000 / 180 = 16.67
+        QTest::newRow("0.1 s") << 0.1 << 6 << 16;   // 100 / 6 = 16.67
     }
     void timedMoveStepsAndPeriod()
     {
         QFETCH(double, duration);
         QFETCH(int, steps);
         QFETCH(int, periodMs);
-        setPose({0, 0, 0, 0, 0, 0});
         QVector<double> seen;
+        QVector<qint64> at;
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
+        const qint64 start = clock->nowMs();
         QMetaObject::Connection c =
-            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated,
-                    [&seen] { seen.append(G_HexapodState.currentPose[0]); });
-        QElapsedTimer clock;
-        clock.start();
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
+                seen.append(G_HexapodState.currentPose[0]);
+                at.append(clock->nowMs() - start);
+            });
         sim()->pb_fn_MoveTo(90, 0, 0, 0, 0, -45, duration);
         QVERIFY(sim()->pb_fn_IsMoving());
         QCOMPARE(seen.size(), 1); // first step at the start pose, at once
         QCOMPARE(seen[0], 0.0);
-        QVERIFY(completed.wait(int(duration * 2000) + 4000));
-        const qint64 elapsed = clock.elapsed();
+
+        clock->advance(qint64(steps) * periodMs - 1);
+        QCOMPARE(completed.count(), 0);
+        QVERIFY(sim()->pb_fn_IsMoving());
+        QCOMPARE(seen.size(), steps);
+        clock->advance(1);
+        QCOMPARE(completed.count(), 1);
         disconnect(c);
 
-        QCOMPARE(completed.count(), 1);
         QCOMPARE(seen.size(), steps + 1);
-        for (int s = 0; s <= steps; ++s)
-            QVERIFY(std::fabs(seen[s] - 90.0 * s / steps) < 1e-4);
+        for (int s = 0; s <= steps; ++s) {
+            QVERIFY2(std::fabs(seen[s] - 90.0 * s / steps) < 1e-4, qPrintable(QString::number(s)));
+            QCOMPARE(at[s], qint64(s) * periodMs);
+        }
         QCOMPARE(G_HexapodState.currentPose[0], 90.0);
         QCOMPARE(G_HexapodState.currentPose[5], -45.0);
         QVERIFY(!sim()->pb_fn_IsMoving());
-        // steps timers of periodMs each; the event loop only ever adds time.
-        QVERIFY2(elapsed >= qint64(steps) * periodMs - 2, qPrintable(QString::number(elapsed)));
-        // Generous for a loaded machine, still far below a wrong period.
-        QVERIFY2(elapsed < qint64(steps) * periodMs * 2 + 2000,
-                 qPrintable(QString::number(elapsed)));
-        QTest::qWait(60);
-        QCOMPARE(completed.count(), 1);
+        QCOMPARE(clock->pending(), 0);
     }
 
-    // A redraw of 10 ms at every step must not stretch a 1.5 s motion: each
-    // step is due at its time from the start, not a period after the last.
+    // Receivers that take time (the redraw) must not stretch the motion:
+    // step k is due k periods after the start, not a period after the last.
+    // 10 ms receivers: every step is still shown, on time. 40 ms receivers
+    // (a software-drawn 3D view): the motion goes on from the step due, so
+    // it keeps its length, every pose lies on the step grid and the last one
+    // is the target.
+    void slowReceiversDoNotLengthenTheMotion_data()
+    {
+        QTest::addColumn<int>("receiverMs");
+        QTest::addColumn<QVector<int>>("stepsShown");
+        QTest::addColumn<QVector<qint64>>("times");
+        QVector<int> all;
+        QVector<qint64> allTimes;
+        for (int s = 0; s <= 90; ++s) {
+            all << s;
+            allTimes << 16 * s;
+        }
+        QTest::newRow("10 ms") << 10 << all << allTimes;
+        // A step is shown every 40 ms: at 40 n ms the step due is 40 n / 16.
+        QVector<int> skipping;
+        QVector<qint64> skippingTimes;
+        for (int n = 0; n <= 36; ++n) {
+            skipping << (5 * n) / 2;
+            skippingTimes << 40 * n;
+        }
+        QTest::newRow("40 ms") << 40 << skipping << skippingTimes;
+    }
     void slowReceiversDoNotLengthenTheMotion()
     {
-        setPose({0, 0, 0, 0, 0, 0});
-        QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
-        int updates = 0;
-        QMetaObject::Connection c =
-            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&updates] {
-                ++updates;
-                QThread::msleep(10);
-            });
-        QElapsedTimer clock;
-        clock.start();
-        sim()->pb_fn_MoveTo(10, 0, 0, 0, 0, 0, 1.5);
-        QVERIFY(completed.wait(8000));
-        const qint64 elapsed = clock.elapsed();
-        disconnect(c);
-        QCOMPARE(updates, 91); // 90 steps and the start pose, as without the delay
-        // 90 periods of 16 ms are 1440 ms; chained periods would take
-        // 90 x (16 + 10) = 2340 ms.
-        QVERIFY2(elapsed >= 1440 - 2, qPrintable(QString::number(elapsed)));
-        QVERIFY2(elapsed < 1900, qPrintable(QString::number(elapsed)));
-    }
-
-    // Receivers slower than a step (a software-drawn 3D view): the motion
-    // still lasts its time, every pose shown lies on the step grid and the
-    // last one is the target.
-    void verySlowReceiversSkipStepsNotTime()
-    {
-        setPose({0, 0, 0, 0, 0, 0});
+        QFETCH(int, receiverMs);
+        QFETCH(QVector<int>, stepsShown);
+        QFETCH(QVector<qint64>, times);
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
         QVector<double> seen;
+        QVector<qint64> at;
+        qint64 completedAt = -1;
+        const qint64 start = clock->nowMs();
         QMetaObject::Connection c =
-            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&seen] {
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
                 seen.append(G_HexapodState.currentPose[0]);
-                QThread::msleep(40);
+                at.append(clock->nowMs() - start);
+                clock->spend(receiverMs);
             });
-        QElapsedTimer clock;
-        clock.start();
+        QMetaObject::Connection d = connect(sim(), &CL_SimulationMode::pb_sg_MovementCompleted,
+                                            [&] { completedAt = clock->nowMs() - start; });
         sim()->pb_fn_MoveTo(90, 0, 0, 0, 0, 0, 1.5);
-        QVERIFY(completed.wait(10000));
-        const qint64 elapsed = clock.elapsed();
+        clock->runOut(10000);
         disconnect(c);
-        // Chained 16 ms periods after 40 ms receivers: 90 x 56 ms = 5040 ms.
-        QVERIFY2(elapsed < 1440 + 400, qPrintable(QString::number(elapsed)));
-        QVERIFY(seen.size() < 91);
+        disconnect(d);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(at, times);
+        QCOMPARE(seen.size(), stepsShown.size());
+        for (int i = 0; i < seen.size(); ++i) // 90 mm over 90 steps: one step is 1 mm
+            QVERIFY2(std::fabs(seen[i] - stepsShown[i]) < 1e-4, qPrintable(QString::number(i)));
         QCOMPARE(seen.last(), 90.0);
-        for (int i = 0; i < seen.size(); ++i) {
-            QVERIFY(i == 0 || seen[i] > seen[i - 1]);
-            // 90 mm over 90 steps: one step is 1 mm.
-            QVERIFY2(std::fabs(seen[i] - std::round(seen[i])) < 1e-4,
-                     qPrintable(QString::number(seen[i])));
-        }
+        // The end comes after 90 periods of 16 ms and the last receiver;
+        // chained periods would take 90 x (16 + receiver).
+        QCOMPARE(completedAt, 1440 + receiverMs);
     }
 
     void tinyTranslationWithRotationIsAMotion()
@@ -190,7 +214,10 @@ private slots:
         sim()->pb_fn_MoveTo(1e-9f, 0, 0, 0.5f, 0, 0, 0.1);
         QVERIFY(sim()->pb_fn_IsMoving());
         QCOMPARE(completed.count(), 0);
-        QVERIFY(completed.wait(2000));
+        clock->advance(6 * 16 - 1);
+        QCOMPARE(completed.count(), 0);
+        clock->advance(1);
+        QCOMPARE(completed.count(), 1);
         QCOMPARE(G_HexapodState.currentPose[3], 0.5);
     }
 
@@ -198,57 +225,73 @@ private slots:
     {
         QSignalSpy updated(sim(), &CL_SimulationMode::pb_sg_PositionUpdated);
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
-        sim()->pb_fn_MoveTo(100, 0, 0, 0, 0, 0, 1.0);
-        QTest::qWait(200);
-        const int before = updated.count();
+        sim()->pb_fn_MoveTo(100, 0, 0, 0, 0, 0, 1.0); // 60 steps of 16 ms
+        clock->advance(200);                          // steps 0 to 12 shown
+        QCOMPARE(updated.count(), 13);
+        QCOMPARE(G_HexapodState.currentPose[0], 100.0 * 12 / 60);
         sim()->pb_fn_MoveTo(-100, 0, 0, 0, 0, 0, 0.0); // ignored, even a jump
-        QCOMPARE(updated.count(), before);
-        QVERIFY(G_HexapodState.currentPose[0] > 0.0);
+        QCOMPARE(updated.count(), 13);
+        QCOMPARE(G_HexapodState.currentPose[0], 20.0);
 
         // Stop and start again: the new motion starts where the machine is.
         sim()->pb_fn_Stop();
         QVERIFY(!sim()->pb_fn_IsMoving());
-        const double from = G_HexapodState.currentPose[0];
         QVector<double> seen;
+        QVector<qint64> at;
         QMetaObject::Connection c =
-            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated,
-                    [&seen] { seen.append(G_HexapodState.currentPose[1]); });
-        sim()->pb_fn_MoveTo(float(from), 30, 0, 0, 0, 0, 0.5);
+            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
+                seen.append(G_HexapodState.currentPose[1]);
+                at.append(clock->nowMs());
+            });
+        const qint64 restart = clock->nowMs();
+        sim()->pb_fn_MoveTo(20, 30, 0, 0, 0, 0, 0.5); // 30 steps of 16 ms
         QVERIFY(sim()->pb_fn_IsMoving());
-        QVERIFY(completed.wait(3000));
-        QTest::qWait(300); // no second chain may finish later
+        clock->advance(30 * 16 - 1);
+        QCOMPARE(completed.count(), 0);
+        clock->advance(1);
+        QCOMPARE(completed.count(), 1);
+        clock->runOut(); // no second chain may finish later
         disconnect(c);
         QCOMPARE(completed.count(), 1);
         // 30 steps on one chain: the restart's own first step arms nothing and
-        // the old chain's timer shows step 0 once more before going on.
+        // the old chain's timer (due at 208 ms of the old motion) shows step 0
+        // once more, then steps k at k periods from the restart.
         QCOMPARE(seen.size(), 32);
         QCOMPARE(seen[0], 0.0);
+        QCOMPARE(at[0], restart);
         QCOMPARE(seen[1], 0.0);
+        QCOMPARE(at[1], restart + 8);
+        for (int k = 1; k <= 30; ++k) {
+            QVERIFY(std::fabs(seen[k + 1] - k) < 1e-4);
+            QCOMPARE(at[k + 1], restart + 16 * k);
+        }
         QCOMPARE(G_HexapodState.currentPose[1], 30.0);
-        QVERIFY(std::fabs(G_HexapodState.currentPose[0] - from) < 1e-4);
+        QVERIFY(std::fabs(G_HexapodState.currentPose[0] - 20.0) < 1e-4);
     }
 
     void stopThenJumpEndsTheOldChain()
     {
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
         sim()->pb_fn_MoveTo(100, 0, 0, 0, 0, 0, 1.5);
-        QTest::qWait(150);
+        clock->advance(150);
         sim()->pb_fn_Stop();
         sim()->pb_fn_MoveTo(0, 50, 0, 0, 0, 0, 0.0);
         QCOMPARE(completed.count(), 1);
         QCOMPARE(G_HexapodState.currentPose[0], 0.0);
         QCOMPARE(G_HexapodState.currentPose[1], 50.0);
         QSignalSpy updated(sim(), &CL_SimulationMode::pb_sg_PositionUpdated);
-        QTest::qWait(1700); // longer than what was left of the old motion
+        clock->advance(1700); // longer than what was left of the old motion
+        QCOMPARE(clock->pending(), 0);
         QCOMPARE(completed.count(), 1);
         QCOMPARE(updated.count(), 0);
         QCOMPARE(G_HexapodState.currentPose[0], 0.0);
         QCOMPARE(G_HexapodState.currentPose[1], 50.0);
 
-        // The next timed motion still runs normally.
+        // The next timed motion still runs normally: 12 steps of 16 ms.
         sim()->pb_fn_MoveTo(0, 0, 0, 0, 0, 0, 0.2);
-        QVERIFY(completed.wait(2000));
+        clock->advance(12 * 16);
         QCOMPARE(completed.count(), 2);
+        QCOMPARE(updated.count(), 13);
         QCOMPARE(G_HexapodState.currentPose[1], 0.0);
     }
 
@@ -266,7 +309,8 @@ private slots:
         QCOMPARE(completed.count(), 1);
         QVERIFY(!sim()->pb_fn_IsMoving());
         QSignalSpy updated(sim(), &CL_SimulationMode::pb_sg_PositionUpdated);
-        QTest::qWait(300);
+        clock->advance(1500);
+        QCOMPARE(clock->pending(), 0);
         QCOMPARE(updated.count(), 0);
         QCOMPARE(completed.count(), 1);
         QCOMPARE(G_HexapodState.currentPose[0], 1.0);
@@ -276,16 +320,20 @@ private slots:
     void stopJumpThenTimedMoveIsCarriedOn()
     {
         // Stop, jump and a timed motion before the old timer fires: one
-        // chain carries the new motion to its end.
+        // chain carries the new motion to its end, 18 periods after its start.
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
         sim()->pb_fn_MoveTo(100, 0, 0, 0, 0, 0, 1.5);
-        QTest::qWait(100);
+        clock->advance(100);
         sim()->pb_fn_Stop();
         sim()->pb_fn_MoveTo(0, 50, 0, 0, 0, 0, 0.0);
         sim()->pb_fn_MoveTo(0, 0, 20, 0, 0, 0, 0.3);
         QVERIFY(sim()->pb_fn_IsMoving());
-        QVERIFY(completed.wait(3000));
-        QTest::qWait(300);
+        QCOMPARE(clock->pending(), 1);
+        clock->advance(18 * 16 - 1);
+        QCOMPARE(completed.count(), 1);
+        clock->advance(1);
+        QCOMPARE(completed.count(), 2);
+        clock->runOut();
         QCOMPARE(completed.count(), 2);
         QCOMPARE(G_HexapodState.currentPose[1], 0.0);
         QCOMPARE(G_HexapodState.currentPose[2], 20.0);
@@ -303,10 +351,43 @@ private slots:
                     sim()->pb_fn_MoveTo(5, 5, 0, 0, 0, 0, 0.2);
             });
         sim()->pb_fn_MoveTo(5, 0, 0, 0, 0, 0, 0.2);
-        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 3000);
+        clock->advance(12 * 16);
+        QCOMPARE(completed.count(), 1);
+        QVERIFY(sim()->pb_fn_IsMoving());
+        clock->advance(12 * 16);
+        QCOMPARE(completed.count(), 2);
         disconnect(c);
         QVERIFY(!sim()->pb_fn_IsMoving());
         QCOMPARE(G_HexapodState.currentPose[1], 5.0);
+    }
+
+    // On the event loop's real timers, whatever the machine's load: the
+    // motion waits at least its 90 periods, shows only poses of the step
+    // grid in order, ends on the target and completes once.
+    void realTimersKeepTheStepGrid()
+    {
+        clock.reset();
+        QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
+        QVector<double> seen;
+        QMetaObject::Connection c = connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated,
+                                            [&] { seen.append(G_HexapodState.currentPose[0]); });
+        QElapsedTimer wall;
+        wall.start();
+        sim()->pb_fn_MoveTo(90, 0, 0, 0, 0, 0, 1.5);
+        QVERIFY(completed.wait(120000)); // only a hang fails this
+        const qint64 elapsed = wall.elapsed();
+        disconnect(c);
+        QVERIFY2(elapsed >= 90 * 16 - 2, qPrintable(QString::number(elapsed)));
+        QVERIFY(seen.size() >= 2 && seen.size() <= 91);
+        QCOMPARE(seen.first(), 0.0);
+        QCOMPARE(seen.last(), 90.0);
+        for (int i = 0; i < seen.size(); ++i) {
+            QVERIFY(i == 0 || seen[i] > seen[i - 1]);
+            QVERIFY2(std::fabs(seen[i] - std::round(seen[i])) < 1e-4,
+                     qPrintable(QString::number(seen[i])));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!sim()->pb_fn_IsMoving(), 1000);
+        QCOMPARE(completed.count(), 1);
     }
 
     void resetClearsPose()

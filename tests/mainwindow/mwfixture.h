@@ -11,6 +11,7 @@
 #include "gui/cl_guimanager.h"
 #include "gui/ctkrangeslider.h"
 #include "hexdemo.h"
+#include "hextest.h"
 #include "kin_reference.h"
 #include "scene3d/cl_scenemodifier.h"
 
@@ -41,7 +42,7 @@ inline CL_MainWindow *openWindow()
     auto *w = new CL_MainWindow(nullptr);
     QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
     w->show();
-    if (!loaded.wait(20000))
+    if (!loaded.wait(HEX_HANG_MS))
         return nullptr;
     QCoreApplication::processEvents();
     return w;
@@ -55,13 +56,12 @@ inline void type(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-inline bool waitMotionEnd(int ms = 8000)
+// The timeout only fails a hang: a motion lasts its time however slow the
+// machine is.
+inline bool waitMotionEnd(int ms = 60000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return !CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving();
+    return QTest::qWaitFor(
+        [] { return !CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving(); }, ms);
 }
 
 // The equivalent of an angle nearest a reference, written from its

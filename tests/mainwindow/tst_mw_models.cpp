@@ -102,7 +102,7 @@ class TestModels : public QObject
     bool waitLoaded()
     {
         QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
-        return loaded.wait(10000);
+        return loaded.wait(HEX_HANG_MS);
     }
 
 private slots:
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(bytesOf(installed("TAKI.vqm")), bytesOf(source));
         QCOMPARE(comboTexts(), (QStringList{"VEKO", "TAKI"}));
         QCOMPARE(combo()->currentText(), QStringLiteral("TAKI"));
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(HEX_HANG_MS));
         QCOMPARE(G_Project.Model, QStringLiteral("TAKI"));
         QVERIFY(!w->modelLoading);
         // Tx limit 0.0125 m: 12.5 mm, one decimal; the slider runs over it.

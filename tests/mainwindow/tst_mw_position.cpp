@@ -2,6 +2,7 @@
 // model: typed poses and their verdict, rotations, travel ranges, double
 // click, reset, drag and release, the sequence's entry points.
 #include "gui/cl_popupmanager.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 #include "mwfixture.h"
 #include "sequence/cl_subwin_sequence.h"
@@ -61,6 +62,20 @@ class TestPositionController : public QObject
     {
         for (int i = 0; i < 6; ++i)
             pose[i] = float(w->commandWidget->pb_fn_GetValue(i));
+    }
+    // A stop leaves the stopped motion's chain alive until its next step. A
+    // short motion run to its end takes that chain over and ends it, so that
+    // a test clock put in afterwards drives the only chain there is.
+    bool endLeftoverChain()
+    {
+        CL_SimulationMode *m = CL_SimulationMode::pb_fn_GetInstance();
+        QSignalSpy completed(m, &CL_SimulationMode::pb_sg_MovementCompleted);
+        const double *p = G_HexapodState.currentPose;
+        m->pb_fn_MoveTo(float(p[0] + 0.5), float(p[1]), float(p[2]), float(p[3]), float(p[4]),
+                        float(p[5]), 0.05);
+        if (!completed.wait(60000)) // only a hang fails this
+            return false;
+        return commandPose({0, 0, 0, 0, 0, 0});
     }
     void setMass(double kg)
     {
@@ -172,7 +187,7 @@ private slots:
         QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
 
         if (valid) {
-            QVERIFY(completed.wait(8000));
+            QVERIFY(completed.wait(HEX_HANG_MS));
             QCOMPARE(float(G_HexapodState.currentPose[axis]), text.toFloat());
         } else {
             QVERIFY(!CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
@@ -324,7 +339,7 @@ private slots:
             QCOMPARE(cmd(i)->text(), QStringLiteral("0.000"));
             QCOMPARE(row(i)->valueEdit->text(), QStringLiteral("0.0"));
         }
-        QVERIFY(completed.wait(8000));
+        QVERIFY(completed.wait(HEX_HANG_MS));
         QCOMPARE(completed.count(), 1);
         for (int i = 0; i < 6; ++i)
             QCOMPARE(G_HexapodState.currentPose[i], 0.0);
@@ -335,9 +350,12 @@ private slots:
     void dragThenRelease()
     {
         ctkRangeSlider *slider = row(0)->rangeSlider;
-        QTest::qWait(60);
+        QVERIFY(endLeftoverChain());
+        HexManualClock clock;
+        clock.advance(51);
         slider->setValue(12000);
         QCOMPARE(cmd(0)->text(), QStringLiteral("12.000"));
+        clock.advance(50);
         slider->setValue(15000); // within 50 ms of the last: dropped for now
         QCOMPARE(cmd(0)->text(), QStringLiteral("12.000"));
         QVERIFY(mw::showsIcon(w->ui->label_isvalid, "Ok_22px"));
@@ -349,8 +367,11 @@ private slots:
         const float pose[6] = {15, 0, 0, 0, 0, 0};
         const double home[6] = {0, 0, 0, 0, 0, 0};
         QCOMPARE(rangeTexts(), mw::referenceRangeTexts(pose, home));
-        QVERIFY(mw::waitMotionEnd());
-        QCOMPARE(G_HexapodState.currentPose[0], 15.0);
+        clock.runOut();
+        QVERIFY(!CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
+        // The motion to 12 had gone three steps: the one to 15 starts there,
+        // in single precision.
+        QCOMPARE(float(G_HexapodState.currentPose[0]), 15.0f);
         QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
     }
 
@@ -401,7 +422,7 @@ private slots:
                              &CL_SimulationMode::pb_sg_MovementCompleted);
         w->pb_fn_SetPositionValues(values);
         if (accepted) {
-            QVERIFY(completed.wait(8000));
+            QVERIFY(completed.wait(HEX_HANG_MS));
             for (int i = 0; i < 6; ++i)
                 QCOMPARE(G_HexapodState.currentPose[i], values.at(i).toDouble());
             QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
@@ -425,29 +446,66 @@ private slots:
         QVERIFY(w->ui->stackedWidget_positioning->isEnabled());
         QVERIFY(w->ui->comboBox_model->isEnabled());
 
-        // The model row stays locked while the machine moves.
-        mw::type(cmd(1), "6");
-        QTest::qWait(250);
-        QVERIFY(CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
-        QVERIFY(!w->ui->comboBox_model->isEnabled());
-        QVERIFY(w->ui->stackedWidget_positioning->isEnabled());
-        QVERIFY(mw::waitMotionEnd());
-        QVERIFY(w->ui->comboBox_model->isEnabled());
-    }
-
-    // A new command during a motion starts again from where the machine is.
-    void commandDuringMotion()
-    {
+        // The model row stays locked while the machine moves: up to the
+        // motion's last step, 90 periods of 16 ms on.
+        QVERIFY(endLeftoverChain());
+        HexManualClock clock;
         QSignalSpy completed(CL_SimulationMode::pb_fn_GetInstance(),
                              &CL_SimulationMode::pb_sg_MovementCompleted);
-        mw::type(cmd(0), "20");
-        QTest::qWait(500);
-        const double midway = G_HexapodState.currentPose[0];
-        QVERIFY(midway > 0 && midway < 20);
-        mw::type(cmd(0), "-10");
-        QVERIFY(completed.wait(8000));
+        mw::type(cmd(1), "6");
+        for (qint64 t : {0, 250, 1439 - 250}) {
+            clock.advance(t);
+            QVERIFY(CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
+            QVERIFY(!w->ui->comboBox_model->isEnabled());
+            QVERIFY(w->ui->stackedWidget_positioning->isEnabled());
+        }
+        clock.advance(1);
         QCOMPARE(completed.count(), 1);
+        QVERIFY(!CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
+        QTRY_VERIFY(w->ui->comboBox_model->isEnabled());
+    }
+
+    // A new command during a motion starts again from where the machine is,
+    // and takes its whole time from there.
+    void commandDuringMotion()
+    {
+        QVERIFY(endLeftoverChain());
+        HexManualClock clock;
+        CL_SimulationMode *motion = CL_SimulationMode::pb_fn_GetInstance();
+        QSignalSpy completed(motion, &CL_SimulationMode::pb_sg_MovementCompleted);
+        QVector<double> seen;
+        QMetaObject::Connection c = connect(motion, &CL_SimulationMode::pb_sg_PositionUpdated,
+                                            [&] { seen << G_HexapodState.currentPose[0]; });
+        mw::type(cmd(0), "20");
+        QVERIFY(motion->pb_fn_IsMoving());
+        // 1.5 s: 90 steps of 16 ms. At 500 ms step 31 is the last shown.
+        clock.advance(500);
+        QCOMPARE(seen.size(), 32);
+        const double midway = G_HexapodState.currentPose[0];
+        QVERIFY(std::fabs(midway - 20.0 * 31 / 90) < 1e-4);
+        seen.clear();
+        mw::type(cmd(0), "-10");
+        QCOMPARE(completed.count(), 0);
+        clock.advance(1440 - 1);
+        QCOMPARE(completed.count(), 0);
+        QVERIFY(motion->pb_fn_IsMoving());
+        clock.advance(1);
+        QCOMPARE(completed.count(), 1);
+        disconnect(c);
         QCOMPARE(float(G_HexapodState.currentPose[0]), -10.0f);
+        // Every pose of the new motion lies on its grid of 90 steps from the
+        // midway pose, in order.
+        QVERIFY(seen.size() >= 91);
+        double lastK = 0;
+        for (double x : seen) {
+            const double k = (x - midway) / (-10.0 - midway) * 90.0;
+            QVERIFY2(std::fabs(k - std::round(k)) < 1e-3 && k >= lastK - 1e-3,
+                     qPrintable(QString::number(k)));
+            lastK = k;
+        }
+        QCOMPARE(std::round(lastK), 90.0);
+        clock.runOut();
+        QCOMPARE(completed.count(), 1);
     }
 };
 

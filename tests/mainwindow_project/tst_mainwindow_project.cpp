@@ -159,7 +159,7 @@ class TestMainWindow : public QObject
     // kept has been put back (100 ms after the load).
     bool waitForModel()
     {
-        if (!QTest::qWaitFor([this]() { return w->projectState == PROJECT_SAVED; }, 20000))
+        if (!QTest::qWaitFor([this]() { return w->projectState == PROJECT_SAVED; }, HEX_HANG_MS))
             return false;
         QTest::qWait(300);
         return true;

@@ -84,7 +84,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             // Started project applied and its model loaded: the focus is where
             // the load leaves it.
-            QTRY_COMPARE_WITH_TIMEOUT(window.projectState, int(PROJECT_SAVED), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(window.projectState, int(PROJECT_SAVED), HEX_HANG_MS);
             QTest::qWait(300);
             QLineEdit *tx =
                 window.findChild<CL_customPositionWidget *>()->pb_fn_GetLineEdits().at(0);

@@ -3,6 +3,7 @@
 // by hand: camera at (0, -10, 0) looking at the origin with Z up, so its own
 // X axis is world +X and its own Y axis is world +Z.
 #include "core/projectrecord.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 #include "scene3d/cl_cameracontroller.h"
 
@@ -196,6 +197,7 @@ private slots:
 
     void twoButtonZoomRestartsTimer()
     {
+        HexManualClock clock;
         Qt3DCore::QEntity root;
         auto *controller = new CL_CameraController(&root);
         auto *camera = new Qt3DRender::QCamera(&root);
@@ -205,11 +207,17 @@ private slots:
         const auto drag = input(true, true, false, false, 0, 0.3f, 0, 0, 0);
         // The controller's own timer: the first request needs 31 ms after
         // construction, the next another 31 ms after that.
-        QTest::qWait(40);
+        clock.advance(30);
+        controller->pb_fn_Step(drag, 0.016f);
+        QCOMPARE(zoomSpy.count(), 0);
+        clock.advance(1);
         controller->pb_fn_Step(drag, 0.016f);
         controller->pb_fn_Step(drag, 0.016f);
         QCOMPARE(zoomSpy.count(), 1);
-        QTest::qWait(40);
+        clock.advance(30);
+        controller->pb_fn_Step(drag, 0.016f);
+        QCOMPARE(zoomSpy.count(), 1);
+        clock.advance(1);
         controller->pb_fn_Step(drag, 0.016f);
         QCOMPARE(zoomSpy.count(), 2);
     }

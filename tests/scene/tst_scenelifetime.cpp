@@ -60,7 +60,7 @@ private slots:
         QSignalSpy loaded(modifier.data(), &CL_SceneModifier::pb_sg_ModelLoaded);
         if (loadFirst) {
             modifier->pb_fn_LoadModel("VEKO", true);
-            QVERIFY(loaded.wait(5000));
+            QVERIFY(loaded.wait(HEX_HANG_MS));
             loaded.clear();
         } else {
             modifier->pb_fn_LoadModel("VEKO", true);
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.window));
         QSignalSpy loaded(view.modifier, &CL_SceneModifier::pb_sg_ModelLoaded);
         view.modifier->pb_fn_LoadModel("VEKO", true);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(HEX_HANG_MS));
         QVERIFY(view.modifier->modelLoaded);
     }
 };

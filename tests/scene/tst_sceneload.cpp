@@ -513,7 +513,7 @@ private slots:
         scenetest::flushDeletes();
         sm->pb_fn_LoadModel("VEKO", false);
         QVERIFY(sm->currentModel == nullptr);
-        QVERIFY(loaded.wait(3000));
+        QVERIFY(loaded.wait(HEX_HANG_MS));
         QTest::qWait(250);
         scenetest::flushDeletes();
         QCOMPARE(loaded.count(), 1);

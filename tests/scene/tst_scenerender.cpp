@@ -66,7 +66,7 @@ private slots:
         sm.pb_fn_BuildModelList();
         QSignalSpy loaded(&sm, &CL_SceneModifier::pb_sg_ModelLoaded);
         sm.pb_fn_LoadModel("VEKO", true);
-        QVERIFY(loaded.wait(3000));
+        QVERIFY(loaded.wait(HEX_HANG_MS));
         sm.pb_fn_MoveHexapod(0, 0, 0, 0, 0, 0, false);
         ST_KINEMATIC_RESULT valid;
         sm.pb_fn_SetActuatorsColor(valid);
@@ -85,7 +85,7 @@ private slots:
             sm.hexapod->actuators.at(0).first->mesh, sm.hexapod->actuators.at(0).second->mesh};
         for (Qt3DRender::QMesh *mesh : meshes) {
             QVERIFY(mesh);
-            QTRY_COMPARE_WITH_TIMEOUT(mesh->status(), Qt3DRender::QMesh::Ready, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(mesh->status(), Qt3DRender::QMesh::Ready, HEX_HANG_MS);
         }
 
         // The capture node goes on top of the window's frame graph.

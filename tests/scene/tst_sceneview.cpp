@@ -367,7 +367,7 @@ private slots:
         QVERIFY(sm->turntableRunning);
 
         // The real timer turns it too.
-        QTRY_VERIFY_WITH_TIMEOUT(sm->turntableAngle > 0.5f, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(sm->turntableAngle > 0.5f, HEX_HANG_MS);
 
         // Restarting picks up the transform's angle.
         sm->pb_sl_Start_HexapodRotation();

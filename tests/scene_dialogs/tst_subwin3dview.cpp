@@ -139,7 +139,7 @@ private slots:
                  qPrintable(scene->modelFiles.join(',')));
         QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);
         scene->pb_fn_LoadModel(QStringLiteral("VEKO"), true);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(HEX_HANG_MS));
         QVERIFY(scene->modelLoaded);
         QVERIFY(!scene->wiredModel);
         // As the main window does once the model is ready: the zero pose.
@@ -150,7 +150,14 @@ private slots:
         dock->ui->tbtn_CubeMiddle->click();
         // Meshes load on the render side; give them a few frames.
         QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT((image = grabView(), drawnShare(image) > 0.05), 15000);
+        // One grab per try, kept once it shows enough: a later grab between
+        // two frames may not.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                image = grabView();
+                return drawnShare(image) > 0.05;
+            },
+            HEX_HANG_MS));
 
         // The machine's own colours where it is drawn: a frame holding only
         // the grid or the overlay texts has none of them.
@@ -161,9 +168,8 @@ private slots:
             // About a third of what the machine covers there.
             return blue > 8000 && grey > 3000;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(machineDrawn(),
-                                  qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)),
-                                  15000);
+        QVERIFY2(QTest::qWaitFor(machineDrawn, HEX_HANG_MS),
+                 qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)));
         saveArtifact(image, QStringLiteral("subwin3dview_default.png"));
 
         // The machine itself makes the picture, not just the overlay texts.
@@ -203,7 +209,12 @@ private slots:
         if (button != QLatin1String("tbtn_CubeMiddle")) {
             // The picture follows the camera.
             QImage after;
-            QTRY_VERIFY_WITH_TIMEOUT((after = grabView(), after != before), 5000);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    after = grabView();
+                    return after != before;
+                },
+                HEX_HANG_MS));
             saveArtifact(after, QStringLiteral("subwin3dview_%1.png")
                                     .arg(QString::fromUtf8(QTest::currentDataTag())));
         }
@@ -236,7 +247,7 @@ private slots:
         QVERIFY(rotate->isChecked());
         QVERIFY(scene->turntableRunning);
         const float start = scene->turntableAngle;
-        QTRY_VERIFY_WITH_TIMEOUT(scene->turntableAngle > start + 0.5f, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene->turntableAngle > start + 0.5f, HEX_HANG_MS);
         QTest::mouseClick(rotate, Qt::LeftButton);
         QVERIFY(!rotate->isChecked());
         QVERIFY(!scene->turntableRunning);

@@ -5,6 +5,7 @@
 #include "core/appconfig.h"
 #include "core/cl_kinematiccalcul.h"
 #include "core/cl_simulationmode.h"
+#include "core/hexclock.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
@@ -13,7 +14,6 @@
 #include "sequence/cl_sequencehost.h"
 #include "sequence/cl_subwin_sequence.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QMessageBox>
@@ -137,8 +137,7 @@ public:
     QList<QVector<float>> checked;
     // Runs at every check, after the pose was recorded.
     std::function<void()> onCheck;
-    QList<qint64> moveTimes; // ms of each pb_fn_SetPositionValues on the clock below
-    QElapsedTimer clock;
+    QList<qint64> moveTimes; // program clock at each pb_fn_SetPositionValues
     QList<QStringList> moved;
     QList<int> progress;
     int applied = 0;
@@ -159,7 +158,7 @@ public:
     void pb_fn_SetPositionValues(const QStringList &values) override
     {
         moved << values;
-        moveTimes << (clock.isValid() ? clock.elapsed() : 0);
+        moveTimes << HexClock::current().nowMs();
         QVector<float> pose;
         for (const QString &v : values)
             pose << v.toFloat();

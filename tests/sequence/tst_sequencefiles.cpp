@@ -1,6 +1,7 @@
 // Sequence files: title, New / Open / Save with their questions, autosave
 // and its restore at the next start.
 #include "gui/cl_generic.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 #include "sequencetest.h"
 
@@ -266,27 +267,35 @@ void TestSequenceFiles::expertFileKeepsItsConfigurations()
 
 void TestSequenceFiles::autosaveLoop()
 {
+    HexManualClock clock;
     CL_SubWin_Sequence dock(nullptr);
     dock.pb_sl_InsertSequence("1 2 3 4 5 6", true);
     QVERIFY(QFile::remove(autosaveFile()));
-    // Hidden: nothing is written.
-    QTest::qWait(50);
+    // Hidden: nothing is written, no loop runs.
+    QCOMPARE(clock.pending(), 0);
+    clock.advance(10000);
     QVERIFY(!QFile::exists(autosaveFile()));
     // Written at the first show, readable by others.
     dock.show();
     QCOMPARE(readFileBytes(autosaveFile()), QByteArray("1\t2\t3\t4\t5\t6"));
     // rw-r--r-- (owner, group, others)
     QCOMPARE(int(QFileInfo(autosaveFile()).permissions()) & 0x7077, 0x6044);
-    // Without an edit the next tick writes nothing.
+    // Without an edit the next tick, 5 s on, writes nothing.
     QVERIFY(QFile::remove(autosaveFile()));
-    QTest::qWait(5300);
+    QCOMPARE(clock.untilNext(), qint64(5000));
+    clock.advance(5000);
     QVERIFY(!QFile::exists(autosaveFile()));
-    // After an edit the file is rewritten within the period.
+    // After an edit the file is rewritten at the next tick.
     A::addRow(dock, {"7", "7", "7", "7", "7", "7"});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(autosaveFile()), 5300);
+    clock.advance(4999);
+    QVERIFY(!QFile::exists(autosaveFile()));
+    clock.advance(1);
     QCOMPARE(readFileBytes(autosaveFile()), QByteArray("1\t2\t3\t4\t5\t6\r\n7\t7\t7\t7\t7\t7"));
-    // The main window's last call after the dock was hidden.
+    // Hidden, the loop ends at its next tick.
     dock.hide();
+    clock.advance(5000);
+    QCOMPARE(clock.pending(), 0);
+    // The main window's last call after the dock was hidden.
     A::addRow(dock, {"8"});
     dock.pb_fn_Autosave();
     QVERIFY(readFileBytes(autosaveFile()).endsWith("\r\n8\t0\t0\t0\t0\t0"));

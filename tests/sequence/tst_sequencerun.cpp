@@ -3,11 +3,14 @@
 #include "core/projectrecord.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 #include "sequencetest.h"
 
 #include <QHeaderView>
 #include <QPushButton>
+
+#include <climits>
 
 using A = TestSequenceAccess;
 
@@ -107,6 +110,7 @@ private slots:
     void startRowQuestion_data();
     void startRowQuestion();
     void startUnvalidated();
+    void pausesAreTimed_data();
     void pausesAreTimed();
     void hugePauseIsClamped();
     void stopPlayback();
@@ -347,36 +351,69 @@ void TestSequenceRun::startUnvalidated()
     QVERIFY(b.host.moved.isEmpty());
 }
 
+void TestSequenceRun::pausesAreTimed_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("0.25 s") << 0.25 << qint64(250);
+    QTest::newRow("0.2999 s, truncated") << 0.2999 << qint64(299);
+    QTest::newRow("2.5 s, coarse") << 2.5 << qint64(2500);
+    QTest::newRow("below 1 ms") << 0.0004 << qint64(0);
+    QTest::newRow("none") << 0.0 << qint64(0);
+}
+
 void TestSequenceRun::pausesAreTimed()
 {
+    QFETCH(double, seconds);
+    QFETCH(qint64, ms);
     Bench b(3);
-    G_Project.Sequence_PauseDuration = 0.25;
+    G_Project.Sequence_PauseDuration = seconds;
     b.host.completion = FakeHost::AT_ONCE;
     b.validateAndWait();
-    b.host.clock.start();
+    HexManualClock clock;
+    const qint64 t0 = clock.nowMs();
     A::start(b.dock);
-    QTRY_COMPARE_WITH_TIMEOUT(int(b.dock.state), int(SEQ_IDLE), 3000);
-    QCOMPARE(b.host.moveTimes.size(), 3);
-    for (int i = 1; i < 3; ++i) {
-        const qint64 gap = b.host.moveTimes[i] - b.host.moveTimes[i - 1];
-        QVERIFY2(gap >= 240 && gap < 400, qPrintable(QString::number(gap)));
+    QCOMPARE(movedRows(b.host), QList<int>{0}); // the first row goes out without a pause
+    QCOMPARE(int(b.dock.state), int(SEQ_PLAYING));
+    if (ms == 0) {
+        // Even no pause waits for a turn of the event loop.
+        QCOMPARE(clock.pending(), 1);
+        clock.advance(0);
     }
+    for (int row = 1; row < 3 && ms > 0; ++row) {
+        clock.advance(ms - 1);
+        QCOMPARE(b.host.moved.size(), row);
+        QCOMPARE(int(b.dock.state), int(SEQ_PLAYING));
+        clock.advance(1);
+        QCOMPARE(b.host.moved.size(), row + 1);
+    }
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2}));
+    QCOMPARE(b.host.moveTimes, (QList<qint64>{t0, t0 + ms, t0 + 2 * ms}));
+    QCOMPARE(clock.pending(), 0);
 }
 
 void TestSequenceRun::hugePauseIsClamped()
 {
-    Bench b(2);
+    Bench b(3);
     b.host.completion = FakeHost::AT_ONCE;
     b.validateAndWait();
     G_Project.Sequence_PauseDuration = 1e9; // 1e12 ms does not fit an int
+    HexManualClock clock;
     A::start(b.dock);
-    QTest::qWait(100);
+    // The pause is the longest an int of milliseconds holds.
+    clock.advance(INT_MAX - 1);
     QCOMPARE(movedRows(b.host), QList<int>{0});
     QCOMPARE(int(b.dock.state), int(SEQ_PLAYING));
+    clock.advance(1);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1}));
+    // Stopped during the next one.
     PopUps popUps;
     popUps.queue << QMessageBox::Yes;
     A::start(b.dock);
     QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    clock.runOut(qint64(INT_MAX) + 1);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1}));
 }
 
 void TestSequenceRun::stopPlayback()
@@ -385,6 +422,7 @@ void TestSequenceRun::stopPlayback()
     G_Project.Sequence_PauseDuration = 0.2;
     b.host.completion = FakeHost::AT_ONCE;
     b.validateAndWait();
+    HexManualClock clock;
     A::start(b.dock);
     PopUps popUps;
     popUps.queue << QMessageBox::No;
@@ -395,8 +433,10 @@ void TestSequenceRun::stopPlayback()
     QCOMPARE(popUps.texts.last(), QString("Do you really want to stop the sequence procedure?"));
     QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(b.host.progress.last(), 100);
-    QTest::qWait(300);
+    clock.advance(300); // the pause ends and finds the playback stopped
+    QCOMPARE(clock.pending(), 0);
     QCOMPARE(movedRows(b.host), QList<int>{0});
+    QCOMPARE(b.host.progress.last(), 100);
 }
 
 void TestSequenceRun::stopThenStartIgnoresOldPause()
@@ -405,6 +445,7 @@ void TestSequenceRun::stopThenStartIgnoresOldPause()
     G_Project.Sequence_PauseDuration = 0.2;
     b.host.completion = FakeHost::NEVER; // motions end when the test says so
     b.validateAndWait();
+    HexManualClock clock;
     PopUps popUps;
     A::start(b.dock);
     FakeHost::complete(); // row 0 reached: the first pause runs
@@ -413,12 +454,17 @@ void TestSequenceRun::stopThenStartIgnoresOldPause()
     A::start(b.dock); // and start again: row 0 moves
     QCOMPARE(movedRows(b.host), (QList<int>{0, 0}));
     // The old pause ends while the new run's first motion is under way.
-    QTest::qWait(350);
+    clock.advance(350);
+    QCOMPARE(clock.pending(), 0);
     QCOMPARE(movedRows(b.host), (QList<int>{0, 0}));
     for (int row = 1; row <= 3; ++row) {
         FakeHost::complete();
-        if (row < 3)
-            QTRY_COMPARE(b.host.moved.size(), 2 + row);
+        if (row < 3) {
+            clock.advance(199);
+            QCOMPARE(b.host.moved.size(), 1 + row);
+            clock.advance(1);
+            QCOMPARE(b.host.moved.size(), 2 + row);
+        }
     }
     QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(movedRows(b.host), (QList<int>{0, 0, 1, 2}));
@@ -445,12 +491,19 @@ void TestSequenceRun::strayCompletionDuringPause()
     G_Project.Sequence_PauseDuration = 0.2;
     b.host.completion = FakeHost::AT_ONCE;
     b.validateAndWait();
+    HexManualClock clock;
     A::start(b.dock);
     FakeHost::complete(); // not the end of a motion this dock asked for
-    QTest::qWait(100);
+    // Neither a second pause nor a shorter one.
+    QCOMPARE(clock.pending(), 1);
+    clock.advance(199);
     QCOMPARE(movedRows(b.host), QList<int>{0});
-    QTRY_COMPARE_WITH_TIMEOUT(int(b.dock.state), int(SEQ_IDLE), 3000);
+    clock.advance(1);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1}));
+    clock.advance(200);
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(movedRows(b.host), (QList<int>{0, 1, 2}));
+    QCOMPARE(clock.pending(), 0);
 }
 
 void TestSequenceRun::tableReplacedDuringPlayback()
@@ -459,10 +512,12 @@ void TestSequenceRun::tableReplacedDuringPlayback()
     G_Project.Sequence_PauseDuration = 0.1;
     b.host.completion = FakeHost::AT_ONCE;
     b.validateAndWait();
+    HexManualClock clock;
     A::start(b.dock);
     // A project applied meanwhile brings a one-row table.
     b.dock.pb_sl_InsertSequence("5 0 0 0 0 0", true);
-    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    clock.advance(100);
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
     QCOMPARE(movedRows(b.host), QList<int>{0});
     QCOMPARE(b.host.progress.last(), 100);
 }

@@ -459,7 +459,7 @@ private slots:
             Generator::type(g.minEdit(0), "5");
             QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);
             scene->pb_fn_LoadModel(QStringLiteral("VEKO"), false);
-            QVERIFY(loaded.wait(5000));
+            QVERIFY(loaded.wait(HEX_HANG_MS));
 
             // The demo model: 0.03 m, 0.03 m, 0.02 m, 0.2617993878 rad (15 deg) twice
             // and 0.3490658504 rad (20 deg), shown in µm and mdeg.

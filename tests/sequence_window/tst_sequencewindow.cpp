@@ -22,13 +22,10 @@ namespace {
 const QColor kGreen(116, 182, 121);
 const QColor kRed(255, 100, 100);
 
-bool waitIdle(CL_SubWin_Sequence *dock, int ms)
+// The timeout only fails a hang.
+bool waitIdle(CL_SubWin_Sequence *dock, int ms = 120000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (dock->state != SEQ_IDLE && t.elapsed() < ms)
-        QTest::qWait(5);
-    return dock->state == SEQ_IDLE;
+    return QTest::qWaitFor([dock] { return dock->state == SEQ_IDLE; }, ms);
 }
 
 } // namespace
@@ -152,7 +149,7 @@ private slots:
         dock->ui.pushButton_Validate->click();
         QCOMPARE(dock->state, SEQ_VALIDATING);
         QVERIFY(controlsLocked());
-        QVERIFY(waitIdle(dock, 10000));
+        QVERIFY(waitIdle(dock));
         QVERIFY(controlsEnabled());
 
         for (int r = 0; r < int(std::size(rows)); ++r) {
@@ -168,9 +165,11 @@ private slots:
         QVERIFY(popups->texts.isEmpty());
     }
 
-    // Three rows, pause 0.5 s: three moves of 1.5 s and two pauses between
-    // them, about 5.5 s; the pauses are timed from a motion's end to the
-    // next motion's first step, so a loaded machine cannot hide a missing one.
+    // Three rows, pause 0.5 s, on the real timers: every row reached in
+    // order, each motion on its step grid, each pause at least its length
+    // from a motion's end to the next motion's first step, the first row
+    // sent at Start and the run over at the last row's end. How long the
+    // steps and the redraws take on a loaded machine changes none of it.
     void playbackMovesEveryRowWithPausesBetween()
     {
         const QList<QVector<double>> rows = {
@@ -178,35 +177,45 @@ private slots:
         dock->pb_sl_InsertSequence("6\t0\t0\t0\t0\t0\n6\t6\t0\t0\t0\t0\n0\t6\t3\t0\t0\t4", true);
         setPause(0.5);
         QCOMPARE(G_Project.Sequence_PauseDuration, 0.5);
-        QVERIFY(!samePose(currentPose(), rows.first()));
+        const QVector<double> home = currentPose();
+        QVERIFY(!samePose(home, rows.first()));
 
         dock->ui.pushButton_Validate->click();
-        QVERIFY(waitIdle(dock, 10000));
+        QVERIFY(waitIdle(dock));
         QVERIFY(A::allRowsValid(*dock));
 
         CL_SimulationMode *motion = CL_SimulationMode::pb_fn_GetInstance();
         QElapsedTimer clock;
         QList<qint64> starts, ends;
         QList<QVector<double>> reached;
+        QList<QList<QVector<double>>> shown; // poses of each motion
+        QList<int> stateAtEnd;
         bool moving = false;
         QMetaObject::Connection c1 =
             connect(motion, &CL_SimulationMode::pb_sg_PositionUpdated, this, [&] {
                 if (!moving && motion->pb_fn_IsMoving()) {
                     moving = true;
                     starts << clock.elapsed();
+                    shown << QList<QVector<double>>();
                 }
+                if (moving)
+                    shown.last() << currentPose();
             });
+        // Connected after the dock: it has taken the end of each motion when
+        // this runs.
         QMetaObject::Connection c2 =
             connect(motion, &CL_SimulationMode::pb_sg_MovementCompleted, this, [&] {
                 moving = false;
                 ends << clock.elapsed();
                 reached << currentPose();
+                stateAtEnd << int(dock->state);
             });
         clock.start();
         dock->ui.pushButton_Start->click();
         QCOMPARE(dock->state, SEQ_PLAYING);
+        QCOMPARE(starts.size(), 1); // no wait before the first row
         QVERIFY(controlsLocked());
-        const bool ended = waitIdle(dock, 20000);
+        const bool ended = waitIdle(dock);
         const qint64 total = clock.elapsed();
         disconnect(c1);
         disconnect(c2);
@@ -216,32 +225,43 @@ private slots:
 
         QCOMPARE(reached.size(), 3);
         QCOMPARE(starts.size(), 3);
-        for (int i = 0; i < 3; ++i)
-            QVERIFY2(samePose(reached[i], rows[i]), qPrintable(QString("row %1").arg(i)));
-        qint64 moves = 0;
+        // No pause after the last row: the run ends with its motion.
+        QCOMPARE(stateAtEnd, (QList<int>{SEQ_PLAYING, SEQ_PLAYING, SEQ_IDLE}));
         for (int i = 0; i < 3; ++i) {
-            // 90 steps of 16 ms: a move never ends much before 1.5 s.
+            QVERIFY2(samePose(reached[i], rows[i]), qPrintable(QString("row %1").arg(i)));
+            // Every pose shown is start + k / 90 of the way, k rising.
+            const QVector<double> &from = i == 0 ? home : rows[i - 1];
+            double lastK = -1;
+            for (const QVector<double> &p : shown[i]) {
+                double k = -1;
+                for (int c = 0; c < 6; ++c) {
+                    const double d = rows[i][c] - from[c];
+                    if (std::fabs(d) < 1e-9) {
+                        QVERIFY(std::fabs(p[c] - from[c]) < 1e-4);
+                        continue;
+                    }
+                    const double kc = (p[c] - from[c]) / d * 90.0;
+                    if (k < 0)
+                        k = kc;
+                    QVERIFY2(std::fabs(kc - k) < 1e-3 && std::fabs(kc - std::round(kc)) < 1e-3,
+                             qPrintable(QString("row %1: step %2").arg(i).arg(kc)));
+                }
+                QVERIFY(k >= lastK);
+                lastK = k;
+            }
+            QCOMPARE(std::round(lastK), 90.0);
+            // 90 steps of 16 ms.
             const qint64 move = ends[i] - starts[i];
-            moves += move;
-            QVERIFY2(move >= 1350 && move <= 2200,
-                     qPrintable(QString("move %1: %2 ms").arg(i).arg(move)));
+            QVERIFY2(move >= 90 * 16 - 2, qPrintable(QString("move %1: %2 ms").arg(i).arg(move)));
         }
         for (int i = 1; i < 3; ++i) {
             const qint64 pause = starts[i] - ends[i - 1];
-            QVERIFY2(pause >= 480 && pause < 1000,
-                     qPrintable(QString("pause %1: %2 ms").arg(i).arg(pause)));
+            QVERIFY2(pause >= 500 - 2, qPrintable(QString("pause %1: %2 ms").arg(i).arg(pause)));
         }
         qInfo("playback: %lld ms (moves %lld, %lld, %lld ms; pauses %lld, %lld ms)", total,
               ends[0] - starts[0], ends[1] - starts[1], ends[2] - starts[2], starts[1] - ends[0],
               starts[2] - ends[1]);
-        // The run is its moves and two pauses, nothing more: no pause after
-        // the last row, no wait before the first.
-        QVERIFY2(total >= moves + 960 && total <= moves + 1600,
-                 qPrintable(QString("%1 ms for moves of %2 ms").arg(total).arg(moves)));
-        // Three 1.5 s moves (90 steps of 16 ms) and two 0.5 s pauses: about
-        // 5.3 s; the motion keeps its length however slow the 3D view draws,
-        // so the upper bound only allows for a loaded machine.
-        QVERIFY2(total >= 5100 && total <= 8000, qPrintable(QString::number(total)));
+        QVERIFY2(total >= 3 * (90 * 16 - 2) + 2 * (500 - 2), qPrintable(QString::number(total)));
     }
 
     // "Add values to sequence" of the command editor's context menu adds the

@@ -7,6 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+// A wait for a condition ends as soon as it holds; its timeout only fails a
+// hang, so it is long enough for a machine busy on every core.
+#define HEX_HANG_MS 60000
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), HEX_HANG_MS)
+#define QTRY_VERIFY2(expr, messageExpression)                                                      \
+    QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), HEX_HANG_MS)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), HEX_HANG_MS)
+
 // The program's globals resolve the data folder before main() runs; a test
 // started without its own data folder would write into the user's one.
 inline void hexRequireTestDataFolder()

@@ -332,7 +332,7 @@ struct Run
     }
 
     // Waits until cond holds or the program has ended.
-    bool waitFor(const std::function<bool()> &cond, int ms = 20000)
+    bool waitFor(const std::function<bool()> &cond, int ms = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -340,11 +340,11 @@ struct Run
             QTest::qWait(50);
         return cond();
     }
-    bool waitForText(const QString &text, int ms = 20000)
+    bool waitForText(const QString &text, int ms = 60000)
     {
         return waitFor([&]() { return read().contains(text); }, ms);
     }
-    Window waitForWindow(XClient &x, const QString &title = kMainTitle, int ms = 20000)
+    Window waitForWindow(XClient &x, const QString &title = kMainTitle, int ms = 60000)
     {
         Window w = 0;
         waitFor([&]() { return (w = x.windowNamed(pid(), title)) != 0; }, ms);
@@ -359,7 +359,7 @@ struct Run
         return 0;
     }
     // True when the program has ended within ms.
-    bool ended(int ms = 20000)
+    bool ended(int ms = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -374,7 +374,7 @@ struct Run
     // stays up, it is closed (a refusal) and false returned, so that the
     // caller asks again.
     bool answer(XClient &x, Window main, QMessageBox::StandardButtons buttons,
-                QMessageBox::StandardButton button, int ms = 20000)
+                QMessageBox::StandardButton button, int ms = 60000)
     {
         const int tabs = tabsToButton(buttons, button);
         Window box = 0;
@@ -396,7 +396,7 @@ struct Run
     // Answers the question the main window asks on its close when one of
     // the boxes logged after the first `after` is that question: Yes to
     // leaving a saved project, No to saving any other. False when none is.
-    bool answerExitQuestion(XClient &x, Window main, int after, int ms = 20000)
+    bool answerExitQuestion(XClient &x, Window main, int after, int ms = 60000)
     {
         const QStringList boxes = read().split("Info: Popup :").mid(1 + after);
         for (const QString &box : boxes) {
@@ -415,7 +415,7 @@ struct Run
     // the window tells: a saved project asks whether to leave (answered No),
     // any other whether to save first (answered Cancel, and asked again
     // later). Both answers leave the window open and change nothing.
-    bool waitUntilSaved(XClient &x, Window main, int ms = 30000)
+    bool waitUntilSaved(XClient &x, Window main, int ms = 90000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -443,7 +443,7 @@ struct Run
     // Closes every window of the program, message boxes first, then the main
     // window with its question answered by answerExitQuestion; true when the
     // program then ends by itself.
-    bool closeAndWait(XClient &x, int ms = 20000)
+    bool closeAndWait(XClient &x, int ms = 60000)
     {
         QElapsedTimer timer;
         timer.start();
