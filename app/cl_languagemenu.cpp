@@ -1,5 +1,6 @@
 #include "app/cl_languagemenu.h"
 
+#include "app/qmcatalogue.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
@@ -81,10 +82,19 @@ void CL_LanguageMenu::pv_fn_LoadLanguage(const QString &requested)
     if (defaultRequest)
         return;
 
-    if (translator.load(path))
+    // QTranslator takes a damaged file and then crashes while translating:
+    // only a catalogue that passed the check is handed to it.
+    QByteArray bytes;
+    QString why;
+    if (hexReadQmFile(path, &bytes, &why) && hexCheckQmCatalogue(bytes, &why) &&
+        translator.load(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size())) {
+        catalogue = bytes;
         QCoreApplication::installTranslator(&translator);
-    else
+    } else {
+        if (!why.isEmpty())
+            qInfo().noquote() << path << ":" << why;
         qWarning() << QStringLiteral("Failed to load language ! (%1)").arg(path);
+    }
 }
 
 void CL_LanguageMenu::pv_fn_UpdateActions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMenu>
 #include <QString>
 #include <QTranslator>
@@ -27,6 +28,9 @@ private:
     void pv_fn_LoadLanguage(const QString &code);
     void pv_fn_UpdateActions();
 
+    // The catalogue is read and checked here, and the translator works on
+    // these bytes, so they are declared first and outlive the translator.
+    QByteArray catalogue;
     QTranslator translator;
     QActionGroup *actionGroup = nullptr;
 };
