@@ -20,6 +20,7 @@ deps() {
     libbenchmark-dev libeigen3-dev
     xvfb xauth libgl1-mesa-dri
     fonts-crosextra-carlito fonts-dejavu-core
+    qttranslations5-l10n
   )
   local missing=() p
   for p in "${pkgs[@]}"; do

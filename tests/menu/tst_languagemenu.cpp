@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QSettings>
 #include <QToolBar>
@@ -80,6 +83,13 @@ QStringList programTexts(CL_Menu *menu)
 }
 
 const QStringList kEnglishTexts = {"File", "Exit", "Language", "No", "Top view"};
+
+// One of Qt's own texts, as Qt's French catalogue words it.
+const char *const kQtSource = "%1 already exists.\nDo you want to replace it?";
+QString qtText()
+{
+    return QCoreApplication::translate("QFileDialog", kQtSource);
+}
 
 // Where each block of a catalogue lies: tag, offset of its length field and
 // of its first byte, its length. Read by hand here, byte by byte.
@@ -374,6 +384,78 @@ private slots:
         QCOMPARE(popups.records.size(), 0);
         QCOMPARE(programTexts(menu), kEnglishTexts);
         hexRemoveLanguages();
+    }
+
+    // Qt's own French catalogue comes and goes with the program's.
+    void qtCatalogueFollowsTheLanguage()
+    {
+        const QString installed =
+            QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm";
+        QVERIFY2(QFileInfo::exists(installed),
+                 "Qt's French catalogue is missing: bash install.sh deps installs it");
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(installed, folder.path() + "/qtbase_fr.qm"));
+        CL_LanguageMenu::qtCatalogueFolder = folder.path();
+        HexPopUpRecorder popups;
+        QVERIFY(hexInstallFrenchFile());
+        pv_fn_MakeMenu();
+        LanguageChangeCounter window;
+
+        languageAction(menu, "fr")->trigger();
+        hexDeliverLanguageChange();
+        QCOMPARE(qtText(), QString::fromUtf8("Le fichier %1 existe déjà\nVoulez-vous l'écraser ?"));
+        QCOMPARE(programTexts(menu), kFrenchTexts);
+        QCOMPARE(window.count, 1);
+
+        languageAction(menu, "en")->trigger();
+        hexDeliverLanguageChange();
+        QCOMPARE(qtText(), QString::fromLatin1(kQtSource));
+        QCOMPARE(programTexts(menu), kEnglishTexts);
+        QCOMPARE(window.count, 2);
+        QCOMPARE(popups.records.size(), 0);
+        CL_LanguageMenu::qtCatalogueFolder.clear();
+    }
+
+    // Without Qt's catalogue, or with a damaged one, the program's French
+    // still loads and Qt's texts stay English.
+    void qtCatalogueMissingOrDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("present");
+        QFile real(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm");
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray qm = real.readAll();
+        const Block hashes = blockOf(qm, 0x42);
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("cut") << qm.left(qm.size() / 2) << true;
+        QTest::newRow("hash offset out of range")
+            << withBigEndian(qm, hashes.start + 4, 0x7ffffff0u) << true;
+    }
+
+    void qtCatalogueMissingOrDamaged()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, present);
+        QTemporaryDir folder;
+        if (present) {
+            QFile file(folder.path() + "/qtbase_fr.qm");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), qint64(content.size()));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^Qt's catalogue not used \\(" +
+                                                    QRegularExpression::escape(file.fileName())));
+        }
+        CL_LanguageMenu::qtCatalogueFolder = folder.path();
+        HexPopUpRecorder popups;
+        QVERIFY(hexInstallFrenchFile());
+        pv_fn_MakeMenu();
+        languageAction(menu, "fr")->trigger();
+        hexDeliverLanguageChange();
+        QCOMPARE(programTexts(menu), kFrenchTexts);
+        QCOMPARE(qtText(), QString::fromLatin1(kQtSource));
+        QCOMPARE(boldLanguages(menu), QStringList{"fr"});
+        QCOMPARE(popups.records.size(), 0);
+        CL_LanguageMenu::qtCatalogueFolder.clear();
     }
 
     void currentLanguagePickedAgainDoesNothing_data()
