@@ -20,7 +20,7 @@ deps() {
     libbenchmark-dev libeigen3-dev
     xvfb xauth libgl1-mesa-dri
     fonts-crosextra-carlito fonts-dejavu-core
-    qttranslations5-l10n
+    qttranslations5-l10n xdg-utils
   )
   local missing=() p
   for p in "${pkgs[@]}"; do

@@ -461,6 +461,11 @@ Remplacer le modèle&#xa0;?</translation>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="151"/>
+        <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
+        <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
+    </message>
 </context>
 <context>
     <name>CL_Menu</name>
