@@ -2,6 +2,8 @@
 #include "app/cl_mainwindow.h"
 #include "app/messagehandler.h"
 #include "core/appconfig.h"
+#include "core/firststart.h"
+#include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 
@@ -29,6 +31,10 @@ int main(int argc, char **argv)
         app.reset();
         return -42;
     }
+
+    // An installed program brings its models; a new data folder gets them
+    // before the window builds its model list.
+    fillDataFolderFromShared(G_DataFolder, sharedDataFolder());
 
     int result = 0;
     {
