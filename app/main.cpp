@@ -53,7 +53,9 @@ int main(int argc, char **argv)
         const QStringList arguments = QCoreApplication::arguments();
         if (arguments.size() > 1) {
             const QString path = arguments.at(1);
-            qInfo().nospace() << "Loading project file : " << path;
+            // One string value: quoted, with its quotes and backslashes
+            // escaped, so the path reads back whatever it holds.
+            qInfo() << QStringLiteral("Loading project file : ") + path;
             if (QFileInfo::exists(path))
                 window.startupProjectPath = path;
         }
