@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Set-up of the hexapod simulator on Debian 12, as root.
 #   bash install.sh deps    install the Debian packages the build, program and tests need
-#   bash install.sh build   deps, then configure and build into ./build
-#   bash install.sh run     build, install the demo model into the data folder, start the program
+#   bash install.sh build   deps, then configure and build everything into ./build
+#   bash install.sh run     deps, build what the program needs, install the demo model
+#                           into the data folder, start the program
 #   bash install.sh test    build, then run every test
 # Idempotent and non-interactive.
 set -euo pipefail
@@ -20,6 +21,7 @@ deps() {
     libbenchmark-dev libeigen3-dev
     xvfb xauth libgl1-mesa-dri
     fonts-crosextra-carlito fonts-dejavu-core
+    qttranslations5-l10n xdg-utils
   )
   local missing=() p
   for p in "${pkgs[@]}"; do
@@ -31,10 +33,21 @@ deps() {
   fi
 }
 
-build() {
+configure() {
   deps
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
+}
+
+build() {
+  configure
   cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+# Only what a start needs: the program, its translations, its manual and the
+# demo model; no tests or benchmarks.
+build_program() {
+  configure
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target taloryn hex_translations hex_manual hex_models
 }
 
 # The data folder the program uses (see core/platform.cpp): TALORYN_DATA_DIR,
@@ -70,7 +83,7 @@ case "${1:-}" in
       echo "No display: set DISPLAY or WAYLAND_DISPLAY (or use xvfb-run) to start the program." >&2
       exit 1
     fi
-    build
+    build_program
     install_demo
     if [ -x "$BUILD_DIR/app/taloryn" ]; then
       exec "$BUILD_DIR/app/taloryn" "${@:2}"
@@ -83,5 +96,5 @@ case "${1:-}" in
     cd "$BUILD_DIR"
     ctest --output-on-failure -j "$JOBS" ${CTEST_ARGS:-}
     ;;
-  *) sed -n '2,7p' "$0"; exit 2 ;;
+  *) sed -n '2,8p' "$0"; exit 2 ;;
 esac

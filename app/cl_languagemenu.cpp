@@ -1,5 +1,6 @@
 #include "app/cl_languagemenu.h"
 
+#include "app/qmcatalogue.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QtDebug>
 
 namespace {
@@ -23,7 +25,9 @@ QString translationFilePath(const QString &code)
 
 } // namespace
 
-CL_LanguageMenu::CL_LanguageMenu() : QMenu(nullptr), translator(nullptr)
+QString CL_LanguageMenu::qtCatalogueFolder;
+
+CL_LanguageMenu::CL_LanguageMenu() : QMenu(nullptr), translator(nullptr), qtTranslator(nullptr)
 {
     actionGroup = new QActionGroup(this);
     actionGroup->setExclusive(true);
@@ -78,13 +82,48 @@ void CL_LanguageMenu::pv_fn_LoadLanguage(const QString &requested)
 
     // Removing an installed translator posts the language-change event.
     QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&qtTranslator);
     if (defaultRequest)
         return;
 
-    if (translator.load(path))
+    // Qt's catalogue first, so the program's own texts take precedence.
+    pv_fn_LoadQtCatalogue(findLanguage(code).code);
+
+    // QTranslator takes a damaged file and then crashes while translating:
+    // only a catalogue that passed the check is handed to it.
+    QByteArray bytes;
+    QString why;
+    if (hexReadQmFile(path, &bytes, &why) && hexCheckQmCatalogue(bytes, &why) &&
+        translator.load(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size())) {
+        catalogue = bytes;
         QCoreApplication::installTranslator(&translator);
-    else
+    } else {
+        if (!why.isEmpty())
+            qInfo().noquote() << path << ":" << why;
         qWarning() << QStringLiteral("Failed to load language ! (%1)").arg(path);
+    }
+}
+
+// Qt's own catalogue of the language; none, or a bad one, leaves Qt's texts
+// in English and changes nothing else.
+bool CL_LanguageMenu::pv_fn_LoadQtCatalogue(const QString &code)
+{
+    const QString folder = qtCatalogueFolder.isEmpty()
+                               ? QLibraryInfo::location(QLibraryInfo::TranslationsPath)
+                               : qtCatalogueFolder;
+    const QString path = QStringLiteral("%1/qtbase_%2.qm").arg(folder, code);
+    if (!QFileInfo::exists(path))
+        return false;
+    QByteArray bytes;
+    QString why;
+    if (hexReadQmFile(path, &bytes, &why) && hexCheckQmCatalogue(bytes, &why) &&
+        qtTranslator.load(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size())) {
+        qtCatalogue = bytes;
+        QCoreApplication::installTranslator(&qtTranslator);
+        return true;
+    }
+    qWarning().noquote() << QStringLiteral("Qt's catalogue not used (%1): %2").arg(path, why);
+    return false;
 }
 
 void CL_LanguageMenu::pv_fn_UpdateActions()

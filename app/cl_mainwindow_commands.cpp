@@ -133,17 +133,25 @@ void CL_MainWindow::pv_sl_openAbout()
 
 void CL_MainWindow::pv_sl_openDocumentation()
 {
-    const QString path =
-        QStringLiteral("file:///%1/documentation/Manual_%2.pdf")
-            .arg(QCoreApplication::applicationDirPath(), QStringLiteral("Taloryn"));
-    // Built from the local file, so blanks and '#' in the folder stay part of the path;
-    // and checked first, as desktop launchers report success for a missing file.
     const QString localFile = QCoreApplication::applicationDirPath() +
                               QStringLiteral("/documentation/Manual_Taloryn.pdf");
-    const QUrl url = QUrl::fromLocalFile(localFile);
-    if (!QFileInfo::exists(localFile) || !QDesktopServices::openUrl(url)) {
+    // The program folder is absolute, so "file://" and its leading slash
+    // make the three slashes of a local URL.
+    const QString path = QStringLiteral("file://") + localFile;
+    // Opened from the local file, so blanks and '#' in the folder stay part
+    // of the path; checked first, as desktop launchers report success for a
+    // missing file.
+    if (!QFileInfo::exists(localFile)) {
         CL_PopUpManager::pb_fn_PopUp(
             CL_Generic::pb_fn_GetText(E_TEXT_DOCUMENTATION_NOT_FOUND).arg(path), E_POPUP_WARNING);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(localFile))) {
+        CL_PopUpManager::pb_fn_PopUp(
+            tr("No program could open the documentation file '%1'. Install a PDF viewer "
+               "(and xdg-utils) to read it.")
+                .arg(path),
+            E_POPUP_WARNING);
     }
 }
 

@@ -181,8 +181,9 @@ void CL_MainWindow::pv_sl_DefaultSettings()
 
 void CL_MainWindow::pv_sl_ImportSettings()
 {
-    if (!CL_FileManager::pb_fn_GetOpenFileName(
-            this, tr("Project"), {QLatin1String(K_PROJECT_EXTENSION)}, &projectPath, G_DataFolder))
+    if (!CL_FileManager::pb_fn_GetOpenFileName(this, tr("Project"),
+                                               {QLatin1String(K_PROJECT_EXTENSION)}, &projectPath,
+                                               G_DataFolder, tr("Open Project")))
         return;
     if (!QFileInfo::exists(projectPath)) {
         qWarning("Error : user settings file doesn't exist!");
@@ -200,7 +201,7 @@ bool CL_MainWindow::pv_sl_ExportSettings()
     QString baseName = QStringLiteral("%1_project").arg(QLatin1String(PROJECT_PRODUCT_NAME));
     if (!CL_FileManager::pb_fn_GetSaveFileName(this, tr("Project"),
                                                {QLatin1String(K_PROJECT_EXTENSION)}, &projectPath,
-                                               G_DataFolder, &baseName))
+                                               G_DataFolder, &baseName, tr("Save Project")))
         return false;
     pv_fn_UpdateProjectFromUi();
     // A project that did not reach the disk is not saved: the user hears of

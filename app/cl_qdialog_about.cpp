@@ -100,6 +100,9 @@ void CL_QDialog_About::pv_fn_UpdateVersionText()
     ui->label_appVersions->setText(
         tr("Software:") +
         QStringLiteral(" %1.%2").arg(utf8(PROJECT_PROGRAM_VERSION), utf8(PROJECT_BUILD_ID)));
+    // One line, never squeezed: the dialog may grow the few pixels its
+    // maximum size leaves rather than cut the build number.
+    ui->label_appVersions->setMinimumWidth(ui->label_appVersions->sizeHint().width());
 }
 
 void CL_QDialog_About::pv_fn_UpdateRightsNotice()

@@ -3,6 +3,8 @@
 #include "app/messagehandler.h"
 #include "core/appconfig.h"
 #include "core/checkedwrite.h"
+#include "core/firststart.h"
+#include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 
@@ -34,6 +36,10 @@ int main(int argc, char **argv)
         return -42;
     }
 
+    // An installed program brings its models; a new data folder gets them
+    // before the window builds its model list.
+    fillDataFolderFromShared(G_DataFolder, sharedDataFolder());
+
     int result = 0;
     {
         CL_MainWindow window(nullptr);
@@ -51,7 +57,9 @@ int main(int argc, char **argv)
         const QStringList arguments = QCoreApplication::arguments();
         if (arguments.size() > 1) {
             const QString path = arguments.at(1);
-            qInfo().nospace() << "Loading project file : " << path;
+            // One string value: quoted, with its quotes and backslashes
+            // escaped, so the path reads back whatever it holds.
+            qInfo() << QStringLiteral("Loading project file : ") + path;
             if (QFileInfo::exists(path))
                 window.startupProjectPath = path;
         }

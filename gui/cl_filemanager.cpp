@@ -133,7 +133,7 @@ QString CL_FileManager::pb_fn_GetFileName(const QString &path)
 
 bool CL_FileManager::pb_fn_GetOpenFileName(QWidget *parent, const QString &typeName,
                                            const QStringList &extensions, QString *path,
-                                           const QString &defaultFolder)
+                                           const QString &defaultFolder, const QString &title)
 {
     if (path == nullptr)
         return false;
@@ -148,7 +148,9 @@ bool CL_FileManager::pb_fn_GetOpenFileName(QWidget *parent, const QString &typeN
     ST_FILE_DIALOG_REQUEST request;
     request.kind = E_FILE_DIALOG_KIND::Open;
     request.parent = parent;
-    request.title = QStringLiteral("%1 %2").arg(CL_Generic::pb_fn_GetText(E_TEXT_OPEN), typeName);
+    request.title = !title.isEmpty() ? title
+                                     : QStringLiteral("%1 %2").arg(
+                                           CL_Generic::pb_fn_GetText(E_TEXT_OPEN), typeName);
     request.startPath = *path;
     request.filter = filter;
 
@@ -161,7 +163,8 @@ bool CL_FileManager::pb_fn_GetOpenFileName(QWidget *parent, const QString &typeN
 
 bool CL_FileManager::pb_fn_GetSaveFileName(QWidget *parent, const QString &typeName,
                                            const QStringList &extensions, QString *path,
-                                           const QString &defaultFolder, QString *baseName)
+                                           const QString &defaultFolder, QString *baseName,
+                                           const QString &title)
 {
     if (path == nullptr)
         return false;
@@ -186,7 +189,9 @@ bool CL_FileManager::pb_fn_GetSaveFileName(QWidget *parent, const QString &typeN
     ST_FILE_DIALOG_REQUEST request;
     request.kind = E_FILE_DIALOG_KIND::Save;
     request.parent = parent;
-    request.title = QStringLiteral("%1 %2").arg(CL_Generic::pb_fn_GetText(E_TEXT_SAVE), typeName);
+    request.title = !title.isEmpty() ? title
+                                     : QStringLiteral("%1 %2").arg(
+                                           CL_Generic::pb_fn_GetText(E_TEXT_SAVE), typeName);
     request.startPath = *path;
     request.filter = filter;
 

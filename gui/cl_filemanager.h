@@ -73,14 +73,18 @@ public:
     static QString pb_fn_GetFileName(const QString &path);
 
     // Open dialog; extensions with their dot (".taloryn"). path is in/out.
+    // title, when given, replaces "Open <type name>" (a language may need
+    // other words than the two joined).
     static bool pb_fn_GetOpenFileName(QWidget *parent, const QString &typeName,
                                       const QStringList &extensions, QString *path,
-                                      const QString &defaultFolder);
+                                      const QString &defaultFolder,
+                                      const QString &title = QString());
     // Save dialog proposing "<folder>/<baseName>_<date stamp>". A chosen name
     // without one of the extensions gets the first extension added.
     static bool pb_fn_GetSaveFileName(QWidget *parent, const QString &typeName,
                                       const QStringList &extensions, QString *path,
-                                      const QString &defaultFolder, QString *baseName);
+                                      const QString &defaultFolder, QString *baseName,
+                                      const QString &title = QString());
 
     static QString pb_fn_GetDesktopPath();
 

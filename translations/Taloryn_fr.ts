@@ -34,7 +34,7 @@
     <message>
         <location filename="../forms/cl_custominputdialog.ui" line="113"/>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location filename="../forms/cl_custominputdialog.ui" line="130"/>
@@ -57,7 +57,7 @@
     <message>
         <location filename="../gui/cl_generic.cpp" line="72"/>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location filename="../gui/cl_generic.cpp" line="73"/>
@@ -117,7 +117,7 @@
     <message>
         <location filename="../gui/cl_generic.cpp" line="84"/>
         <source>Factory workspace limits</source>
-        <translation>Limites de l&apos;espace de travail usine</translation>
+        <translation>Limites constructeur de l&apos;espace de travail</translation>
     </message>
     <message>
         <location filename="../gui/cl_generic.cpp" line="85"/>
@@ -261,7 +261,7 @@
     <message>
         <location filename="../forms/cl_mainwindow.ui" line="237"/>
         <source>Positioning</source>
-        <translation>Positionnement</translation>
+        <translation>Position</translation>
     </message>
     <message>
         <location filename="../forms/cl_mainwindow.ui" line="274"/>
@@ -322,7 +322,7 @@
     <message>
         <location filename="../forms/cl_mainwindow.ui" line="1629"/>
         <source>User &amp; Object frame</source>
-        <translation>Repère utilisateur &amp; objet</translation>
+        <translation>Repère utilisateur et objet</translation>
     </message>
     <message>
         <location filename="../forms/cl_mainwindow.ui" line="1825"/>
@@ -428,12 +428,12 @@ Remplacer le modèle&#xa0;?</translation>
     <message>
         <location filename="../app/cl_mainwindow_setup.cpp" line="225"/>
         <source>Simplified</source>
-        <translation>Simplifié</translation>
+        <translation>Mode simplifié</translation>
     </message>
     <message>
         <location filename="../app/cl_mainwindow_setup.cpp" line="225"/>
         <source>Advanced</source>
-        <translation>Avancé</translation>
+        <translation>Mode avancé</translation>
     </message>
     <message>
         <location filename="../app/cl_mainwindow_project.cpp" line="55"/>
@@ -451,15 +451,30 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>La séquence n&apos;est pas chargée. Les données de séquence du fichier de projet sont corrompues.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="168"/>
-        <location filename="../app/cl_mainwindow_project.cpp" line="184"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="167"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="185"/>
         <source>Project</source>
         <translation>Projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="192"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="169"/>
+        <source>Open Project</source>
+        <translation>Ouvrir un projet</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="187"/>
+        <source>Save Project</source>
+        <translation>Enregistrer le projet</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="193"/>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="151"/>
+        <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
+        <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
     </message>
 </context>
 <context>
@@ -651,7 +666,7 @@ Remplacer le modèle&#xa0;?</translation>
     <message>
         <location filename="../forms/cl_qdialog_3dconfig.ui" line="260"/>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location filename="../forms/cl_qdialog_3dconfig.ui" line="289"/>
@@ -670,10 +685,10 @@ Remplacer le modèle&#xa0;?</translation>
     <message>
         <location filename="../app/cl_qdialog_about.cpp" line="101"/>
         <source>Software:</source>
-        <translation>Logiciel&#xa0;:</translation>
+        <translation>Version&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../app/cl_qdialog_about.cpp" line="109"/>
+        <location filename="../app/cl_qdialog_about.cpp" line="112"/>
         <source>All rights reserved.</source>
         <translation>Tous droits réservés.</translation>
     </message>
@@ -747,7 +762,7 @@ Remplacer le modèle&#xa0;?</translation>
     <message>
         <location filename="../forms/cl_qdialog_environment.ui" line="209"/>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location filename="../forms/cl_qdialog_environment.ui" line="218"/>
@@ -912,7 +927,7 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     <message>
         <location filename="../scene3d/cl_scenemodifier_place.cpp" line="182"/>
         <source>Payload:</source>
-        <translation>Charge&#xa0;:</translation>
+        <translation>Charge utile&#xa0;:</translation>
     </message>
     <message>
         <location filename="../scene3d/cl_scenemodifier_place.cpp" line="183"/>

@@ -126,7 +126,7 @@ private slots:
         QVERIFY2(run.waitForWindow(x, kMainTitle), qPrintable(run.log()));
         QString quoted = path;
         quoted.replace("\\", "\\\\").replace("\"", "\\\"");
-        const QString expected = "Info: Loading project file : \"" + quoted + "\"\t\n";
+        const QString expected = "Info: \"Loading project file : " + quoted + "\"\t\n";
         QVERIFY2(run.waitForText(expected), qPrintable(run.log()));
         QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
     }

@@ -16,13 +16,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 class TestMainWindow : public QObject
 {
@@ -165,13 +168,60 @@ private slots:
 
     void missingManual()
     {
+        QDir(QCoreApplication::applicationDirPath() + "/documentation").removeRecursively();
         popups.clear();
         w->menuButton->action_Documentation->trigger();
-        const QString url = QStringLiteral("file:///%1/documentation/Manual_Taloryn.pdf")
-                                .arg(QCoreApplication::applicationDirPath());
+        // The program folder is absolute: "file://" and its path.
+        const QString url = "file://" + QCoreApplication::applicationDirPath() +
+                            "/documentation/Manual_Taloryn.pdf";
+        QVERIFY(url.startsWith("file:///") && !url.startsWith("file:////"));
         QCOMPARE(
             popups,
             QStringList{QStringLiteral("Documentation file '%1' could not be found.").arg(url)});
+    }
+
+    // The manual is there: with nothing on PATH that opens documents the box
+    // says so (not that the file is missing); with an opener, the manual's
+    // local URL is handed to it and no box comes.
+    void manualOpener()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + "/documentation";
+        const QString manual = folder + "/Manual_Taloryn.pdf";
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QFile file(manual);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n");
+        }
+        QTemporaryDir bin;
+        const QByteArray path = qgetenv("PATH");
+        const QString url = "file://" + manual;
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
+            qunsetenv(name);
+
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        popups.clear();
+        w->menuButton->action_Documentation->trigger();
+        QCOMPARE(popups, QStringList{QStringLiteral("No program could open the documentation "
+                                                    "file '%1'. Install a PDF viewer (and "
+                                                    "xdg-utils) to read it.")
+                                         .arg(url)});
+
+        QFile opener(bin.path() + "/xdg-open");
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        popups.clear();
+        w->menuButton->action_Documentation->trigger();
+        qputenv("PATH", path);
+        QFile args(opener.fileName() + ".args");
+        QTRY_VERIFY_WITH_TIMEOUT(args.exists() && args.size() > 0, 20000);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QUrl(QString::fromUtf8(args.readAll()).trimmed()).toLocalFile(), manual);
+        QCOMPARE(popups, QStringList());
+        QVERIFY(QDir(folder).removeRecursively());
     }
 
     void progress()

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -153,8 +154,17 @@ private slots:
         QVERIFY(manual.open(QIODevice::ReadOnly));
         QCOMPARE(manual.read(5), QByteArray("%PDF-"));
         QVERIFY(manual.size() > 1000);
-        // Nothing but the program folder: the program, its translations and
-        // its manual; no libraries, headers, tools or tests.
+        // The demo model and its meshes, laid out as in a data folder.
+        QFile model(prefix + "/share/taloryn/models/VEKO.vqm");
+        QVERIFY(model.open(QIODevice::ReadOnly));
+        QFile built(hexDemoModelPath());
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        QCOMPARE(model.readAll(), built.readAll());
+        for (const QString &mesh : hexDemoMeshNames())
+            QVERIFY(QFileInfo(prefix + "/share/taloryn/objects/VEKO/" + mesh + ".obj").isFile());
+        // Nothing but the program folder (the program, its translations and
+        // its manual) and the shared models; no libraries, headers, tools or
+        // tests.
         QStringList unexpected;
         QDirIterator it(prefix, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -162,11 +172,47 @@ private slots:
             const bool expected =
                 relative == "bin/taloryn" ||
                 (relative.startsWith("bin/languages/") && relative.endsWith(".qm")) ||
-                (relative.startsWith("bin/documentation/") && relative.endsWith(".pdf"));
+                (relative.startsWith("bin/documentation/") && relative.endsWith(".pdf")) ||
+                (relative.startsWith("share/taloryn/models/") && relative.endsWith(".vqm")) ||
+                (relative.startsWith("share/taloryn/objects/VEKO/") && relative.endsWith(".obj"));
             if (!expected)
                 unexpected << relative;
         }
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
+    }
+
+    // A first start on an empty data folder: the installed program copies the
+    // models and meshes it brings into the data folder and opens on VEKO.
+    void firstStartOnAnEmptyDataFolder()
+    {
+        const QString base = root.path() + "/empty";
+        QVERIFY(QDir().mkpath(base + "/data"));
+        Run run;
+        run.start(installedProgram(), base);
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        hexWaitUntilDrawn(w);
+        QVERIFY(run.closeAndWait(x));
+        QCOMPARE(run.process->exitCode(), 0);
+        QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
+
+        const QString shared = prefix + "/share/taloryn";
+        QStringList copied = QDir(shared + "/objects/VEKO").entryList(QDir::Files);
+        QCOMPARE(QDir(base + "/data/objects/VEKO").entryList(QDir::Files), copied);
+        copied.prepend("../../models/VEKO.vqm");
+        for (const QString &file : copied) {
+            QFile a(shared + "/objects/VEKO/" + file), b(base + "/data/objects/VEKO/" + file);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(file));
+        }
+        // No folder left under a temporary name.
+        for (const QString &folder : {base + "/data", base + "/data/objects"})
+            QCOMPARE(QDir(folder)
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                         .filter(QRegularExpression("^\\.")),
+                     QStringList());
+        QSettings autosave(base + "/data/project_autosave.taloryn", QSettings::IniFormat);
+        QCOMPARE(autosave.value("Configuration/Model").toString(), QStringLiteral("VEKO"));
     }
 
     // Started in French, the installed program loads languages/Taloryn_fr.qm

@@ -156,7 +156,7 @@ private slots:
         int boxes = 0;
         QVERIFY(run.closeAndWait(x, &boxes));
         QCOMPARE(run.process->exitCode(), 0);
-        QVERIFY(run.output.contains("Loading project file : \"" + project + "\""));
+        QVERIFY(run.output.contains("\"Loading project file : " + project + "\""));
         // The one question at exit of a loaded, unchanged project.
         QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
         QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});

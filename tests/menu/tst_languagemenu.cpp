@@ -9,11 +9,19 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QSettings>
 #include <QToolBar>
 #include <QWidget>
+#include <QXmlStreamReader>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -75,6 +83,70 @@ QStringList programTexts(CL_Menu *menu)
 }
 
 const QStringList kEnglishTexts = {"File", "Exit", "Language", "No", "Top view"};
+
+// One of Qt's own texts, as Qt's French catalogue words it.
+const char *const kQtSource = "%1 already exists.\nDo you want to replace it?";
+QString qtText()
+{
+    return QCoreApplication::translate("QFileDialog", kQtSource);
+}
+
+// Where each block of a catalogue lies: tag, offset of its length field and
+// of its first byte, its length. Read by hand here, byte by byte.
+struct Block
+{
+    quint8 tag;
+    int header;
+    int start;
+    quint32 length;
+};
+QList<Block> blocksOf(const QByteArray &qm)
+{
+    QList<Block> blocks;
+    int p = 16;
+    while (p + 5 <= qm.size()) {
+        const quint32 length = qFromBigEndian<quint32>(qm.constData() + p + 1);
+        blocks << Block{quint8(qm.at(p)), p + 1, p + 5, length};
+        p += 5 + int(length);
+    }
+    return blocks;
+}
+Block blockOf(const QByteArray &qm, quint8 tag)
+{
+    for (const Block &b : blocksOf(qm))
+        if (b.tag == tag)
+            return b;
+    return Block{0, 0, 0, 0};
+}
+QByteArray withBigEndian(QByteArray qm, int at, quint32 value)
+{
+    qToBigEndian(value, qm.data() + at);
+    return qm;
+}
+QByteArray flipped(QByteArray qm, int at)
+{
+    qm[at] = char(qm.at(at) ^ 0xff);
+    return qm;
+}
+
+// Every text of the program's French catalogue looked up once, so that a
+// translator working on a damaged catalogue reads everywhere it can.
+void translateEverything()
+{
+    QFile ts(hexSourcePath("translations/Taloryn_fr.ts"));
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    QByteArray context;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText().toUtf8();
+        else if (xml.name() == QLatin1String("source"))
+            QCoreApplication::translate(context.constData(), xml.readElementText().toUtf8());
+    }
+}
 const QStringList kFrenchTexts = {"Fichier", "Quitter", "Langue", "Non", "Vue de dessus"};
 
 } // namespace
@@ -216,6 +288,174 @@ private slots:
         QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
         QCOMPARE(boldLanguages(menu), QStringList{"fr"});
         QCOMPARE(programTexts(menu), kEnglishTexts);
+    }
+
+    // A damaged catalogue is refused before the translator sees it: the
+    // failed-load warning, English texts, and nothing read out of bounds.
+    void damagedCatalogueIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QFile built(hexBuiltFrenchQm());
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        const QByteArray qm = built.readAll();
+        const Block hashes = blockOf(qm, 0x42);
+        const Block messages = blockOf(qm, 0x69);
+        QVERIFY(hashes.length >= 16 && messages.length > 100);
+        const int firstOffset = hashes.start + 4; // offset field of the first hash entry
+        const int lastOffset = hashes.start + int(hashes.length) - 4;
+        // First record: a translation tag, then its 32-bit length.
+        QCOMPARE(int(qm.at(messages.start)), 3);
+        const int firstTextLength = messages.start + 1;
+
+        QTest::newRow("magic only") << qm.left(16);
+        QTest::newRow("cut in the first block header") << qm.left(19);
+        QTest::newRow("cut in the hash table") << qm.left(hashes.start + int(hashes.length) / 2);
+        QTest::newRow("cut in the messages") << qm.left(messages.start + int(messages.length) / 2);
+        QTest::newRow("last byte cut") << qm.left(qm.size() - 1);
+        QTest::newRow("flipped magic") << flipped(qm, 3);
+        QTest::newRow("flipped block tag") << flipped(qm, hashes.header - 1);
+        QTest::newRow("flipped first hash offset") << flipped(qm, firstOffset);
+        QTest::newRow("flipped last hash offset") << flipped(qm, lastOffset + 1);
+        QTest::newRow("flipped first text length") << flipped(qm, firstTextLength);
+        QTest::newRow("flipped first record tag") << flipped(qm, messages.start);
+        QTest::newRow("hash offset past the messages")
+            << withBigEndian(qm, firstOffset, messages.length + 1000);
+        QTest::newRow("huge hash table length") << withBigEndian(qm, hashes.header, 0xfffffff0u);
+        QTest::newRow("huge messages length") << withBigEndian(qm, messages.header, 0x7fffffffu);
+        QTest::newRow("hash table of an odd length")
+            << withBigEndian(qm, hashes.header, hashes.length - 4);
+        QTest::newRow("huge text length") << withBigEndian(qm, firstTextLength, 0x7ffffff0u);
+        QTest::newRow("text length of -1") << withBigEndian(qm, firstTextLength, 0xffffffffu);
+        QTest::newRow("zero length") << QByteArray();
+    }
+
+    void damagedCatalogueIsRefused()
+    {
+        QFETCH(QByteArray, content);
+        HexPopUpRecorder popups;
+        QVERIFY(hexWriteFrenchFile(content));
+        G_AppConfig.Language = QStringLiteral("fr");
+        const QByteArray warning =
+            "\"Failed to load language ! (" + hexFrenchQmPath().toUtf8() + ")\"";
+        QTest::ignoreMessage(QtWarningMsg, warning.constData());
+        // Created with French configured, as at a start with Language=fr.
+        pv_fn_MakeMenu();
+        hexDeliverLanguageChange();
+        translateEverything();
+        QCOMPARE(popups.records.size(), 0);
+        QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
+        QCOMPARE(boldLanguages(menu), QStringList{"fr"});
+        QCOMPARE(programTexts(menu), kEnglishTexts);
+    }
+
+    // Something other than a file of sensible size where the catalogue
+    // should be: refused without reading it (a FIFO would block the start).
+    void notACatalogueFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("17 MiB") << "large";
+    }
+
+    void notACatalogueFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        HexPopUpRecorder popups;
+        hexRemoveLanguages();
+        QDir().mkpath(hexLanguagesFolder());
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(hexFrenchQmPath()).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(hexFrenchQmPath()));
+        } else {
+            QFile built(hexBuiltFrenchQm());
+            QVERIFY(built.open(QIODevice::ReadOnly));
+            QVERIFY(hexWriteFrenchFile(built.readAll()));
+            QFile file(hexFrenchQmPath());
+            QVERIFY(file.resize(17 * 1024 * 1024));
+        }
+        const QByteArray warning =
+            "\"Failed to load language ! (" + hexFrenchQmPath().toUtf8() + ")\"";
+        QTest::ignoreMessage(QtWarningMsg, warning.constData());
+        pv_fn_MakeMenu();
+        languageAction(menu, "fr")->trigger();
+        hexDeliverLanguageChange();
+        QCOMPARE(popups.records.size(), 0);
+        QCOMPARE(programTexts(menu), kEnglishTexts);
+        hexRemoveLanguages();
+    }
+
+    // Qt's own French catalogue comes and goes with the program's.
+    void qtCatalogueFollowsTheLanguage()
+    {
+        const QString installed =
+            QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm";
+        QVERIFY2(QFileInfo::exists(installed),
+                 "Qt's French catalogue is missing: bash install.sh deps installs it");
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(installed, folder.path() + "/qtbase_fr.qm"));
+        CL_LanguageMenu::qtCatalogueFolder = folder.path();
+        HexPopUpRecorder popups;
+        QVERIFY(hexInstallFrenchFile());
+        pv_fn_MakeMenu();
+        LanguageChangeCounter window;
+
+        languageAction(menu, "fr")->trigger();
+        hexDeliverLanguageChange();
+        QCOMPARE(qtText(), QString::fromUtf8("Le fichier %1 existe déjà\nVoulez-vous l'écraser ?"));
+        QCOMPARE(programTexts(menu), kFrenchTexts);
+        QCOMPARE(window.count, 1);
+
+        languageAction(menu, "en")->trigger();
+        hexDeliverLanguageChange();
+        QCOMPARE(qtText(), QString::fromLatin1(kQtSource));
+        QCOMPARE(programTexts(menu), kEnglishTexts);
+        QCOMPARE(window.count, 2);
+        QCOMPARE(popups.records.size(), 0);
+        CL_LanguageMenu::qtCatalogueFolder.clear();
+    }
+
+    // Without Qt's catalogue, or with a damaged one, the program's French
+    // still loads and Qt's texts stay English.
+    void qtCatalogueMissingOrDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("present");
+        QFile real(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm");
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray qm = real.readAll();
+        const Block hashes = blockOf(qm, 0x42);
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("cut") << qm.left(qm.size() / 2) << true;
+        QTest::newRow("hash offset out of range")
+            << withBigEndian(qm, hashes.start + 4, 0x7ffffff0u) << true;
+    }
+
+    void qtCatalogueMissingOrDamaged()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, present);
+        QTemporaryDir folder;
+        if (present) {
+            QFile file(folder.path() + "/qtbase_fr.qm");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), qint64(content.size()));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^Qt's catalogue not used \\(" +
+                                                    QRegularExpression::escape(file.fileName())));
+        }
+        CL_LanguageMenu::qtCatalogueFolder = folder.path();
+        HexPopUpRecorder popups;
+        QVERIFY(hexInstallFrenchFile());
+        pv_fn_MakeMenu();
+        languageAction(menu, "fr")->trigger();
+        hexDeliverLanguageChange();
+        QCOMPARE(programTexts(menu), kFrenchTexts);
+        QCOMPARE(qtText(), QString::fromLatin1(kQtSource));
+        QCOMPARE(boldLanguages(menu), QStringList{"fr"});
+        QCOMPARE(popups.records.size(), 0);
+        CL_LanguageMenu::qtCatalogueFolder.clear();
     }
 
     void currentLanguagePickedAgainDoesNothing_data()

@@ -4,7 +4,10 @@
 #include "languagefixture.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QTextStream>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -175,7 +178,7 @@ private slots:
         hexDeliverLanguageChange();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("À propos"));
         QCOMPARE(label("label_appVersions")->text(),
-                 QStringLiteral("Logiciel\u00a0: 1.1.775.211201"));
+                 QStringLiteral("Version\u00a0: 1.1.775.211201"));
         QCOMPARE(label("label_rights")->text(),
                  QStringLiteral("\u00a9 2005-%1 Corvane. Tous droits réservés.").arg(year()));
         for (int i = 0; i < fixedLabels.size(); ++i)
@@ -187,6 +190,40 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("About"));
         QCOMPARE(label("label_appVersions")->text(), QStringLiteral("Software: 1.1.775.211201"));
         QVERIFY(label("label_rights")->text().endsWith(" All rights reserved."));
+    }
+
+    // The version line stays on one line, in both languages, with the
+    // program's style sheet.
+    void versionOnOneLine()
+    {
+        QFile sheet(":/resources/styles/styles.qss");
+        QVERIFY(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
+        qApp->setStyleSheet(QTextStream(&sheet).readAll());
+        QVERIFY(hexInstallFrenchFile());
+        QTranslator translator;
+        QVERIFY(translator.load(hexFrenchQmPath()));
+        for (bool french : {false, true}) {
+            if (french)
+                QCoreApplication::installTranslator(&translator);
+            hexDeliverLanguageChange();
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QLabel *version = label("label_appVersions");
+            const QFontMetrics metrics(version->font());
+            QVERIFY2(version->height() < 2 * metrics.lineSpacing(),
+                     qPrintable(QStringLiteral("%1: %2 px high").arg(version->text()).arg(
+                         version->height())));
+            // Not squeezed below the width its text asks for.
+            QVERIFY2(version->width() >= version->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 px for %3 px")
+                                    .arg(version->text())
+                                    .arg(version->width())
+                                    .arg(version->sizeHint().width())));
+            dialog->hide();
+        }
+        QCoreApplication::removeTranslator(&translator);
+        hexDeliverLanguageChange();
+        qApp->setStyleSheet(QString());
     }
 
 private:

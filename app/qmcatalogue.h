@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Compiled translation catalogues (.qm). QTranslator accepts a damaged file
+// and then reads past its buffers while translating, so a catalogue is read
+// and checked here before a translator gets it.
+
+// Larger than any catalogue of the program or of Qt by far.
+constexpr qint64 K_QM_MAX_BYTES = 16 * 1024 * 1024;
+
+// Reads a catalogue file: a regular file (or a link to one) of at most
+// K_QM_MAX_BYTES, read whole. False, with the reason in *why, when the path
+// names no such file or it cannot be read.
+bool hexReadQmFile(const QString &path, QByteArray *bytes, QString *why);
+
+// True when the bytes form a catalogue the translator can use safely: the
+// magic number, then blocks that each fit in the file; in the messages block
+// every record is a run of known tags whose lengths stay inside the block,
+// ended by its end tag; every entry of the hash table points at the start of
+// a record; the context table, when present, stays inside its block; and no
+// block asks for other catalogues to be loaded.
+bool hexCheckQmCatalogue(const QByteArray &bytes, QString *why);
