@@ -7,8 +7,8 @@
 // 10 ms timer (the longest it fired late). Each case prints the median of its
 // repetitions. Needs a display (Xvfb):
 //
-//   TALORYN_DATA_DIR=$(mktemp -d) xvfb-run -a -s "-screen 0 1920x1080x24" \
-//       build/bench/hex_bench_sequence_window
+//   export TALORYN_DATA_DIR=$(mktemp -d)
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/hex_bench_sequence_window
 //
 // The demo model is copied into that data folder first.
 #include "app/cl_mainwindow.h"
