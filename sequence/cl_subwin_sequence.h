@@ -135,6 +135,9 @@ private:
     QVector<float> pv_fn_RowPose(int row) const;
     // Selected rows of the view, ascending.
     QList<int> pv_fn_SelectedRows() const;
+    // Rows of display-unit texts inserted after the current row as one
+    // change, up to the row limit; the count inserted.
+    int pv_fn_InsertRows(const QList<QStringList> &rows);
     void pv_fn_SelectRows(int first, int last);
     void pv_fn_SetButton(QPushButton *button, const QString &text, const QString &icon,
                          bool enabled);
@@ -174,8 +177,6 @@ private:
     // The whole project and engine gravity at an expert validation's start.
     ST_PROJECT savedProject;
     QVector3D savedGravity;
-    // Set while text is appended row by row: one rebuild at the end.
-    bool deferRebuild = false;
 
     friend class TestSequenceAccess;
 };
