@@ -71,6 +71,15 @@ bool openWindow()
     if (dock == nullptr)
         return false;
     dock->show();
+    // The program's own style sheet, as its start-up sets it.
+    QFile styleFile(QStringLiteral(":/resources/styles/styles.qss"));
+    if (!styleFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(styleFile.readAll()));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return window->pb_fn_GetSceneModifier()->modelLoaded;
 }
 
@@ -225,7 +234,7 @@ void BM_InsertHere9999PastedRows(benchmark::State &state)
 BENCHMARK(BM_InsertHere9999PastedRows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(7);
 
 void BM_Duplicate4999SelectedRows(benchmark::State &state)
 {
@@ -247,7 +256,7 @@ void BM_Duplicate4999SelectedRows(benchmark::State &state)
 BENCHMARK(BM_Duplicate4999SelectedRows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(7);
 
 // The generator's travel range on every axis, 1665 steps each: 9998 lines.
 void BM_GeneratorAdd10000Lines(benchmark::State &state)
@@ -274,7 +283,7 @@ void BM_GeneratorAdd10000Lines(benchmark::State &state)
 BENCHMARK(BM_GeneratorAdd10000Lines)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(7);
 
 void BM_PasteReplacing9999Rows(benchmark::State &state)
 {
@@ -292,7 +301,7 @@ void BM_PasteReplacing9999Rows(benchmark::State &state)
 BENCHMARK(BM_PasteReplacing9999Rows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(7);
 
 void BM_ValidateFullTableInWindow(benchmark::State &state)
 {
@@ -347,7 +356,7 @@ void BM_ValidateFullTableInWindow(benchmark::State &state)
 BENCHMARK(BM_ValidateFullTableInWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(7);
 
 } // namespace
 

@@ -140,15 +140,33 @@ void CL_SubWin_Sequence::pv_sl_ValidatePosition()
     validationResults.insert(currentRow, valid);
     if (validationResults.size() >= K_PAINT_BATCH || currentRow == rows - 1) {
         trackDataChanges = false;
+        // The cells are written quietly and the view gets one notice for the
+        // batch: one repaint per batch, not one per cell.
+        const int shown = displayModel->rowCount();
+        displayModel->blockSignals(true);
         for (auto it = validationResults.cbegin(); it != validationResults.cend(); ++it) {
-            if (it.key() < displayModel->rowCount())
+            if (it.key() < shown)
                 pv_fn_PaintRow(it.key(), it.value() ? E_STATE_COLOR_VALID : E_STATE_COLOR_INVALID);
         }
+        displayModel->blockSignals(false);
+        const int first = validationResults.firstKey();
+        const int last = qMin(validationResults.lastKey(), shown - 1);
+        if (first <= last)
+            emit displayModel->dataChanged(displayModel->index(first, 0),
+                                           displayModel->index(last, 5), {Qt::BackgroundRole});
         trackDataChanges = true;
         validationResults.clear();
     }
     if (!valid)
         allRowsValid = false;
+    // The step to the next row follows at once; its check waits for the next
+    // turn, so the window still answers between two rows. A selection made
+    // for this row and cleared by that step is then never drawn: the window
+    // repaints once per batch, not twice.
+    if (currentRow + 1 < rows) {
+        pv_fn_ValidationAdvance();
+        return;
+    }
     const quint64 run = runId;
     QTimer::singleShot(0, this, [this, run] {
         if (run == runId)
