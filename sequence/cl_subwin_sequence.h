@@ -5,6 +5,7 @@
 #include "ui_cl_subwin_sequence.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -122,6 +123,9 @@ private:
     void pv_fn_SelectFirstRow();
     void pv_fn_SetExpert(bool on);
     void pv_fn_PaintRow(int row, int colorIndex);
+    // Tells the view of the validation colours painted so far and follows
+    // the current row: at once, or when a frame has passed since the last time.
+    void pv_fn_ShowValidationPaint(bool now);
     void pv_fn_SetProgress(int percent);
     // The validation's own step after a checked row (never a motion's end).
     void pv_fn_ValidationAdvance();
@@ -155,6 +159,10 @@ private:
     bool validated = false;
     bool startAfterValidation = false;
     QMap<int, bool> validationResults;
+    // Rows painted by the validation that the view has not heard of yet.
+    int paintPendingFirst = -1;
+    int paintPendingLast = -1;
+    QElapsedTimer paintFrameClock;
     CL_CustomFileMenu *fileMenu = nullptr;
     QFile *autosaveRestoreFile = nullptr;
     QString autosavePath;

@@ -87,6 +87,26 @@ void CL_SubWin_Sequence::pv_fn_EndRun()
 
 // ---------------------------------------------------------------- validation
 
+void CL_SubWin_Sequence::pv_fn_ShowValidationPaint(bool now)
+{
+    // Batches come far quicker than a screen shows them: the view hears of
+    // the painted rows and follows the current row once a frame, and at once
+    // when the validation reaches its end or stops.
+    constexpr qint64 K_FRAME_MS = 20;
+    if (!now && paintFrameClock.isValid() && paintFrameClock.elapsed() < K_FRAME_MS)
+        return;
+    if (paintPendingFirst >= 0) {
+        const int last = qMin(paintPendingLast, displayModel->rowCount() - 1);
+        if (paintPendingFirst <= last)
+            emit displayModel->dataChanged(displayModel->index(paintPendingFirst, 0),
+                                           displayModel->index(last, 5), {Qt::BackgroundRole});
+    }
+    paintPendingFirst = paintPendingLast = -1;
+    if (state == SEQ_VALIDATING && tableView->currentIndex().isValid())
+        tableView->scrollTo(tableView->currentIndex());
+    paintFrameClock.start();
+}
+
 void CL_SubWin_Sequence::pv_sl_ValidateSequence()
 {
     if (state == SEQ_VALIDATING) {
@@ -151,11 +171,14 @@ void CL_SubWin_Sequence::pv_sl_ValidatePosition()
         displayModel->blockSignals(false);
         const int first = validationResults.firstKey();
         const int last = qMin(validationResults.lastKey(), shown - 1);
-        if (first <= last)
-            emit displayModel->dataChanged(displayModel->index(first, 0),
-                                           displayModel->index(last, 5), {Qt::BackgroundRole});
+        if (first <= last) {
+            paintPendingFirst = paintPendingFirst < 0 ? first : qMin(paintPendingFirst, first);
+            paintPendingLast = qMax(paintPendingLast, last);
+        }
         trackDataChanges = true;
         validationResults.clear();
+        if (currentRow == rows - 1)
+            pv_fn_ShowValidationPaint(true);
     }
     if (!valid)
         allRowsValid = false;
@@ -383,6 +406,7 @@ void CL_SubWin_Sequence::pv_fn_UpdateUI()
     switch (state) {
     case SEQ_IDLE:
         tableView->clearSelection();
+        pv_fn_ShowValidationPaint(true);
         break;
     case SEQ_PLAYING:
         tableView->clearSelection();
@@ -392,8 +416,14 @@ void CL_SubWin_Sequence::pv_fn_UpdateUI()
         break;
     case SEQ_VALIDATING:
         tableView->clearSelection();
-        if (currentRow % K_PAINT_BATCH == 0)
+        if (currentRow % K_PAINT_BATCH == 0) {
+            // The view scrolls to the row with the colours, at most once a frame.
+            const bool autoScroll = tableView->hasAutoScroll();
+            tableView->setAutoScroll(false);
             tableView->selectRow(currentRow);
+            tableView->setAutoScroll(autoScroll);
+            pv_fn_ShowValidationPaint(false);
+        }
         break;
     case SEQ_MOVE_TO_LINE:
         break;

@@ -64,9 +64,9 @@ void TestSequencePaint::coloursAndNoticesOfAValidation()
             QVERIFY2(announced.count({r, c}) == 1, qPrintable(QString("%1,%2").arg(r).arg(c)));
         }
     }
-    // The neutral colours at the start, then one notice per batch of
-    // results, not one per cell.
-    QCOMPARE(notices, 1 + batches);
+    // The neutral colours at the start, then at most one notice per batch
+    // of results, never one per cell.
+    QVERIFY2(notices >= 2 && notices <= 1 + batches, qPrintable(QString::number(notices)));
     // Painting is no edit.
     QCOMPARE(dock.windowTitle(), QString("Sequence"));
     QVERIFY(A::validated(dock));
