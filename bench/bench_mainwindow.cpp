@@ -3,8 +3,8 @@
 // sliders, range texts, styles and colours, first motion step drawn).
 // Needs a display (Xvfb):
 //
-//   TALORYN_DATA_DIR=$(mktemp -d) xvfb-run -a -s "-screen 0 1920x1080x24" \
-//       build/bench/hex_bench_window [--benchmark_filter=...]
+//   export TALORYN_DATA_DIR=$(mktemp -d)
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/hex_bench_window [--benchmark_filter=...]
 //
 // The demo model is copied into that data folder first.
 #include "app/cl_mainwindow.h"

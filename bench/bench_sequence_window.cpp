@@ -1,10 +1,14 @@
-// The sequence dock in the real main window on the demo model: validating a
-// full table (9999 rows) through the window's check, with the window still
-// answering. Two probes run meanwhile: a 0 ms timer (the longest event-loop
-// turn) and a 10 ms timer (the longest it fired late). Needs a display (Xvfb):
+// The sequence dock in the real main window on the demo model: the large
+// edits ("Insert here" of 9999 pasted rows, Duplicate of 4999 rows, the
+// generator's Add of about 10,000 lines, a paste replacing the table), each
+// timed until the window has repainted, and validating a full table (9999
+// rows) through the window's check with the window still answering. Two
+// probes run meanwhile: a 0 ms timer (the longest event-loop turn) and a
+// 10 ms timer (the longest it fired late). Each case prints the median of its
+// repetitions. Needs a display (Xvfb):
 //
-//   TALORYN_DATA_DIR=$(mktemp -d) xvfb-run -a -s "-screen 0 1920x1080x24" \
-//       build/bench/hex_bench_sequence_window
+//   export TALORYN_DATA_DIR=$(mktemp -d)
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/hex_bench_sequence_window
 //
 // The demo model is copied into that data folder first.
 #include "app/cl_mainwindow.h"
@@ -18,6 +22,13 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,8 +38,10 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -58,6 +71,15 @@ bool openWindow()
     if (dock == nullptr)
         return false;
     dock->show();
+    // The program's own style sheet, as its start-up sets it.
+    QFile styleFile(QStringLiteral(":/resources/styles/styles.qss"));
+    if (!styleFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(styleFile.readAll()));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return window->pb_fn_GetSceneModifier()->modelLoaded;
 }
 
@@ -106,6 +128,181 @@ private:
     qint64 longest = 0;
 };
 
+QTableView *tableOf() { return dock->findChild<QTableView *>(); }
+QStandardItemModel *modelOf()
+{
+    QTableView *table = tableOf();
+    return table == nullptr ? nullptr : qobject_cast<QStandardItemModel *>(table->model());
+}
+int rowCount()
+{
+    QStandardItemModel *model = modelOf();
+    return model == nullptr ? -1 : model->rowCount();
+}
+
+// Lets the window take its pending events (the repaint of the edit).
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Counts the paint events of the table and its two headers.
+class PaintCounter : public QObject
+{
+public:
+    void watch(QTableView *view)
+    {
+        view->viewport()->installEventFilter(this);
+        view->horizontalHeader()->viewport()->installEventFilter(this);
+        view->verticalHeader()->viewport()->installEventFilter(this);
+        tableViewport = view->viewport();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++(watched == tableViewport ? tablePaints : headerPaints);
+        return false;
+    }
+    QObject *tableViewport = nullptr;
+    int tablePaints = 0;
+    int headerPaints = 0;
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One timed edit: prepare() sets the table up untimed; act() is timed with
+// the repaint that follows; check() says whether it did its work. The
+// longest event-loop turn is the edit itself (a 0 ms probe cannot fire
+// inside it).
+template <typename Prepare, typename Act, typename Check>
+void timeEdit(benchmark::State &state, const char *label, const char *target, Prepare prepare,
+              Act act, Check check)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        prepare();
+        settle();
+        QElapsedTimer t;
+        t.start();
+        act();
+        settle();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000);
+        if (!check()) {
+            state.SkipWithError("the edit did not give the expected table");
+            return;
+        }
+    }
+    std::printf("%s: %.0f ms (target %s)\n", label, median(times), target);
+    std::fflush(stdout);
+}
+
+void clearTable() { dock->pb_sl_NewFile(true); }
+
+QString rowsText(int n, int offset)
+{
+    QStringList lines;
+    for (int r = 0; r < n; ++r)
+        lines << QStringLiteral("%1\t%2\t1.5\t0.25\t0\t%3")
+                     .arg((r + offset) % 21 - 10)
+                     .arg((r % 13) - 6)
+                     .arg((r % 11) * 0.5);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void BM_InsertHere9999PastedRows(benchmark::State &state)
+{
+    const QString text = rowsText(kRows, 0);
+    timeEdit(
+        state, "Insert here of 9999 pasted rows", "< 300 ms",
+        [&] {
+            clearTable();
+            QApplication::clipboard()->setText(text);
+        },
+        [] { QMetaObject::invokeMethod(dock, "pv_sl_InsertSelection"); },
+        [] { return rowCount() == kRows; });
+}
+BENCHMARK(BM_InsertHere9999PastedRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+void BM_Duplicate4999SelectedRows(benchmark::State &state)
+{
+    const QString text = rowsText(5000, 3);
+    timeEdit(
+        state, "Duplicate of 4999 selected rows", "< 300 ms",
+        [&] {
+            dock->pb_sl_InsertSequence(text, true);
+            QTableView *table = tableOf();
+            QStandardItemModel *model = modelOf();
+            table->setCurrentIndex(model->index(4998, 0));
+            table->selectionModel()->select(
+                QItemSelection(model->index(0, 0), model->index(4998, 5)),
+                QItemSelectionModel::ClearAndSelect);
+        },
+        [] { dock->ui.toolButton_Duplicate->click(); },
+        [] { return rowCount() == kRows; });
+}
+BENCHMARK(BM_Duplicate4999SelectedRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+// The generator's travel range on every axis, 1665 steps each: 9998 lines.
+void BM_GeneratorAdd10000Lines(benchmark::State &state)
+{
+    auto *dialog = dock->findChild<QDialog *>(QStringLiteral("SequenceGenerator"));
+    QPushButton *add =
+        dialog == nullptr ? nullptr : dialog->findChild<QPushButton *>("pushButton_Add");
+    auto *mode = dialog == nullptr ? nullptr : dialog->findChild<QComboBox *>("comboBox_Mode");
+    if (add == nullptr || mode == nullptr) {
+        state.SkipWithError("generator dialog not found");
+        return;
+    }
+    mode->setCurrentIndex(0);
+    if (auto *toZero = dialog->findChild<QCheckBox *>("checkBox_ToZero"))
+        toZero->setChecked(false);
+    for (int axis = 1; axis <= 6; ++axis) {
+        if (auto *steps = dialog->findChild<QSpinBox *>(QStringLiteral("spinBox_Step%1").arg(axis)))
+            steps->setValue(1665);
+    }
+    timeEdit(
+        state, "generator Add of 9998 lines", "< 300 ms", [] { clearTable(); },
+        [add] { add->click(); }, [] { return rowCount() == 9998; });
+}
+BENCHMARK(BM_GeneratorAdd10000Lines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+void BM_PasteReplacing9999Rows(benchmark::State &state)
+{
+    const QString before = rowsText(kRows, 5);
+    const QString text = rowsText(kRows, 0);
+    timeEdit(
+        state, "Paste replacing the table, 9999 rows", "keep (was 110-340 ms)",
+        [&] {
+            dock->pb_sl_InsertSequence(before, true);
+            QApplication::clipboard()->setText(text);
+        },
+        [] { QMetaObject::invokeMethod(dock, "pv_sl_PasteSequence"); },
+        [] { return rowCount() == kRows && modelOf()->index(0, 0).data().toDouble() == -10; });
+}
+BENCHMARK(BM_PasteReplacing9999Rows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
 void BM_ValidateFullTableInWindow(benchmark::State &state)
 {
     dock->pb_sl_InsertSequence(fullTable(), true);
@@ -116,16 +313,33 @@ void BM_ValidateFullTableInWindow(benchmark::State &state)
         return;
     }
     Probe turn(0), late(10);
-    double longestTurn = 0, longestTick = 0;
+    PaintCounter paints;
+    paints.watch(table);
+    std::vector<double> times, turns, ticks, tablePaints, headerPaints;
     for (auto _ : state) {
+        settle();
+        paints.tablePaints = paints.headerPaints = 0;
+        QElapsedTimer t;
+        t.start();
         turn.start();
         late.start();
         dock->ui.pushButton_Validate->click();
         while (dock->state != SEQ_IDLE)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longestTurn = qMax(longestTurn, turn.stopMs());
-        longestTick = qMax(longestTick, late.stopMs());
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+        turns.push_back(turn.stopMs());
+        ticks.push_back(late.stopMs());
+        tablePaints.push_back(paints.tablePaints);
+        headerPaints.push_back(paints.headerPaints);
     }
+    const double longestTurn = median(turns), longestTick = median(ticks);
+    std::printf("Validate 9999 rows in the window: %.0f ms (target < 700 ms)\n", median(times));
+    std::printf("Validate 9999 rows, longest event-loop turn: %.1f ms (target < 50 ms)\n",
+                longestTurn);
+    std::printf("Validate 9999 rows, repaints of the table / of its headers: %.0f / %.0f\n",
+                median(tablePaints), median(headerPaints));
+    std::fflush(stdout);
     // Every row painted: the last batch too.
     int painted = 0, valid = 0;
     for (int r = 0; r < kRows; ++r) {
@@ -139,7 +353,10 @@ void BM_ValidateFullTableInWindow(benchmark::State &state)
     state.counters["longest_turn_ms"] = longestTurn;
     state.counters["longest_10ms_tick_ms"] = longestTick;
 }
-BENCHMARK(BM_ValidateFullTableInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ValidateFullTableInWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 } // namespace
 

@@ -25,6 +25,10 @@ declare -a target_patterns=(
   '^BM_AutosaveFullTable$'
   '^BM_ValidateFullTableOnDemoModel'
   '^BM_ValidateFullTableInWindow'
+  '^BM_InsertHere9999PastedRows'
+  '^BM_Duplicate4999SelectedRows'
+  '^BM_GeneratorAdd10000Lines'
+  '^BM_PasteReplacing9999Rows'
   '^one full check'
   '^one full refresh'
 )
@@ -34,7 +38,11 @@ declare -a target_texts=(
   '< 20 ms'
   '< 50 ms'
   '< 2000 ms'
-  '< 2000 ms'
+  '< 700 ms'
+  '< 300 ms'
+  '< 300 ms'
+  '< 300 ms'
+  'keep (was 110-340 ms)'
   'at most 1.0 (engine / yardstick)'
   'at most 0.5 (engine / yardstick)'
 )

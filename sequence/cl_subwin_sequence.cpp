@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -62,6 +63,9 @@ CL_SubWin_Sequence::CL_SubWin_Sequence(QWidget *parent) : QDockWidget(parent, Qt
     horizontal->setSectionResizeMode(QHeaderView::Stretch);
     horizontal->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     horizontal->setHighlightSections(false);
+    // Nothing of the row selection shows in the column header, so it follows
+    // a selection of its own: selecting rows does not repaint it.
+    horizontal->setSelectionModel(new QItemSelectionModel(displayModel, horizontal));
     QHeaderView *vertical = tableView->verticalHeader();
     vertical->setStyleSheet(
         QStringLiteral("QHeaderView::section {font-weight: normal; background-color: Whitesmoke; "

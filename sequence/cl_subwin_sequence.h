@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -129,6 +130,9 @@ private:
     void pv_fn_SelectFirstRow();
     void pv_fn_SetExpert(bool on);
     void pv_fn_PaintRow(int row, int colorIndex);
+    // Tells the view of the validation colours painted so far and follows
+    // the current row: at once, or when a frame has passed since the last time.
+    void pv_fn_ShowValidationPaint(bool now);
     void pv_fn_SetProgress(int percent);
     // The validation's own step after a checked row (never a motion's end).
     void pv_fn_ValidationAdvance();
@@ -144,6 +148,9 @@ private:
     QVector<float> pv_fn_RowPose(int row) const;
     // Selected rows of the view, ascending.
     QList<int> pv_fn_SelectedRows() const;
+    // Rows of display-unit texts inserted after the current row as one
+    // change, up to the row limit; the count inserted.
+    int pv_fn_InsertRows(const QList<QStringList> &rows);
     void pv_fn_SelectRows(int first, int last);
     void pv_fn_SetButton(QPushButton *button, const QString &text, const QString &icon,
                          bool enabled);
@@ -161,6 +168,10 @@ private:
     bool validated = false;
     bool startAfterValidation = false;
     QMap<int, bool> validationResults;
+    // Rows painted by the validation that the view has not heard of yet.
+    int paintPendingFirst = -1;
+    int paintPendingLast = -1;
+    QElapsedTimer paintFrameClock;
     CL_CustomFileMenu *fileMenu = nullptr;
     QFile *autosaveRestoreFile = nullptr;
     QString autosavePath;
@@ -185,8 +196,6 @@ private:
     // The whole project and engine gravity at an expert validation's start.
     ST_PROJECT savedProject;
     QVector3D savedGravity;
-    // Set while text is appended row by row: one rebuild at the end.
-    bool deferRebuild = false;
     // Set while the dock is built: no message box may open then.
     bool restoringAutosave = false;
     // A warning of the restore, held back until the window is up.

@@ -15,13 +15,60 @@
 
 QList<int> CL_SubWin_Sequence::pv_fn_SelectedRows() const
 {
+    // From the ranges, not cell by cell: a block of thousands of rows is one range.
     QList<int> rows;
-    for (const QModelIndex &index : tableView->selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
-            rows << index.row();
+    const QItemSelection selection = tableView->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.isEmpty())
+            continue;
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows << r;
     }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+int CL_SubWin_Sequence::pv_fn_InsertRows(const QList<QStringList> &rows)
+{
+    // The table does not change under a running validation or playback.
+    if (state != SEQ_IDLE)
+        return 0;
+    const int room =
+        pb_k_MaxRows - qMax(internalModel->rowCount(), displayModel->rowCount());
+    const int count = qMin(rows.size(), room);
+    if (count <= 0)
+        return 0;
+    const QModelIndex current = tableView->currentIndex();
+    const int position = current.isValid() ? current.row() + 1 : 0;
+
+    // One insertion and one change notice for the view, whatever the count.
+    trackDataChanges = false;
+    displayModel->insertRows(position, count);
+    displayModel->blockSignals(true);
+    for (int i = 0; i < count; ++i) {
+        const QStringList &values = rows.at(i);
+        for (int c = 0; c < 6; ++c) {
+            auto *item = new QStandardItem;
+            if (c < values.size())
+                item->setData(values.at(c), Qt::EditRole);
+            else
+                item->setData(0.0, Qt::EditRole);
+            displayModel->setItem(position + i, c, item);
+        }
+    }
+    displayModel->blockSignals(false);
+    emit displayModel->dataChanged(displayModel->index(position, 0),
+                                   displayModel->index(position + count - 1, 5),
+                                   {Qt::DisplayRole, Qt::EditRole});
+    trackDataChanges = true;
+
+    // The last new row is the current one, so further additions follow it.
+    tableView->setFocus();
+    tableView->clearSelection();
+    tableView->selectRow(position + count - 1);
+    pv_sl_OnDataChanged();
+    return count;
 }
 
 void CL_SubWin_Sequence::pv_fn_SelectRows(int first, int last)

@@ -96,6 +96,26 @@ void CL_SubWin_Sequence::pv_fn_StopChain(quint64 chain)
 
 // ---------------------------------------------------------------- validation
 
+void CL_SubWin_Sequence::pv_fn_ShowValidationPaint(bool now)
+{
+    // Batches come far quicker than a screen shows them: the view hears of
+    // the painted rows and follows the current row once a frame, and at once
+    // when the validation reaches its end or stops.
+    constexpr qint64 K_FRAME_MS = 20;
+    if (!now && paintFrameClock.isValid() && paintFrameClock.elapsed() < K_FRAME_MS)
+        return;
+    if (paintPendingFirst >= 0) {
+        const int last = qMin(paintPendingLast, displayModel->rowCount() - 1);
+        if (paintPendingFirst <= last)
+            emit displayModel->dataChanged(displayModel->index(paintPendingFirst, 0),
+                                           displayModel->index(last, 5), {Qt::BackgroundRole});
+    }
+    paintPendingFirst = paintPendingLast = -1;
+    if (state == SEQ_VALIDATING && tableView->currentIndex().isValid())
+        tableView->scrollTo(tableView->currentIndex());
+    paintFrameClock.start();
+}
+
 void CL_SubWin_Sequence::pv_sl_ValidateSequence()
 {
     if (state == SEQ_VALIDATING) {
@@ -156,15 +176,36 @@ void CL_SubWin_Sequence::pv_sl_ValidatePosition()
     validationResults.insert(currentRow, valid);
     if (validationResults.size() >= K_PAINT_BATCH || currentRow == rows - 1) {
         trackDataChanges = false;
+        // The cells are written quietly and the view gets one notice for the
+        // batch: one repaint per batch, not one per cell.
+        const int shown = displayModel->rowCount();
+        displayModel->blockSignals(true);
         for (auto it = validationResults.cbegin(); it != validationResults.cend(); ++it) {
-            if (it.key() < displayModel->rowCount())
+            if (it.key() < shown)
                 pv_fn_PaintRow(it.key(), it.value() ? E_STATE_COLOR_VALID : E_STATE_COLOR_INVALID);
+        }
+        displayModel->blockSignals(false);
+        const int first = validationResults.firstKey();
+        const int last = qMin(validationResults.lastKey(), shown - 1);
+        if (first <= last) {
+            paintPendingFirst = paintPendingFirst < 0 ? first : qMin(paintPendingFirst, first);
+            paintPendingLast = qMax(paintPendingLast, last);
         }
         trackDataChanges = true;
         validationResults.clear();
+        if (currentRow == rows - 1)
+            pv_fn_ShowValidationPaint(true);
     }
     if (!valid)
         allRowsValid = false;
+    // The step to the next row follows at once; its check waits for the next
+    // turn, so the window still answers between two rows. A selection made
+    // for this row and cleared by that step is then never drawn: the window
+    // repaints once per batch, not twice.
+    if (currentRow + 1 < rows) {
+        pv_fn_ValidationAdvance();
+        return;
+    }
     const quint64 run = runId;
     QTimer::singleShot(0, this, [this, run] {
         if (run == runId)
@@ -384,6 +425,7 @@ void CL_SubWin_Sequence::pv_fn_UpdateUI()
     switch (state) {
     case SEQ_IDLE:
         tableView->clearSelection();
+        pv_fn_ShowValidationPaint(true);
         break;
     case SEQ_PLAYING:
         tableView->clearSelection();
@@ -393,8 +435,14 @@ void CL_SubWin_Sequence::pv_fn_UpdateUI()
         break;
     case SEQ_VALIDATING:
         tableView->clearSelection();
-        if (currentRow % K_PAINT_BATCH == 0)
+        if (currentRow % K_PAINT_BATCH == 0) {
+            // The view scrolls to the row with the colours, at most once a frame.
+            const bool autoScroll = tableView->hasAutoScroll();
+            tableView->setAutoScroll(false);
             tableView->selectRow(currentRow);
+            tableView->setAutoScroll(autoScroll);
+            pv_fn_ShowValidationPaint(false);
+        }
         break;
     case SEQ_MOVE_TO_LINE:
         break;

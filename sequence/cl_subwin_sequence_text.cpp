@@ -252,9 +252,12 @@ void CL_SubWin_Sequence::pb_sl_InsertSequence(QString sequence, bool isSaved, bo
     const QStringList lines = splitTextLines(sequence).mid(0, room);
     bool digit = false;
     bool numbers = !sequence.isEmpty();
-    for (int i = 0; numbers && i < lines.size(); ++i)
-        numbers = charactersAllowed(lines.at(i), digit) &&
-                  elementsAreNumbers(CL_GuiManager::pb_fn_SplitLine(lines.at(i), true), 6);
+    QList<QStringList> rows;
+    rows.reserve(lines.size());
+    for (int i = 0; numbers && i < lines.size(); ++i) {
+        rows << CL_GuiManager::pb_fn_SplitLine(lines.at(i), true);
+        numbers = charactersAllowed(lines.at(i), digit) && elementsAreNumbers(rows.last(), 6);
+    }
     if (!numbers || !digit) {
         qWarning("Sequence to add invalid");
         return;
@@ -265,12 +268,7 @@ void CL_SubWin_Sequence::pb_sl_InsertSequence(QString sequence, bool isSaved, bo
         if (displayModel->rowCount() > 0)
             tableView->selectRow(displayModel->rowCount() - 1);
     }
-    // One rebuild of the internal table for the whole text.
-    deferRebuild = true;
-    for (const QString &line : lines)
-        pv_sl_AddRow(CL_GuiManager::pb_fn_SplitLine(line, true));
-    deferRebuild = false;
-    pv_sl_OnDataChanged();
+    pv_fn_InsertRows(rows);
 }
 
 void CL_SubWin_Sequence::pv_sl_InsertGeneratedSequence(QString sequence, bool isSaved, bool append,
@@ -299,30 +297,5 @@ void CL_SubWin_Sequence::pv_sl_InsertGeneratedSequence(QString sequence, bool is
 
 void CL_SubWin_Sequence::pv_sl_AddRow(QStringList values)
 {
-    // The table does not change under a running validation or playback.
-    if (state != SEQ_IDLE)
-        return;
-    if (internalModel->rowCount() >= pb_k_MaxRows || displayModel->rowCount() >= pb_k_MaxRows)
-        return;
-    const QModelIndex current = tableView->currentIndex();
-    const int position = current.isValid() ? current.row() + 1 : 0;
-
-    trackDataChanges = false;
-    QList<QStandardItem *> items;
-    for (int c = 0; c < 6; ++c) {
-        auto *item = new QStandardItem;
-        if (c < values.size())
-            item->setData(values.at(c), Qt::EditRole);
-        else
-            item->setData(0.0, Qt::EditRole);
-        items << item;
-    }
-    displayModel->insertRow(position, items);
-    trackDataChanges = true;
-
-    tableView->setFocus();
-    tableView->clearSelection();
-    tableView->selectRow(position);
-    if (!deferRebuild)
-        pv_sl_OnDataChanged();
+    pv_fn_InsertRows({values});
 }

@@ -6,6 +6,7 @@
 #include "sequencetest.h"
 
 #include <QItemSelection>
+#include <QSignalSpy>
 
 #include <cmath>
 
@@ -65,6 +66,12 @@ private slots:
     void pasteLeavesExpertAndKeepsFile();
     void emptyClipboardDoesNothing();
     void pasteAndInsertRefusedWhileRunning();
+    void insertHereFollowsCurrentRow();
+    void generatorAddFollowsLastRow();
+    void largeDuplicate_data();
+    void largeDuplicate();
+    void insertUpToTheRowLimit();
+    void additionToFullTableChangesNothing();
 };
 
 void TestSequenceEdit::rowCommands_data()
@@ -265,6 +272,120 @@ void TestSequenceEdit::pasteAndInsertRefusedWhileRunning()
     QCOMPARE(txColumn(dock), (QList<int>{0, 1, 2, 3, 4}));
     QVERIFY(A::validated(dock));
     QCOMPARE(host.checked.size(), 5);
+}
+
+// Rows whose Tx is first, first + 1, ...
+QString rowsFrom(int first, int n)
+{
+    QStringList lines;
+    for (int r = 0; r < n; ++r)
+        lines << QStringLiteral("%1\t0\t0\t0\t0\t0").arg(first + r);
+    return lines.join("\r\n");
+}
+
+void TestSequenceEdit::insertHereFollowsCurrentRow()
+{
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(10), true);
+    selectRows(dock, 3, 3, 3);
+    CL_GuiManager::pb_fn_CopyToClipboard(rowsFrom(100, 3));
+    QSignalSpy inserted(A::display(dock), &QAbstractItemModel::rowsInserted);
+    A::insertSelection(dock);
+    QCOMPARE(txColumn(dock), (QList<int>{0, 1, 2, 3, 100, 101, 102, 4, 5, 6, 7, 8, 9}));
+    // The whole block goes in as one insertion.
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 4);
+    QCOMPARE(inserted.first().at(2).toInt(), 6);
+    // The last new row is selected and current, so a next insertion follows it.
+    QCOMPARE(selectedRows(dock), QList<int>{6});
+    QCOMPARE(A::view(dock)->currentIndex().row(), 6);
+    QCOMPARE(A::display(dock)->rowCount(), 13);
+    QCOMPARE(dock.ui.label_Index_Max->text(), QString("13"));
+    QCOMPARE(dock.windowTitle(), QString("Sequence (*)"));
+    CL_GuiManager::pb_fn_CopyToClipboard(rowsFrom(200, 1));
+    A::insertSelection(dock);
+    QCOMPARE(txColumn(dock).mid(4, 5), (QList<int>{100, 101, 102, 200, 4}));
+    QCOMPARE(selectedRows(dock), QList<int>{7});
+    // Every new cell is right-aligned like the others.
+    QCOMPARE(A::display(dock)->index(5, 4).data(Qt::TextAlignmentRole).toInt(), 0x86);
+}
+
+void TestSequenceEdit::generatorAddFollowsLastRow()
+{
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(3), true);
+    selectRows(dock, 0, 0, 0);
+    A::generated(dock, "50\t0\t0\t0\t0\t0\n51\t0\t0\t0\t0\t0\n", true);
+    QCOMPARE(txColumn(dock), (QList<int>{0, 1, 2, 50, 51}));
+    QCOMPARE(selectedRows(dock), QList<int>{4});
+    QCOMPARE(dock.windowTitle(), QString("Sequence (*)"));
+}
+
+void TestSequenceEdit::largeDuplicate_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("copies"); // rows the limit lets in
+    QTest::newRow("4999 of 5000") << 5000 << 0 << 4998 << 4999;
+    QTest::newRow("4999 of 5001, limit reached") << 5001 << 1 << 4999 << 4998;
+}
+
+void TestSequenceEdit::largeDuplicate()
+{
+    QFETCH(int, rows);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, copies);
+    PopUps popUps;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(rows), true);
+    selectRows(dock, first, last, last);
+    A::duplicate(dock);
+    QCOMPARE(A::internal(dock)->rowCount(), 9999);
+    QCOMPARE(A::display(dock)->rowCount(), 9999);
+    const QList<int> tx = txColumn(dock);
+    // The block, then its copy (cut at the limit), then the rows after it.
+    QCOMPARE(tx.mid(0, last + 1), range(0, last));
+    QCOMPARE(tx.mid(last + 1, copies), range(first, first + copies - 1));
+    QCOMPARE(tx.mid(last + 1 + copies), range(last + 1, rows - 1));
+    QCOMPARE(selectedRows(dock), QList<int>{last + copies});
+    QCOMPARE(CL_GuiManager::pb_fn_GetClipboardText().count("\r\n"), last - first);
+    QVERIFY(popUps.texts.isEmpty());
+}
+
+void TestSequenceEdit::insertUpToTheRowLimit()
+{
+    PopUps popUps;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(9997), true);
+    selectRows(dock, 0, 0, 0);
+    CL_GuiManager::pb_fn_CopyToClipboard(rowsFrom(20000, 5));
+    A::insertSelection(dock);
+    QCOMPARE(A::internal(dock)->rowCount(), 9999);
+    QCOMPARE(txColumn(dock).mid(0, 4), (QList<int>{0, 20000, 20001, 1}));
+    QCOMPARE(selectedRows(dock), QList<int>{2});
+    // Rows beyond the limit are dropped without a message.
+    QVERIFY(popUps.texts.isEmpty());
+}
+
+void TestSequenceEdit::additionToFullTableChangesNothing()
+{
+    PopUps popUps;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(9999), true);
+    A::validated(dock) = true;
+    selectRows(dock, 5, 5, 5);
+    CL_GuiManager::pb_fn_CopyToClipboard(rowsFrom(100, 2));
+    A::insertSelection(dock);
+    A::generated(dock, "50\t0\t0\t0\t0\t0\n", true);
+    A::addEmptyRow(dock);
+    QCOMPARE(A::internal(dock)->rowCount(), 9999);
+    QCOMPARE(A::row(A::internal(dock), 6)[0], 6.0);
+    // Nothing was added: the table is still saved and validated.
+    QCOMPARE(dock.windowTitle(), QString("Sequence"));
+    QVERIFY(A::validated(dock));
+    QVERIFY(popUps.texts.isEmpty());
 }
 
 HEX_TEST_MAIN(TestSequenceEdit)
