@@ -1,11 +1,13 @@
 // Feeds damaged copies of the program's own files to its readers: sequences
-// (text and file), projects, config.ini, models, meshes. Under the sanitizer
+// (text and file), projects, config.ini, models, meshes, language catalogues. Under the sanitizer
 // build a fault aborts with a report; the input that caused it is kept as
 // <out>/last-<kind> so it can be replayed.
 //
-//   hex_fuzz <seconds> <seed> <out folder> <model.vqm> <mesh.obj>
+//   hex_fuzz <seconds> <seed> <out folder> <model.vqm> <mesh.obj> <catalogue.qm>
 
 #include "sequencetest.h"
+
+#include "app/qmcatalogue.h"
 
 #include "core/appconfig.h"
 #include "core/cl_kinematicfile.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -110,8 +113,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: hex_fuzz <seconds> <seed> <out folder> <model.vqm> <mesh.obj>\n");
+    if (argc < 7) {
+        std::fprintf(stderr, "usage: hex_fuzz <seconds> <seed> <out folder> <model.vqm> <mesh.obj> "
+                             "<catalogue.qm>\n");
         return 2;
     }
     const qint64 seconds = QByteArray(argv[1]).toLongLong();
@@ -120,8 +124,9 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     const QByteArray modelSeed = readAll(QString::fromLocal8Bit(argv[4]));
     const QByteArray meshSeed = readAll(QString::fromLocal8Bit(argv[5]));
-    if (modelSeed.isEmpty() || meshSeed.isEmpty()) {
-        std::fprintf(stderr, "hex_fuzz: the model or mesh seed cannot be read\n");
+    const QByteArray catalogueSeed = readAll(QString::fromLocal8Bit(argv[6]));
+    if (modelSeed.isEmpty() || meshSeed.isEmpty() || catalogueSeed.isEmpty()) {
+        std::fprintf(stderr, "hex_fuzz: a seed file cannot be read\n");
         return 2;
     }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
@@ -149,7 +154,7 @@ int main(int argc, char **argv)
     qint64 runs = 0;
     while (clock.elapsed() < seconds * 1000) {
         ++runs;
-        const int kind = pick(6);
+        const int kind = pick(7);
         QByteArray data;
         switch (kind) {
         case 0: { // sequence text, as a paste reads it
@@ -195,6 +200,22 @@ int main(int argc, char **argv)
                 ST_PARAM_TABLE set;
                 parseFormalism(set, formalism);
                 readAllValues(set);
+            }
+            break;
+        }
+        case 5: { // language catalogue: what the check lets through must translate safely
+            data = mutate(catalogueSeed);
+            keep(out, "catalogue", data);
+            QString why;
+            if (hexCheckQmCatalogue(data, &why)) {
+                QTranslator translator;
+                if (translator.load(reinterpret_cast<const uchar *>(data.constData()), data.size())) {
+                    const char *const contexts[] = {"CL_MainWindow", "CL_SubWin_Sequence", "QObject", ""};
+                    const char *const sources[] = {"Positioning", "Save", "OK", "", "x"};
+                    for (const char *c : contexts)
+                        for (const char *t : sources)
+                            translator.translate(c, t);
+                }
             }
             break;
         }
