@@ -1,5 +1,6 @@
 // The one write path of the program: every byte on the disk, or the old file
 // left as it was.
+#include "hexfiles.h"
 #include "core/checkedwrite.h"
 #include "hexfilelimit.h"
 #include "hextest.h"
@@ -13,18 +14,6 @@
 #include <sys/sysmacros.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool putFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // A content whose every byte differs from its neighbours', so a cut or a
 // shifted copy never passes for the whole.

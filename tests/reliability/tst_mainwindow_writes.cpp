@@ -1,6 +1,7 @@
 // The main window's writes on a nearly full disk: "Save project" and
 // "Install new model" either put the whole new file in place or keep the old
 // one, say so, and count nothing as saved or installed.
+#include "hexfiles.h"
 #include "core/settingsglobals.h"
 #include "core/vqmwriter.h"
 #include "gui/cl_filemanager.h"
@@ -24,12 +25,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QStringList namesIn(const QString &folder)

@@ -1,5 +1,6 @@
 // The project reader writes its repairs back: whole, or not at all. A file
 // it cannot rewrite stays as it was, and the repaired values still apply.
+#include "hexfiles.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "gui/cl_generic.h"
@@ -13,12 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QStringList namesIn(const QString &folder)
 {

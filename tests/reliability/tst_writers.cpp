@@ -1,6 +1,7 @@
 // Every writer of the program on a nearly full disk and under a file-size
 // limit: a write counts only when the whole new file is in place, else the
 // old file stays byte for byte and the writer says it failed.
+#include "hexfiles.h"
 #include "core/appconfig.h"
 #include "core/cl_kinematicfile.h"
 #include "core/paramtable.h"
@@ -22,18 +23,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool putFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QStringList entries(const QString &folder)
 {
