@@ -1,13 +1,10 @@
 #include "app/qmcatalogue.h"
 
-#include <QFile>
+#include "core/boundedread.h"
+
 #include <QSet>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -130,43 +127,10 @@ bool checkContexts(const uchar *c, quint32 length, QString *why)
 
 bool hexReadQmFile(const QString &path, QByteArray *bytes, QString *why)
 {
-    bytes->clear();
-    // No blocking open: a FIFO put in place of the file must not hang the start.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(why, QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail(why, QStringLiteral("not a regular file"));
-    }
-    if (info.st_size > K_QM_MAX_BYTES) {
-        ::close(fd);
-        return fail(why, QStringLiteral("file of %1 bytes").arg(qint64(info.st_size)));
-    }
-    // Read to the end, bounded, whatever the size said.
-    QByteArray data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const QString error = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return fail(why, error);
-        }
-        if (got == 0)
-            break;
-        if (data.size() + got > K_QM_MAX_BYTES) {
-            ::close(fd);
-            return fail(why, QStringLiteral("file larger than %1 bytes").arg(K_QM_MAX_BYTES));
-        }
-        data.append(buffer, int(got));
-    }
-    ::close(fd);
-    *bytes = data;
-    return true;
+    // No blocking open and a bounded read: a FIFO or a device put in place of
+    // the file must not hang the start.
+    const E_READ_STATUS status = readRegularFile(path, K_QM_MAX_BYTES, *bytes);
+    return status == E_READ_OK || fail(why, readProblemText(status, path, K_QM_MAX_BYTES));
 }
 
 bool hexCheckQmCatalogue(const QByteArray &bytes, QString *why)
