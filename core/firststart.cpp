@@ -1,5 +1,7 @@
 #include "core/firststart.h"
 
+#include "core/boundedread.h"
+#include "core/checkedwrite.h"
 #include "core/platform.h"
 
 #include <QDir>
@@ -15,30 +17,14 @@ constexpr qint64 K_MAX_FILE_BYTES = 256 * 1024 * 1024;
 
 bool copyChecked(const QString &from, const QString &to, QString *why)
 {
-    const QFileInfo info(from);
-    if (!info.isFile() || info.size() > K_MAX_FILE_BYTES) {
-        *why = from + QStringLiteral(": not a regular file of sensible size");
+    QByteArray bytes;
+    const E_READ_STATUS read = readRegularFile(from, K_MAX_FILE_BYTES, bytes);
+    if (read != E_READ_OK) {
+        *why = readProblemText(read, from, K_MAX_FILE_BYTES);
         return false;
     }
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = from + QStringLiteral(": ") + in.errorString();
-        return false;
-    }
-    const QByteArray bytes = in.read(K_MAX_FILE_BYTES + 1);
-    if (in.error() != QFile::NoError || bytes.size() > K_MAX_FILE_BYTES) {
-        *why = from + QStringLiteral(": cannot be read");
-        return false;
-    }
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        out.write(bytes) != bytes.size() || !out.flush()) {
-        *why = to + QStringLiteral(": ") + out.errorString();
-        return false;
-    }
-    out.close();
-    if (out.error() != QFile::NoError) {
-        *why = to + QStringLiteral(": ") + out.errorString();
+    if (!writeFileChecked(to, bytes)) {
+        *why = to + QStringLiteral(": cannot be written");
         return false;
     }
     // What counts is what the disk gives back.
