@@ -91,11 +91,8 @@ void CL_LanguageMenu::pv_fn_LoadLanguage(const QString &requested)
 
     // QTranslator takes a damaged file and then crashes while translating:
     // only a catalogue that passed the check is handed to it.
-    QByteArray bytes;
     QString why;
-    if (hexReadQmFile(path, &bytes, &why) && hexCheckQmCatalogue(bytes, &why) &&
-        translator.load(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size())) {
-        catalogue = bytes;
+    if (hexLoadQmCatalogue(path, translator, catalogue, &why)) {
         QCoreApplication::installTranslator(&translator);
     } else {
         if (!why.isEmpty())
@@ -114,11 +111,8 @@ bool CL_LanguageMenu::pv_fn_LoadQtCatalogue(const QString &code)
     const QString path = QStringLiteral("%1/qtbase_%2.qm").arg(folder, code);
     if (!QFileInfo::exists(path))
         return false;
-    QByteArray bytes;
     QString why;
-    if (hexReadQmFile(path, &bytes, &why) && hexCheckQmCatalogue(bytes, &why) &&
-        qtTranslator.load(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size())) {
-        qtCatalogue = bytes;
+    if (hexLoadQmCatalogue(path, qtTranslator, qtCatalogue, &why)) {
         QCoreApplication::installTranslator(&qtTranslator);
         return true;
     }

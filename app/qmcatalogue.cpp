@@ -3,6 +3,7 @@
 #include "core/boundedread.h"
 
 #include <QSet>
+#include <QTranslator>
 
 #include <cstring>
 
@@ -177,5 +178,16 @@ bool hexCheckQmCatalogue(const QByteArray &bytes, QString *why)
     if (blocks[K_BLOCK_CONTEXTS] != nullptr &&
         !checkContexts(blocks[K_BLOCK_CONTEXTS], lengths[K_BLOCK_CONTEXTS], why))
         return false;
+    return true;
+}
+
+bool hexLoadQmCatalogue(const QString &path, QTranslator &translator, QByteArray &storage,
+                        QString *why)
+{
+    QByteArray bytes;
+    if (!hexReadQmFile(path, &bytes, why) || !hexCheckQmCatalogue(bytes, why) ||
+        !translator.load(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()))
+        return false;
+    storage = bytes; // shares the buffer the translator reads
     return true;
 }

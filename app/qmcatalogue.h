@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QTranslator;
+
 // Compiled translation catalogues (.qm). QTranslator accepts a damaged file
 // and then reads past its buffers while translating, so a catalogue is read
 // and checked here before a translator gets it.
@@ -22,3 +24,10 @@ bool hexReadQmFile(const QString &path, QByteArray *bytes, QString *why);
 // a record; the context table, when present, stays inside its block; and no
 // block asks for other catalogues to be loaded.
 bool hexCheckQmCatalogue(const QByteArray &bytes, QString *why);
+
+// Reads and checks the catalogue at path and loads it into translator. The
+// translator reads the bytes in place, so on success they are kept in
+// storage (which the translator must not outlive); on failure neither
+// storage nor the translator's state is relied on and *why says why.
+bool hexLoadQmCatalogue(const QString &path, QTranslator &translator, QByteArray &storage,
+                        QString *why);
