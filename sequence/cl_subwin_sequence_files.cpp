@@ -200,8 +200,7 @@ void CL_SubWin_Sequence::pb_fn_Autosave()
         return;
     // The mode is that of a new file; an existing one, or the target of a
     // link, keeps its own.
-    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(),
-                          K_AUTOSAVE_PERMISSIONS))
+    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS))
         return; // tried again at the next call
     autosaved = true;
 }

@@ -1,8 +1,8 @@
 // The one write path of the program: every byte on the disk, or the old file
 // left as it was.
-#include "hexfiles.h"
 #include "core/checkedwrite.h"
 #include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -31,8 +31,8 @@ QByteArray pattern(int size, char seed)
 // Names in folder but the filler of a small disk.
 QStringList entries(const QString &folder)
 {
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral(".filler"));
     return names;
 }
@@ -164,7 +164,8 @@ void TestCheckedWrite::fileSizeLimit()
 
     bool written = true;
     LogCapture log;
-    QVERIFY(hexWithFileSizeLimit(rlim_t(limit), [&] { written = writeFileChecked(path, newContent); }));
+    QVERIFY(
+        hexWithFileSizeLimit(rlim_t(limit), [&] { written = writeFileChecked(path, newContent); }));
     QCOMPARE(written, limit >= newSize);
     QCOMPARE(readAll(path), written ? newContent : oldContent);
     QCOMPARE(log.warnings().size(), written ? 0 : 1);
@@ -261,8 +262,8 @@ void TestCheckedWrite::shortWriteReason_data()
     QTest::newRow("full disk, part fits") << true << 3 << systemText(ENOSPC) << QString();
     QTest::newRow("size limit 0") << false << 0 << systemText(EFBIG)
                                   << QStringLiteral("wrote 0 of %1 bytes").arg(size);
-    QTest::newRow("size limit 4096") << false << 4096 << systemText(EFBIG)
-                                     << QStringLiteral("wrote 4096 of %1 bytes").arg(size);
+    QTest::newRow("size limit 4096")
+        << false << 4096 << systemText(EFBIG) << QStringLiteral("wrote 4096 of %1 bytes").arg(size);
     QTest::newRow("size limit one byte short")
         << false << size - 1 << systemText(EFBIG)
         << QStringLiteral("wrote %1 of %2 bytes").arg(size - 1).arg(size);
@@ -288,7 +289,8 @@ void TestCheckedWrite::shortWriteReason()
         written = writeFileChecked(disk.path(QStringLiteral("file.bin")), content);
     } else {
         const QString path = tmp.filePath(QStringLiteral("file.bin"));
-        QVERIFY(hexWithFileSizeLimit(rlim_t(room), [&] { written = writeFileChecked(path, content); }));
+        QVERIFY(
+            hexWithFileSizeLimit(rlim_t(room), [&] { written = writeFileChecked(path, content); }));
     }
     QVERIFY(!written);
     QCOMPARE(log.warnings().size(), 1);
@@ -320,11 +322,14 @@ void TestCheckedWrite::linkIntoAnotherFolder()
     const bool written = writeFileChecked(link, "new content");
     setFolderSyncProbeForTests(nullptr);
     QVERIFY(written);
-    QCOMPARE(synced, QStringList{QFileInfo(tmp.filePath(QStringLiteral("files"))).canonicalFilePath()});
+    QCOMPARE(synced,
+             QStringList{QFileInfo(tmp.filePath(QStringLiteral("files"))).canonicalFilePath()});
     QCOMPARE(typeOf(link, false), mode_t(S_IFLNK));
     QCOMPARE(readAll(real), QByteArray("new content"));
-    QCOMPARE(entries(tmp.filePath(QStringLiteral("links"))), QStringList{QStringLiteral("link.txt")});
-    QCOMPARE(entries(tmp.filePath(QStringLiteral("files"))), QStringList{QStringLiteral("real.txt")});
+    QCOMPARE(entries(tmp.filePath(QStringLiteral("links"))),
+             QStringList{QStringLiteral("link.txt")});
+    QCOMPARE(entries(tmp.filePath(QStringLiteral("files"))),
+             QStringList{QStringLiteral("real.txt")});
 }
 
 // A sync of the folder that fails is a failed write like any other.
@@ -369,7 +374,8 @@ void TestCheckedWrite::existingFileKeepsModeAndOwner()
     // A failed write leaves the old file's mode too.
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
     bool written = true;
-    QVERIFY(hexWithFileSizeLimit(1, [&] { written = writeFileChecked(path, "longer content", asked); }));
+    QVERIFY(hexWithFileSizeLimit(
+        1, [&] { written = writeFileChecked(path, "longer content", asked); }));
     QVERIFY(!written);
     QCOMPARE(modeOf(path), 0600);
     QCOMPARE(readAll(path), QByteArray("newer"));

@@ -1,13 +1,12 @@
 // The sequence dock's writes: Save and the autosave on a full disk, and an
 // autosave name that is not a regular file of the program's own.
+#include "core/appconfig.h"
+#include "core/projectfile.h"
+#include "core/settingsglobals.h"
 #include "hexfilelimit.h"
 #include "hextest.h"
 #include "logcapture.h"
 #include "sequencetest.h"
-
-#include "core/appconfig.h"
-#include "core/projectfile.h"
-#include "core/settingsglobals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,8 +38,7 @@ Node nodeOf(const QString &path, bool follow)
 class DataFolder
 {
 public:
-    explicit DataFolder(const QString &path)
-        : m_keep(G_DataFolder)
+    explicit DataFolder(const QString &path) : m_keep(G_DataFolder)
     {
         QDir().mkpath(path);
         G_DataFolder = path;
@@ -112,8 +110,9 @@ void TestSequenceWrites::saveOnFullDisk()
         QVERIFY(!dock.windowTitle().endsWith(QLatin1String(" (*)")));
     } else {
         QCOMPARE(readFileBytes(path), old);
-        QCOMPARE(popups.texts,
-                 QStringList{QStringLiteral("The sequence file '%1' could not be written.").arg(path)});
+        QCOMPARE(
+            popups.texts,
+            QStringList{QStringLiteral("The sequence file '%1' could not be written.").arg(path)});
         QVERIFY(dock.windowTitle().endsWith(QLatin1String(" (*)")));
         QVERIFY(!A::hasFile(dock));
     }
@@ -224,8 +223,8 @@ void TestSequenceWrites::autosaveNameNotARegularFile()
     QCOMPARE(after.type, before.type);
     QCOMPARE(after.mode, before.mode);
     QStringList expected{QStringLiteral("sequence_autosave.txt")};
-    QCOMPARE(QDir(G_DataFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                          QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(G_DataFolder)
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              expected);
 }
 
@@ -287,8 +286,8 @@ void TestSequenceWrites::dataFolderLinkKeepsTargetMode()
     if (name == QLatin1String("sequence_autosave.txt"))
         QCOMPARE(now.count('\n'), 4);
     // Nothing was left beside the link.
-    QCOMPARE(QDir(G_DataFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                          QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(G_DataFolder)
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{name});
 }
 
