@@ -1,6 +1,7 @@
 // Model list, loading and installation.
 #include "app/cl_mainwindow.h"
 
+#include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
@@ -47,15 +48,6 @@ bool readModelFile(const QString &path, ST_PARAM_TABLE &table, int &dataVersion)
     if (!ok)
         dataVersion = 0;
     return !version.isEmpty() && dataVersion >= getParamDef(table, 5).defaultText.toInt();
-}
-
-QByteArray readWholeFile(const QString &path, bool *ok)
-{
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = *ok ? file.readAll() : QByteArray();
-    *ok = *ok && file.error() == QFileDevice::NoError;
-    return bytes;
 }
 
 } // namespace
@@ -146,13 +138,11 @@ void CL_MainWindow::pv_sl_ImportModel()
         return;
     }
 
-    // The whole file is read and must be a model the scene lists before any
-    // installed file is touched.
-    bool readOk = false;
-    const QByteArray bytes = readWholeFile(path, &readOk);
+    // The file must be a model the scene lists before any installed file is
+    // touched.
     ST_PARAM_TABLE newSet;
     int newVersion = 0;
-    if (!readOk || !readModelFile(path, newSet, newVersion)) {
+    if (!readModelFile(path, newSet, newVersion)) {
         CL_PopUpManager::pb_fn_PopUp(tr("Selected model file is not valid: %1").arg(path),
                                      E_POPUP_WARNING);
         return;
@@ -171,13 +161,14 @@ void CL_MainWindow::pv_sl_ImportModel()
     const QString backup = G_DataFolder + "/models/" + name + ".bak";
     const QString copyFailed = tr("Operation cancelled. Failed to copy new model");
 
-    // The bytes read are installed, every one checked on the disk. As a
-    // copy, it never replaces a file of that name, and needs its source.
+    // A copy never replaces a file of that name, and needs its source; the
+    // model reader's own bound is far below the copy's.
     auto copyChecked = [&]() {
-        const QFileInfo targetInfo(target);
-        if (targetInfo.exists() || targetInfo.isSymLink() || !QFileInfo::exists(path))
-            return false;
-        return writeFileChecked(target, bytes);
+        QString why;
+        if (copyFileChecked(path, target, K_MESH_MAX_BYTES, &why))
+            return true;
+        qWarning().noquote() << why;
+        return false;
     };
 
     if (!listed.contains(name)) {

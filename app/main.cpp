@@ -37,8 +37,11 @@ int main(int argc, char **argv)
     }
 
     // An installed program brings its models; a new data folder gets them
-    // before the window builds its model list.
-    fillDataFolderFromShared(G_DataFolder, sharedDataFolder());
+    // before the window builds its model list. A copy that fails is made
+    // again at the next start; this one runs with what is there.
+    if (!fillDataFolderFromShared(G_DataFolder, sharedDataFolder()))
+        qWarning("The models delivered with the program are not all in the data folder; "
+                 "the next start tries again");
 
     int result = 0;
     {

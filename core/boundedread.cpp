@@ -10,6 +10,17 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+void (*openRaceProbe)(const QString &) = nullptr;
+
+} // namespace
+
+void setOpenRaceProbeForTests(void (*probe)(const QString &path))
+{
+    openRaceProbe = probe;
+}
+
 E_READ_STATUS checkRegularFile(const QString &path)
 {
     if (path.isEmpty())
@@ -52,6 +63,8 @@ E_READ_STATUS openRegularFile(const QString &path, QFile &file)
     const E_READ_STATUS kind = checkRegularFile(path);
     if (kind != E_READ_OK)
         return kind;
+    if (openRaceProbe != nullptr)
+        openRaceProbe(path);
 #if defined(Q_OS_UNIX)
     // Without O_NONBLOCK the open of a FIFO waits for a writer.
     int fd = -1;

@@ -43,6 +43,9 @@ qint64 regularFileSize(const QString &path);
 // Opens a regular file for reading. The open cannot block, and the file is
 // checked again once open, so a FIFO put in its place meanwhile is refused.
 E_READ_STATUS openRegularFile(const QString &path, QFile &file);
+// For tests only (the program never sets it): called by openRegularFile
+// between the check of the path and its open, to change what is there.
+void setOpenRaceProbeForTests(void (*probe)(const QString &path));
 // Whether an open file is a regular file.
 bool isRegularOpenFile(const QFile &file);
 // Reads what is left of an open file or device; E_READ_TOO_LARGE (and no

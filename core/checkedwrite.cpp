@@ -17,6 +17,50 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+std::function<QString(const QString &)> &folderSyncProbe()
+{
+    static std::function<QString(const QString &)> probe;
+    return probe;
+}
+
+#ifdef Q_OS_UNIX
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+#endif
+
+// Flushes the folder's entries, so that a rename in it survives a power cut.
+// Empty when done, else the reason.
+QString syncFolder(const QString &folder)
+{
+    if (folderSyncProbe()) {
+        const QString injected = folderSyncProbe()(folder);
+        if (!injected.isEmpty())
+            return injected;
+    }
+#ifdef Q_OS_UNIX
+    const QByteArray local = QFile::encodeName(folder);
+    const int dir = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return errnoText(errno);
+    int rc = 0;
+    do {
+        rc = ::fsync(dir);
+    } while (rc != 0 && errno == EINTR);
+    const int code = errno;
+    ::close(dir);
+    // A file system that has nothing to sync for a folder says so.
+    if (rc != 0 && code != EINVAL && code != ENOTSUP)
+        return errnoText(code);
+#endif
+    return QString();
+}
+
+} // namespace
+
 QString nonRegularFileReason(const QString &path)
 {
     if (checkRegularFile(path) != E_READ_NOT_REGULAR)
@@ -32,13 +76,23 @@ bool writeFileChecked(const QString &path, const QByteArray &content,
                       std::optional<QFileDevice::Permissions> permissions)
 {
     const auto failed = [&path](const QString &reason) {
-        qWarning().noquote() << QStringLiteral("File '%1' could not be written: %2").arg(path, reason);
+        qWarning().noquote()
+            << QStringLiteral("File '%1' could not be written: %2").arg(path, reason);
         return false;
     };
 
     const QString refusal = nonRegularFileReason(path);
     if (!refusal.isEmpty())
         return failed(refusal);
+
+    // The file actually replaced: through a link, its target.
+    const bool existing = checkRegularFile(path) == E_READ_OK;
+    const QString replaced =
+        existing ? QFileInfo(path).canonicalFilePath() : QFileInfo(path).absoluteFilePath();
+#ifdef Q_OS_UNIX
+    struct stat old;
+    const bool haveOld = existing && ::stat(QFile::encodeName(replaced).constData(), &old) == 0;
+#endif
 
     // Unbuffered, so that a short write (a full disk, a file-size limit) is
     // seen here: a buffered write loses it in the final flush inside
@@ -50,28 +104,66 @@ bool writeFileChecked(const QString &path, const QByteArray &content,
         out.cancelWriting();
         return failed(reason);
     };
-    if (!content.isEmpty() && out.write(content) != content.size())
-        return cancel(out.errorString());
+    // A write that comes back short leaves its reason to the next one, which
+    // then fails with the system's error.
+    qint64 done = 0;
+    while (done < content.size()) {
+        const qint64 n = out.write(content.constData() + done, content.size() - done);
+        if (n <= 0) {
+            const QString count =
+                QStringLiteral("wrote %1 of %2 bytes").arg(done).arg(content.size());
+            if (out.error() == QFileDevice::NoError)
+                return cancel(count);
+            return cancel(QStringLiteral("%1 (%2)").arg(out.errorString(), count));
+        }
+        done += n;
+    }
     if (!out.flush())
         return cancel(out.errorString());
 #ifdef Q_OS_UNIX
     // Space the file system only promised is claimed here (or refused).
     if (::fsync(out.handle()) != 0)
-        return cancel(QString::fromLocal8Bit(std::strerror(errno)));
-#endif
-    if (permissions && !out.setPermissions(*permissions))
+        return cancel(errnoText(errno));
+    if (haveOld) {
+        // The owner first: a change of owner may clear mode bits. Only root
+        // may give a file away, so elsewhere the writer stays its owner.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(out.handle(), old.st_uid, old.st_gid);
+        if (::fchmod(out.handle(), old.st_mode & 07777) != 0)
+            return cancel(errnoText(errno));
+    } else if (permissions && !out.setPermissions(*permissions)) {
         return cancel(out.errorString());
+    }
+#else
+    if (!existing && permissions && !out.setPermissions(*permissions))
+        return cancel(out.errorString());
+#endif
     if (!out.commit())
         return failed(out.errorString());
-#ifdef Q_OS_UNIX
-    // The rename itself, so that the new name survives a power cut.
-    const QByteArray folder = QFile::encodeName(QFileInfo(out.fileName()).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-#endif
+    const QString folder = QFileInfo(replaced).absolutePath();
+    const QString unsynced = syncFolder(folder);
+    if (!unsynced.isEmpty())
+        return failed(QStringLiteral("its folder '%1' could not be synced to the disk: %2")
+                          .arg(folder, unsynced));
+    return true;
+}
+
+bool copyFileChecked(const QString &from, const QString &to, qint64 maxBytes, QString *why)
+{
+    const auto failed = [&](const QString &reason) {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink())
+        return failed(QStringLiteral("File '%1' exists already: not replaced by a copy").arg(to));
+    QByteArray bytes;
+    const E_READ_STATUS read = readRegularFile(from, maxBytes, bytes);
+    if (read != E_READ_OK)
+        return failed(readProblemText(read, from, maxBytes));
+    if (!writeFileChecked(to, bytes))
+        return failed(QStringLiteral("File '%1' could not be copied to '%2'").arg(from, to));
     return true;
 }
 
@@ -80,4 +172,9 @@ void ignoreFileSizeLimitSignal()
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+void setFolderSyncProbeForTests(std::function<QString(const QString &folder)> probe)
+{
+    folderSyncProbe() = std::move(probe);
 }

@@ -5,18 +5,31 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Puts content in place of the file at path. True only once every byte has
-// been written and flushed to the disk; the old file is replaced only then.
-// On any failure the old file is left byte for byte, nothing is left beside
-// it, and a warning naming path and reason is logged (the caller shows its
-// own message). A path that is, or links to, anything but a regular file (a
-// FIFO, a device, a folder, a link to nothing) is never written or followed.
-// permissions, when given, are set on the new file before it takes the old
-// one's place, never on a file the call did not write.
+// been written and flushed to the disk and the folder that holds the file
+// has been synced; the old file is replaced only after the bytes are there.
+// On a failure before the rename the old file is left byte for byte and
+// nothing is left beside it; on any failure a warning naming path and reason
+// is logged (the caller shows its own message). A path that is, or links to,
+// anything but a regular file (a FIFO, a device, a folder, a link to nothing)
+// is never written or followed. A link to a regular file is written through:
+// the link stays, its target is replaced.
+// An existing file keeps its mode and, where the system permits, its owner
+// and group. permissions, when given, are the mode of a file the call
+// creates; without them a new file gets 0666 less the umask.
 bool writeFileChecked(const QString &path, const QByteArray &content,
                       std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Copies the regular file at from to the name to, which must be free: a
+// file, a folder or a link there (even one to nothing) is never replaced.
+// The source is read through the bounded reader (at most maxBytes) and the
+// copy written through writeFileChecked, so a failed copy leaves nothing at
+// to. False with the reason in why (the writer logs its own failures).
+bool copyFileChecked(const QString &from, const QString &to, qint64 maxBytes,
+                     QString *why = nullptr);
 
 // Empty when path is missing or a regular file (or a link to one), else why
 // the program must not replace what is there.
@@ -25,3 +38,8 @@ QString nonRegularFileReason(const QString &path);
 // A write past a file-size limit then fails with an error that the writer
 // reports, instead of the signal ending the process.
 void ignoreFileSizeLimitSignal();
+
+// For tests only (the program never sets it): called with each folder
+// before it is synced after a rename; a non-empty result stands for the
+// error of that sync.
+void setFolderSyncProbeForTests(std::function<QString(const QString &folder)> probe);

@@ -7,38 +7,70 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtDebug>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
 // Far above any model or mesh file; a larger one is not copied.
-constexpr qint64 K_MAX_FILE_BYTES = 256 * 1024 * 1024;
+constexpr qint64 K_MAX_FILE_BYTES = K_MESH_MAX_BYTES;
 
-bool copyChecked(const QString &from, const QString &to, QString *why)
+// The hidden name a folder is built under; QTemporaryDir puts six letters or
+// digits in place of the X.
+const QString K_STAGING_PREFIX = QStringLiteral(".taloryn-copy-");
+
+QString stagingTemplate(const QString &target)
 {
-    QByteArray bytes;
-    const E_READ_STATUS read = readRegularFile(from, K_MAX_FILE_BYTES, bytes);
-    if (read != E_READ_OK) {
-        *why = readProblemText(read, from, K_MAX_FILE_BYTES);
-        return false;
+    return QFileInfo(target).absolutePath() + QLatin1Char('/') + K_STAGING_PREFIX +
+           QFileInfo(target).fileName() + QStringLiteral("-XXXXXX");
+}
+
+// Removes the staging folders a killed copy left in folder. Only a real
+// folder of that name holding nothing but files is taken for one of ours.
+void removeLeftovers(const QString &folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.taloryn-copy-.+-[A-Za-z0-9]{6}$"));
+    const QFileInfoList found = QDir(folder).entryInfoList(
+        {K_STAGING_PREFIX + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : found) {
+        if (entry.isSymLink() || !ours.match(entry.fileName()).hasMatch())
+            continue;
+        QDir leftover(entry.absoluteFilePath());
+        if (!leftover.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 .isEmpty())
+            continue;
+        const QStringList files =
+            leftover.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &file : files)
+            leftover.remove(file);
+        if (QDir(folder).rmdir(entry.fileName()))
+            qInfo().noquote() << QStringLiteral("Removed '%1', left by a copy that did not end")
+                                     .arg(entry.absoluteFilePath());
     }
-    if (!writeFileChecked(to, bytes)) {
-        *why = to + QStringLiteral(": cannot be written");
-        return false;
-    }
-    // What counts is what the disk gives back.
-    QFile back(to);
-    if (!back.open(QIODevice::ReadOnly) || back.readAll() != bytes) {
-        *why = to + QStringLiteral(": the copy does not read back whole");
-        return false;
-    }
+}
+
+// The folder mode mkdir gives with the process's umask; QTemporaryDir makes
+// its folder 0700.
+bool giveFolderDefaultMode(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::chmod(QFile::encodeName(folder).constData(), 0777 & ~mask) == 0;
+#else
+    Q_UNUSED(folder)
     return true;
+#endif
 }
 
 // Copies the regular files of one folder (no sub-folders) whose names pass
 // the filter into a new folder named target, built under a temporary name
-// beside it. False when the target exists already or a copy failed.
+// beside it. False when a copy failed.
 bool copyFolder(const QString &source, const QString &target, const QStringList &filter,
                 QString *why)
 {
@@ -47,17 +79,20 @@ bool copyFolder(const QString &source, const QString &target, const QStringList 
         *why = parent + QStringLiteral(": cannot be created");
         return false;
     }
-    QTemporaryDir staging(parent + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                          QStringLiteral("-XXXXXX"));
+    QTemporaryDir staging(stagingTemplate(target));
     if (!staging.isValid()) {
         *why = parent + QStringLiteral(": ") + staging.errorString();
         return false;
     }
     const QStringList files = QDir(source).entryList(filter, QDir::Files, QDir::Name);
     for (const QString &file : files) {
-        if (!copyChecked(source + QLatin1Char('/') + file, staging.path() + QLatin1Char('/') + file,
-                         why))
+        if (!copyFileChecked(source + QLatin1Char('/') + file,
+                             staging.path() + QLatin1Char('/') + file, K_MAX_FILE_BYTES, why))
             return false;
+    }
+    if (!giveFolderDefaultMode(staging.path())) {
+        *why = staging.path() + QStringLiteral(": its mode cannot be set");
+        return false;
     }
     // rename(2) of a folder: whole or not at all.
     if (!QDir().rename(staging.path(), target)) {
@@ -80,32 +115,42 @@ QString sharedDataFolder()
 
 bool fillDataFolderFromShared(const QString &dataFolder, const QString &sharedFolder)
 {
+    if (sharedFolder.isEmpty())
+        return true;
+    const QString objects = dataFolder + QStringLiteral("/objects");
+    removeLeftovers(dataFolder);
+    removeLeftovers(objects);
+
+    bool ok = true;
+    QString why;
     const QString models = dataFolder + QStringLiteral("/models");
     const QString sharedModels = sharedFolder + QStringLiteral("/models");
-    if (sharedFolder.isEmpty() || QFileInfo::exists(models) || !QFileInfo(sharedModels).isDir())
-        return true;
-
-    QString why;
-    if (!copyFolder(sharedModels, models, {QStringLiteral("*.vqm")}, &why)) {
-        qWarning().noquote() << QStringLiteral("Cannot install the models from %1: %2")
-                                    .arg(sharedFolder, why);
-        return false;
+    // The models only into a data folder that has none: a user's own set is
+    // never added to.
+    const QFileInfo modelsInfo(models);
+    if (!modelsInfo.exists() && !modelsInfo.isSymLink() && QFileInfo(sharedModels).isDir()) {
+        if (copyFolder(sharedModels, models, {QStringLiteral("*.vqm")}, &why)) {
+            qInfo().noquote() << QStringLiteral("Models installed from %1").arg(sharedFolder);
+        } else {
+            qWarning().noquote()
+                << QStringLiteral("Cannot install the models from %1: %2").arg(sharedFolder, why);
+            ok = false;
+        }
     }
-    qInfo().noquote() << QStringLiteral("Models installed from %1").arg(sharedFolder);
 
     // The meshes of each model, unless the data folder has its own already.
     const QString sharedObjects = sharedFolder + QStringLiteral("/objects");
     const QStringList names =
         QDir(sharedObjects).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    bool ok = true;
     for (const QString &name : names) {
-        const QString target = dataFolder + QStringLiteral("/objects/") + name;
-        if (QFileInfo::exists(target))
+        const QString target = objects + QLatin1Char('/') + name;
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists() || targetInfo.isSymLink())
             continue;
-        if (!copyFolder(sharedObjects + QLatin1Char('/') + name, target,
-                        {QStringLiteral("*.obj")}, &why)) {
-            qWarning().noquote() << QStringLiteral("Cannot install the meshes of %1: %2")
-                                        .arg(name, why);
+        if (!copyFolder(sharedObjects + QLatin1Char('/') + name, target, {QStringLiteral("*.obj")},
+                        &why)) {
+            qWarning().noquote()
+                << QStringLiteral("Cannot install the meshes of %1: %2").arg(name, why);
             ok = false;
         }
     }

@@ -9,10 +9,15 @@
 // <program folder>/../share/taloryn; empty when the program folder is unknown.
 QString sharedDataFolder();
 
-// When the data folder has no "models" folder yet, makes it from the shared
-// folder's models, and adds each "objects/<model>" folder the data folder
-// lacks. Each folder is built under a temporary name, every copied byte is
-// read back, and only then is it renamed into place, so a failed copy leaves
-// nothing behind. Returns false (with the reason logged) when a copy failed;
-// true when the folder was filled or nothing had to be done.
+// Run at every start. When the data folder has no "models" folder yet, makes
+// it from the shared folder's models; and adds each "objects/<model>" folder
+// of the shared folder that the data folder lacks, so a copy that failed or
+// was cut short is made again at the next start. Each folder is built under
+// a hidden temporary name beside its place and renamed into place only once
+// every file in it has been written and synced, so a failed copy leaves
+// nothing behind; what a killed copy left under such a name is removed first.
+// The copied folders and files get the modes the program gives its other
+// data-folder entries (0777 and 0666 less the umask). Returns false (with
+// the reason logged) when a copy failed; true when everything is in place or
+// there is nothing to copy.
 bool fillDataFolderFromShared(const QString &dataFolder, const QString &sharedFolder);

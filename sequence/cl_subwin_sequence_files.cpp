@@ -198,10 +198,9 @@ void CL_SubWin_Sequence::pb_fn_Autosave()
 {
     if (autosaved)
         return;
-    // The mode is set on the new file before it takes the old one's place,
-    // never on whatever the name points at.
-    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(),
-                          K_AUTOSAVE_PERMISSIONS))
+    // The mode is that of a new file; an existing one, or the target of a
+    // link, keeps its own.
+    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS))
         return; // tried again at the next call
     autosaved = true;
 }

@@ -1,8 +1,8 @@
 // The one write path of the program: every byte on the disk, or the old file
 // left as it was.
-#include "hexfiles.h"
 #include "core/checkedwrite.h"
 #include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,10 +31,21 @@ QByteArray pattern(int size, char seed)
 // Names in folder but the filler of a small disk.
 QStringList entries(const QString &folder)
 {
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral(".filler"));
     return names;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QString systemText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 mode_t typeOf(const QString &path, bool follow)
@@ -55,9 +69,15 @@ private slots:
     void fileSizeLimit();
     void nonRegularTarget_data();
     void nonRegularTarget();
+    void shortWriteReason_data();
+    void shortWriteReason();
     void linkToRegularFile();
-    void permissionsOnNewFileOnly();
+    void linkIntoAnotherFolder();
+    void failedFolderSync();
+    void existingFileKeepsModeAndOwner();
     void missingFolder();
+    void copyNeverReplaces_data();
+    void copyNeverReplaces();
 };
 
 // Free space around the new content's size: below it the write must fail,
@@ -144,7 +164,8 @@ void TestCheckedWrite::fileSizeLimit()
 
     bool written = true;
     LogCapture log;
-    QVERIFY(hexWithFileSizeLimit(rlim_t(limit), [&] { written = writeFileChecked(path, newContent); }));
+    QVERIFY(
+        hexWithFileSizeLimit(rlim_t(limit), [&] { written = writeFileChecked(path, newContent); }));
     QCOMPARE(written, limit >= newSize);
     QCOMPARE(readAll(path), written ? newContent : oldContent);
     QCOMPARE(log.warnings().size(), written ? 0 : 1);
@@ -227,29 +248,148 @@ void TestCheckedWrite::linkToRegularFile()
     QCOMPARE(readAll(real), QByteArray("new content"));
 }
 
-void TestCheckedWrite::permissionsOnNewFileOnly()
+// The warning names what the system said, and how far the write got when
+// it came back short.
+void TestCheckedWrite::shortWriteReason_data()
+{
+    QTest::addColumn<bool>("onDisk"); // a full tmpfs, else a file-size limit
+    QTest::addColumn<int>("room");    // free pages, or the limit in bytes
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("count"); // empty where the file system decides
+
+    const int size = 50000;
+    QTest::newRow("full disk, nothing fits") << true << 0 << systemText(ENOSPC) << QString();
+    QTest::newRow("full disk, part fits") << true << 3 << systemText(ENOSPC) << QString();
+    QTest::newRow("size limit 0") << false << 0 << systemText(EFBIG)
+                                  << QStringLiteral("wrote 0 of %1 bytes").arg(size);
+    QTest::newRow("size limit 4096")
+        << false << 4096 << systemText(EFBIG) << QStringLiteral("wrote 4096 of %1 bytes").arg(size);
+    QTest::newRow("size limit one byte short")
+        << false << size - 1 << systemText(EFBIG)
+        << QStringLiteral("wrote %1 of %2 bytes").arg(size - 1).arg(size);
+}
+
+void TestCheckedWrite::shortWriteReason()
+{
+    QFETCH(bool, onDisk);
+    QFETCH(int, room);
+    QFETCH(QString, reason);
+    QFETCH(QString, count);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray content = pattern(50000, 'r');
+    LogCapture log;
+    bool written = true;
+    if (onDisk) {
+        HexSmallDisk disk(tmp.filePath(QStringLiteral("disk")), 200 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(disk.leaveFree(qint64(room) * HexSmallDisk::page));
+        written = writeFileChecked(disk.path(QStringLiteral("file.bin")), content);
+    } else {
+        const QString path = tmp.filePath(QStringLiteral("file.bin"));
+        QVERIFY(
+            hexWithFileSizeLimit(rlim_t(room), [&] { written = writeFileChecked(path, content); }));
+    }
+    QVERIFY(!written);
+    QCOMPARE(log.warnings().size(), 1);
+    const QString warning = log.warnings().first();
+    QVERIFY2(warning.contains(reason), qPrintable(warning));
+    QVERIFY2(!warning.contains(QLatin1String("Unknown error")), qPrintable(warning));
+    if (!count.isEmpty())
+        QVERIFY2(warning.contains(count), qPrintable(warning));
+}
+
+// A link in one folder to a file in another: the target is replaced, and
+// the folder synced after the rename is the target's, where the rename was.
+void TestCheckedWrite::linkIntoAnotherFolder()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("links"))));
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("files"))));
+    const QString real = tmp.filePath(QStringLiteral("files/real.txt"));
+    const QString link = tmp.filePath(QStringLiteral("links/link.txt"));
+    QVERIFY(putFile(real, "old"));
+    QVERIFY(QFile::link(real, link));
+
+    QStringList synced;
+    setFolderSyncProbeForTests([&synced](const QString &folder) {
+        synced << folder;
+        return QString();
+    });
+    const bool written = writeFileChecked(link, "new content");
+    setFolderSyncProbeForTests(nullptr);
+    QVERIFY(written);
+    QCOMPARE(synced,
+             QStringList{QFileInfo(tmp.filePath(QStringLiteral("files"))).canonicalFilePath()});
+    QCOMPARE(typeOf(link, false), mode_t(S_IFLNK));
+    QCOMPARE(readAll(real), QByteArray("new content"));
+    QCOMPARE(entries(tmp.filePath(QStringLiteral("links"))),
+             QStringList{QStringLiteral("link.txt")});
+    QCOMPARE(entries(tmp.filePath(QStringLiteral("files"))),
+             QStringList{QStringLiteral("real.txt")});
+}
+
+// A sync of the folder that fails is a failed write like any other.
+void TestCheckedWrite::failedFolderSync()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("f.txt"));
-    QVERIFY(putFile(path, "old"));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    setFolderSyncProbeForTests([](const QString &) { return systemText(EIO); });
+    LogCapture log;
+    const bool written = writeFileChecked(path, "content");
+    setFolderSyncProbeForTests(nullptr);
+    QVERIFY(!written);
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().contains(path), qPrintable(log.warnings().first()));
+    QVERIFY2(log.warnings().first().contains(systemText(EIO)), qPrintable(log.warnings().first()));
+}
 
-    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QVERIFY(writeFileChecked(path, "new", mode));
-    struct stat info;
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 07777), 0644);
+// The mode asked for is that of a new file; an existing file keeps its own
+// mode, and (where the writer may give files away, as root) its owner.
+void TestCheckedWrite::existingFileKeepsModeAndOwner()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QFileDevice::Permissions asked = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QString fresh = tmp.filePath(QStringLiteral("new.txt"));
+    QVERIFY(writeFileChecked(fresh, "new", asked));
+    QCOMPARE(modeOf(fresh), 0644);
+
+    const QString path = tmp.filePath(QStringLiteral("f.txt"));
+    for (int mode : {0600, 0640, 0604}) {
+        QVERIFY(putFile(path, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        QVERIFY(writeFileChecked(path, "new", asked));
+        QCOMPARE(modeOf(path), mode);
+        QVERIFY(writeFileChecked(path, "newer"));
+        QCOMPARE(modeOf(path), mode);
+        QCOMPARE(readAll(path), QByteArray("newer"));
+    }
 
     // A failed write leaves the old file's mode too.
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
     bool written = true;
-    QVERIFY(hexWithFileSizeLimit(1, [&] { written = writeFileChecked(path, "longer content", mode); }));
+    QVERIFY(hexWithFileSizeLimit(
+        1, [&] { written = writeFileChecked(path, "longer content", asked); }));
     QVERIFY(!written);
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(readAll(path), QByteArray("newer"));
+
+    if (::geteuid() != 0)
+        return;
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), 4321, 4322), 0);
+    QVERIFY(writeFileChecked(path, "given away"));
+    struct stat info;
+    QCOMPARE(::stat(native.constData(), &info), 0);
+    QCOMPARE(int(info.st_uid), 4321);
+    QCOMPARE(int(info.st_gid), 4322);
     QCOMPARE(int(info.st_mode & 07777), 0600);
-    QCOMPARE(readAll(path), QByteArray("new"));
 }
 
 void TestCheckedWrite::missingFolder()
@@ -259,6 +399,59 @@ void TestCheckedWrite::missingFolder()
     LogCapture log;
     QVERIFY(!writeFileChecked(tmp.filePath(QStringLiteral("no/such/folder/f.txt")), "x"));
     QCOMPARE(log.warnings().size(), 1);
+}
+
+// The copy helper takes only a free name: whatever is there stays.
+void TestCheckedWrite::copyNeverReplaces_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("free name") << "none";
+    QTest::newRow("file") << "file";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a file") << "link-file";
+    QTest::newRow("link to nothing") << "link-nothing";
+}
+
+void TestCheckedWrite::copyNeverReplaces()
+{
+    QFETCH(QString, kind);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString source = tmp.filePath(QStringLiteral("source"));
+    const QString target = tmp.filePath(QStringLiteral("target"));
+    const QString other = tmp.filePath(QStringLiteral("other"));
+    QVERIFY(putFile(source, "copied bytes"));
+    if (kind == QLatin1String("file"))
+        QVERIFY(putFile(target, "there before"));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(target));
+    else if (kind == QLatin1String("link-file"))
+        QVERIFY(putFile(other, "there before") && QFile::link(other, target));
+    else if (kind == QLatin1String("link-nothing"))
+        QVERIFY(QFile::link(other, target));
+    const mode_t before = typeOf(target, false);
+
+    QString why;
+    const bool copied = copyFileChecked(source, target, 100, &why);
+    QCOMPARE(copied, kind == QLatin1String("none"));
+    if (copied) {
+        QCOMPARE(readAll(target), QByteArray("copied bytes"));
+        return;
+    }
+    QVERIFY2(why.contains(target), qPrintable(why));
+    QCOMPARE(typeOf(target, false), before);
+    if (kind == QLatin1String("file"))
+        QCOMPARE(readAll(target), QByteArray("there before"));
+    if (kind == QLatin1String("link-file"))
+        QCOMPARE(readAll(other), QByteArray("there before"));
+    if (kind == QLatin1String("link-nothing"))
+        QVERIFY(!QFileInfo::exists(other));
+
+    // A source over the bound is not copied either, and leaves nothing.
+    QVERIFY(!copyFileChecked(source, tmp.filePath(QStringLiteral("fresh")), 5, &why));
+    QVERIFY2(why.contains(source), qPrintable(why));
+    QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("fresh"))));
 }
 
 HEX_TEST_MAIN_CORE(TestCheckedWrite)

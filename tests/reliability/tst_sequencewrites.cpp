@@ -1,5 +1,8 @@
 // The sequence dock's writes: Save and the autosave on a full disk, and an
 // autosave name that is not a regular file of the program's own.
+#include "core/appconfig.h"
+#include "core/projectfile.h"
+#include "core/settingsglobals.h"
 #include "hexfilelimit.h"
 #include "hextest.h"
 #include "logcapture.h"
@@ -35,8 +38,7 @@ Node nodeOf(const QString &path, bool follow)
 class DataFolder
 {
 public:
-    explicit DataFolder(const QString &path)
-        : m_keep(G_DataFolder)
+    explicit DataFolder(const QString &path) : m_keep(G_DataFolder)
     {
         QDir().mkpath(path);
         G_DataFolder = path;
@@ -61,6 +63,8 @@ private slots:
     void autosaveOnFullDisk();
     void autosaveNameNotARegularFile_data();
     void autosaveNameNotARegularFile();
+    void dataFolderLinkKeepsTargetMode_data();
+    void dataFolderLinkKeepsTargetMode();
 };
 
 // Save over an existing sequence file with less room than the new text.
@@ -106,8 +110,9 @@ void TestSequenceWrites::saveOnFullDisk()
         QVERIFY(!dock.windowTitle().endsWith(QLatin1String(" (*)")));
     } else {
         QCOMPARE(readFileBytes(path), old);
-        QCOMPARE(popups.texts,
-                 QStringList{QStringLiteral("The sequence file '%1' could not be written.").arg(path)});
+        QCOMPARE(
+            popups.texts,
+            QStringList{QStringLiteral("The sequence file '%1' could not be written.").arg(path)});
         QVERIFY(dock.windowTitle().endsWith(QLatin1String(" (*)")));
         QVERIFY(!A::hasFile(dock));
     }
@@ -218,9 +223,72 @@ void TestSequenceWrites::autosaveNameNotARegularFile()
     QCOMPARE(after.type, before.type);
     QCOMPARE(after.mode, before.mode);
     QStringList expected{QStringLiteral("sequence_autosave.txt")};
-    QCOMPARE(QDir(G_DataFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                          QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(G_DataFolder)
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              expected);
+}
+
+// Each file of the data folder as a link to a regular file of mode 0600 in
+// another folder: the write goes through the link, which stays a link, and
+// the target keeps its mode.
+void TestSequenceWrites::dataFolderLinkKeepsTargetMode_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("sequence autosave") << "sequence_autosave.txt";
+    QTest::newRow("project autosave") << "project_autosave.taloryn";
+    QTest::newRow("configuration") << "config.ini";
+}
+
+void TestSequenceWrites::dataFolderLinkKeepsTargetMode()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    DataFolder data(tmp.filePath(QStringLiteral("data")));
+    const QString keepConfig = G_ConfigPath;
+    const QString keepAutosave = G_AutosavePath;
+    G_ConfigPath = G_DataFolder + QStringLiteral("/config.ini");
+    G_AutosavePath = G_DataFolder + QStringLiteral("/project_autosave.taloryn");
+
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("elsewhere"))));
+    const QString target = tmp.filePath(QStringLiteral("elsewhere/kept"));
+    const QString link = G_DataFolder + QLatin1Char('/') + name;
+    const QByteArray old("planted, not the program's\n");
+    QVERIFY(writeFileBytes(target, old));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::link(target, link));
+
+    bool written = false;
+    if (name == QLatin1String("sequence_autosave.txt")) {
+        CL_SubWin_Sequence dock(nullptr);
+        dock.pb_sl_InsertSequence(indexedRows(5), false);
+        dock.pb_fn_Autosave();
+        written = A::autosaved(dock);
+    } else if (name == QLatin1String("project_autosave.taloryn")) {
+        written = saveProjectFile(G_AutosavePath);
+    } else {
+        saveConfig();
+        written = true;
+    }
+    G_ConfigPath = keepConfig;
+    G_AutosavePath = keepAutosave;
+
+    QVERIFY(written);
+    QCOMPARE(nodeOf(link, false).type, mode_t(S_IFLNK));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    const Node after = nodeOf(target, false);
+    QCOMPARE(after.type, mode_t(S_IFREG));
+    QCOMPARE(after.mode, 0600);
+    const QByteArray now = readFileBytes(target);
+    QVERIFY(!now.isEmpty());
+    QVERIFY(now != old);
+    if (name == QLatin1String("sequence_autosave.txt"))
+        QCOMPARE(now.count('\n'), 4);
+    // Nothing was left beside the link.
+    QCOMPARE(QDir(G_DataFolder)
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{name});
 }
 
 HEX_TEST_MAIN(TestSequenceWrites)

@@ -64,19 +64,47 @@ private slots:
         QCOMPARE(regularFileSize(dir.path()), qint64(-1));
     }
 
-    // A FIFO swapped in after the check is still refused once open.
+    // A FIFO put in place of the file between the check of the path and its
+    // open is refused by the check of the open file; isRegularOpenFile tells
+    // the same apart on files opened elsewhere.
     void openFileIsCheckedAgain()
     {
-        const QString path = dir.filePath("fifo-open");
-        QVERIFY(makeHostile(path, E_HOSTILE_FIFO));
-        QFile file(path);
+        const QString path = dir.filePath("swapped");
+        QFile plant(path);
+        QVERIFY(plant.open(QIODevice::WriteOnly));
+        QCOMPARE(plant.write("regular"), qint64(7));
+        plant.close();
+
+        QFile opened;
+        QCOMPARE(openRegularFile(path, opened), E_READ_OK);
+        QVERIFY(opened.isOpen());
+        opened.close();
+
+        static int swaps = 0;
+        setOpenRaceProbeForTests([](const QString &at) {
+            ++swaps;
+            QFile::remove(at);
+            makeHostile(at, E_HOSTILE_FIFO);
+        });
+        QFile raced;
+        E_READ_STATUS status = E_READ_OK;
+        {
+            HangGuard guard(QStringLiteral("open of a FIFO swapped in after the check"));
+            status = openRegularFile(path, raced);
+        }
+        setOpenRaceProbeForTests(nullptr);
+        QCOMPARE(swaps, 1);
+        QCOMPARE(entryKind(path), QStringLiteral("FIFO"));
+        QCOMPARE(status, E_READ_NOT_REGULAR);
+        QVERIFY(!raced.isOpen());
+
+        QFile fifo(path);
         {
             HangGuard guard(QStringLiteral("open of a FIFO for reading and writing"));
-            QVERIFY(file.open(QIODevice::ReadWrite)); // does not block on Linux
+            QVERIFY(fifo.open(QIODevice::ReadWrite)); // does not block on Linux
         }
-        QVERIFY(!isRegularOpenFile(file));
-        QByteArray bytes;
-        file.close();
+        QVERIFY(!isRegularOpenFile(fifo));
+        fifo.close();
         QFile plain(dir.filePath("plain-open"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         QVERIFY(isRegularOpenFile(plain));

@@ -1,0 +1,269 @@
+// The copy of the models and meshes delivered with the program into the
+// data folder, as every start makes it.
+#include "core/boundedread.h"
+#include "core/firststart.h"
+#include "hextest.h"
+#include "logcapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool put(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Every entry under folder, hidden ones too, as relative paths.
+QStringList tree(const QString &folder)
+{
+    QStringList out;
+    const QDir root(folder);
+    const QFileInfoList entries = root.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        out << entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            for (const QString &inner : tree(entry.absoluteFilePath()))
+                out << entry.fileName() + QLatin1Char('/') + inner;
+        }
+    }
+    return out;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                    : -1;
+}
+
+// A file one byte over the copy's bound, sparse so that it costs no disk.
+bool putOversized(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(K_MESH_MAX_BYTES + 1);
+}
+
+// Sets the umask for the life of the object.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
+} // namespace
+
+class TestFirstStart : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString shared;
+    QString data;
+
+    // The shared folder an installed program brings: two models, the
+    // meshes of both.
+    void makeShared()
+    {
+        shared = tmp.filePath(QStringLiteral("share"));
+        data = tmp.filePath(QStringLiteral("data"));
+        QDir(shared).removeRecursively();
+        QDir(data).removeRecursively();
+        QVERIFY(put(shared + "/models/demo.vqm", "demo model"));
+        QVERIFY(put(shared + "/models/other.vqm", "other model"));
+        QVERIFY(put(shared + "/objects/demo/base.obj", "v 0 0 0\n"));
+        QVERIFY(put(shared + "/objects/demo/top.obj", "v 1 1 1\n"));
+        QVERIFY(put(shared + "/objects/other/leg.obj", "v 2 2 2\n"));
+        QVERIFY(QDir().mkpath(data));
+    }
+
+    const QStringList fullCopy{"models",
+                               "models/demo.vqm",
+                               "models/other.vqm",
+                               "objects",
+                               "objects/demo",
+                               "objects/demo/base.obj",
+                               "objects/demo/top.obj",
+                               "objects/other",
+                               "objects/other/leg.obj"};
+
+private slots:
+    void init() { makeShared(); }
+
+    void cases_data();
+    void cases();
+    void meshCopyMendedAtNextStart();
+    void leftoversRemoved();
+    void modes_data();
+    void modes();
+};
+
+// What one call leaves in the data folder, from what was there before.
+void TestFirstStart::cases_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList objectsOnly{
+        "objects",       "objects/demo",         "objects/demo/base.obj", "objects/demo/top.obj",
+        "objects/other", "objects/other/leg.obj"};
+    QTest::newRow("new data folder") << "none" << true << fullCopy;
+    QTest::newRow("models and meshes present: nothing done")
+        << "complete" << true << QStringList{"models",
+                                             "models/mine.vqm",
+                                             "objects",
+                                             "objects/demo",
+                                             "objects/demo/own.obj",
+                                             "objects/other",
+                                             "objects/other/own.obj"};
+    QTest::newRow("models present, meshes missing: only the meshes")
+        << "models only" << true << QStringList{"models", "models/mine.vqm"} + objectsOnly;
+    QTest::newRow("a shared model oversized: no models")
+        << "oversized model" << false << objectsOnly;
+    QTest::newRow("a shared model unreadable: no models")
+        << "unreadable model" << false << objectsOnly;
+    QTest::newRow("no shared folder") << "no shared" << true << QStringList{};
+}
+
+void TestFirstStart::cases()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, result);
+    QFETCH(QStringList, expected);
+
+    if (setup == QLatin1String("complete") || setup == QLatin1String("models only"))
+        QVERIFY(put(data + "/models/mine.vqm", "my model"));
+    if (setup == QLatin1String("complete")) {
+        QVERIFY(put(data + "/objects/demo/own.obj", "mine"));
+        QVERIFY(put(data + "/objects/other/own.obj", "mine"));
+    }
+    if (setup == QLatin1String("oversized model"))
+        QVERIFY(putOversized(shared + "/models/other.vqm"));
+    if (setup == QLatin1String("unreadable model")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file of any mode");
+        QVERIFY(QFile::setPermissions(shared + "/models/other.vqm", QFileDevice::Permissions()));
+    }
+    const QString from =
+        setup == QLatin1String("no shared") ? tmp.filePath(QStringLiteral("none")) : shared;
+
+    LogCapture log;
+    QCOMPARE(fillDataFolderFromShared(data, from), result);
+    QCOMPARE(tree(data), expected);
+    QCOMPARE(log.warnings().isEmpty(), result);
+    if (expected.contains(QStringLiteral("models/demo.vqm"))) {
+        QCOMPARE(bytesOf(data + "/models/demo.vqm"), QByteArray("demo model"));
+        QCOMPARE(bytesOf(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
+    }
+    if (setup == QLatin1String("complete"))
+        QCOMPARE(log.count(), 0);
+}
+
+// A mesh that cannot be copied keeps only its model's mesh folder out; once
+// the cause is gone the next start adds it, and leaves the models as the
+// user has them.
+void TestFirstStart::meshCopyMendedAtNextStart()
+{
+    QVERIFY(putOversized(shared + "/objects/demo/top.obj"));
+    {
+        LogCapture log;
+        QVERIFY(!fillDataFolderFromShared(data, shared));
+        QCOMPARE(log.warnings().size(), 1);
+        QVERIFY2(log.warnings().first().contains(QLatin1String("demo")),
+                 qPrintable(log.warnings().first()));
+    }
+    QCOMPARE(tree(data), (QStringList{"models", "models/demo.vqm", "models/other.vqm", "objects",
+                                      "objects/other", "objects/other/leg.obj"}));
+
+    // The user drops a model meanwhile: a later start does not bring it back.
+    QVERIFY(QFile::remove(data + "/models/other.vqm"));
+    QVERIFY(QFile::remove(shared + "/objects/demo/top.obj"));
+    QVERIFY(put(shared + "/objects/demo/top.obj", "v 1 1 1\n"));
+
+    QVERIFY(fillDataFolderFromShared(data, shared));
+    QStringList expected = fullCopy;
+    expected.removeAll(QStringLiteral("models/other.vqm"));
+    QCOMPARE(tree(data), expected);
+    QCOMPARE(bytesOf(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
+}
+
+// What a killed copy left under its hidden name goes; hidden folders that
+// are not of that making stay.
+void TestFirstStart::leftoversRemoved()
+{
+    QVERIFY(put(data + "/.taloryn-copy-models-Ab12Cd/demo.vqm", "demo m"));
+    QVERIFY(put(data + "/objects/.taloryn-copy-demo-x9Y8z7/base.obj", "v 0"));
+    QVERIFY(put(data + "/objects/.taloryn-copy-demo-x9Y8z7/.hidden", ""));
+    // Not ours: another prefix, no six-letter ending, a sub-folder inside.
+    QVERIFY(put(data + "/.config-abcdef/keep", "k"));
+    QVERIFY(put(data + "/.taloryn-copy-notes/keep", "k"));
+    QVERIFY(put(data + "/objects/.taloryn-copy-own-Qw3rty/sub/keep", "k"));
+    QVERIFY(put(data + "/objects/own/.taloryn-copy-x-abcdef/keep", "k"));
+
+    QVERIFY(fillDataFolderFromShared(data, shared));
+    const QStringList left = tree(data);
+    QVERIFY2(!left.contains(QStringLiteral(".taloryn-copy-models-Ab12Cd")),
+             qPrintable(left.join(' ')));
+    QVERIFY2(!left.contains(QStringLiteral("objects/.taloryn-copy-demo-x9Y8z7")),
+             qPrintable(left.join(' ')));
+    for (const QString &kept :
+         {QStringLiteral(".config-abcdef/keep"), QStringLiteral(".taloryn-copy-notes/keep"),
+          QStringLiteral("objects/.taloryn-copy-own-Qw3rty/sub/keep"),
+          QStringLiteral("objects/own/.taloryn-copy-x-abcdef/keep")})
+        QVERIFY2(left.contains(kept), qPrintable(kept));
+    for (const QString &copied : fullCopy)
+        QVERIFY2(left.contains(copied), qPrintable(copied));
+}
+
+// The copied folders and files get what mkdir and a new file get under the
+// umask, as every other entry of the data folder does.
+void TestFirstStart::modes_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::newRow("umask 022") << 022 << 0755 << 0644;
+    QTest::newRow("umask 027") << 027 << 0750 << 0640;
+    QTest::newRow("umask 002") << 002 << 0775 << 0664;
+}
+
+void TestFirstStart::modes()
+{
+    QFETCH(int, mask);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+
+    {
+        const Umask masked{mode_t(mask)};
+        QVERIFY(fillDataFolderFromShared(data, shared));
+    }
+    for (const QString &entry : fullCopy) {
+        const QString path = data + QLatin1Char('/') + entry;
+        const int expected = QFileInfo(path).isDir() ? folderMode : fileMode;
+        QVERIFY2(modeOf(path) == expected,
+                 qPrintable(QStringLiteral("%1: %2").arg(entry).arg(modeOf(path), 0, 8)));
+    }
+}
+
+HEX_TEST_MAIN_CORE(TestFirstStart)
+#include "tst_firststart.moc"
