@@ -1,4 +1,4 @@
-#include "app/qmcatalogue.h"
+#include "core/qmcatalogue.h"
 
 #include "core/boundedread.h"
 
@@ -126,7 +126,7 @@ bool checkContexts(const uchar *c, quint32 length, QString *why)
 
 } // namespace
 
-bool hexReadQmFile(const QString &path, QByteArray *bytes, QString *why)
+bool readQmFile(const QString &path, QByteArray *bytes, QString *why)
 {
     // No blocking open and a bounded read: a FIFO or a device put in place of
     // the file must not hang the start.
@@ -134,7 +134,7 @@ bool hexReadQmFile(const QString &path, QByteArray *bytes, QString *why)
     return status == E_READ_OK || fail(why, readProblemText(status, path, K_QM_MAX_BYTES));
 }
 
-bool hexCheckQmCatalogue(const QByteArray &bytes, QString *why)
+bool checkQmCatalogue(const QByteArray &bytes, QString *why)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const quint32 size = quint32(bytes.size());
@@ -181,11 +181,11 @@ bool hexCheckQmCatalogue(const QByteArray &bytes, QString *why)
     return true;
 }
 
-bool hexLoadQmCatalogue(const QString &path, QTranslator &translator, QByteArray &storage,
+bool loadQmCatalogue(const QString &path, QTranslator &translator, QByteArray &storage,
                         QString *why)
 {
     QByteArray bytes;
-    if (!hexReadQmFile(path, &bytes, why) || !hexCheckQmCatalogue(bytes, why) ||
+    if (!readQmFile(path, &bytes, why) || !checkQmCatalogue(bytes, why) ||
         !translator.load(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()))
         return false;
     storage = bytes; // shares the buffer the translator reads
