@@ -1,7 +1,7 @@
 #include "app/cl_languagemenu.h"
 
-#include "core/qmcatalogue.h"
 #include "core/projectrecord.h"
+#include "core/qmcatalogue.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
