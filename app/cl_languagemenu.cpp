@@ -1,7 +1,7 @@
 #include "app/cl_languagemenu.h"
 
-#include "app/qmcatalogue.h"
 #include "core/projectrecord.h"
+#include "core/qmcatalogue.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
@@ -92,7 +92,7 @@ void CL_LanguageMenu::pv_fn_LoadLanguage(const QString &requested)
     // QTranslator takes a damaged file and then crashes while translating:
     // only a catalogue that passed the check is handed to it.
     QString why;
-    if (hexLoadQmCatalogue(path, translator, catalogue, &why)) {
+    if (loadQmCatalogue(path, translator, catalogue, &why)) {
         QCoreApplication::installTranslator(&translator);
     } else {
         if (!why.isEmpty())
@@ -112,7 +112,7 @@ bool CL_LanguageMenu::pv_fn_LoadQtCatalogue(const QString &code)
     if (!QFileInfo::exists(path))
         return false;
     QString why;
-    if (hexLoadQmCatalogue(path, qtTranslator, qtCatalogue, &why)) {
+    if (loadQmCatalogue(path, qtTranslator, qtCatalogue, &why)) {
         QCoreApplication::installTranslator(&qtTranslator);
         return true;
     }

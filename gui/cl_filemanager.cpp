@@ -25,18 +25,42 @@ constexpr QFileDevice::Permissions kWrittenFilePermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-QString buildFilter(const QString &typeName, const QStringList &extensions, const QString &path,
-                    bool *pathHasExtension)
+// The request of an open or save dialog. An empty path starts from the
+// default folder; a path naming a file of one of the extensions is cut to
+// its folder; a proposed name is then appended to it (save). path keeps
+// what was made of it, as the callers' in/out path.
+ST_FILE_DIALOG_REQUEST fileDialogRequest(E_FILE_DIALOG_KIND kind, QWidget *parent,
+                                         const QString &typeName, const QStringList &extensions,
+                                         const QString &defaultFolder, const QString &title,
+                                         const QString &proposedName, QString &path)
 {
-    QString filter = QStringLiteral("%1 (").arg(typeName);
-    *pathHasExtension = false;
+    if (path.isEmpty())
+        path = defaultFolder;
+
+    ST_FILE_DIALOG_REQUEST request;
+    request.kind = kind;
+    request.parent = parent;
+    request.filter = QStringLiteral("%1 (").arg(typeName);
+    bool pathHasExtension = false;
     for (const QString &extension : extensions) {
-        filter += QStringLiteral(" *%1").arg(extension);
+        request.filter += QStringLiteral(" *%1").arg(extension);
         if (path.contains(extension))
-            *pathHasExtension = true;
+            pathHasExtension = true;
     }
-    filter += QLatin1Char(')');
-    return filter;
+    request.filter += QLatin1Char(')');
+    if (pathHasExtension)
+        path.remove(CL_FileManager::pb_fn_GetFileName(path));
+    if (!proposedName.isEmpty())
+        path += QLatin1Char('/') + proposedName;
+    request.startPath = path;
+
+    // A given title replaces "<verb> <type name>": a language may need other
+    // words than the two joined.
+    const E_TEXT_ID verb = kind == E_FILE_DIALOG_KIND::Save ? E_TEXT_SAVE : E_TEXT_OPEN;
+    request.title = !title.isEmpty()
+                        ? title
+                        : QStringLiteral("%1 %2").arg(CL_Generic::pb_fn_GetText(verb), typeName);
+    return request;
 }
 
 } // namespace
@@ -137,23 +161,9 @@ bool CL_FileManager::pb_fn_GetOpenFileName(QWidget *parent, const QString &typeN
 {
     if (path == nullptr)
         return false;
-    if (path->isEmpty())
-        *path = defaultFolder;
-
-    bool hasExtension = false;
-    const QString filter = buildFilter(typeName, extensions, *path, &hasExtension);
-    if (hasExtension)
-        path->remove(pb_fn_GetFileName(*path));
-
-    ST_FILE_DIALOG_REQUEST request;
-    request.kind = E_FILE_DIALOG_KIND::Open;
-    request.parent = parent;
-    request.title = !title.isEmpty() ? title
-                                     : QStringLiteral("%1 %2").arg(
-                                           CL_Generic::pb_fn_GetText(E_TEXT_OPEN), typeName);
-    request.startPath = *path;
-    request.filter = filter;
-
+    const ST_FILE_DIALOG_REQUEST request =
+        fileDialogRequest(E_FILE_DIALOG_KIND::Open, parent, typeName, extensions, defaultFolder,
+                          title, QString(), *path);
     const QString chosen = pb_fn_RunFileDialog(request);
     if (chosen.isEmpty())
         return false;
@@ -171,29 +181,15 @@ bool CL_FileManager::pb_fn_GetSaveFileName(QWidget *parent, const QString &typeN
     // A cancelled dialog leaves the path as it was: a proposal kept in it
     // would nest the next proposal one level deeper.
     const QString pathBefore = *path;
-    if (path->isEmpty())
-        *path = defaultFolder;
     QString base = baseName != nullptr ? *baseName : QString();
     if (base.isEmpty()) {
         base = CL_Generic::pb_fn_GetText(E_TEXT_FILE);
         if (baseName != nullptr)
             *baseName = base;
     }
-
-    bool hasExtension = false;
-    const QString filter = buildFilter(typeName, extensions, *path, &hasExtension);
-    if (hasExtension)
-        path->remove(pb_fn_GetFileName(*path));
-    *path += QStringLiteral("/%1_%2").arg(base, pb_fn_GetDateStamp(true));
-
-    ST_FILE_DIALOG_REQUEST request;
-    request.kind = E_FILE_DIALOG_KIND::Save;
-    request.parent = parent;
-    request.title = !title.isEmpty() ? title
-                                     : QStringLiteral("%1 %2").arg(
-                                           CL_Generic::pb_fn_GetText(E_TEXT_SAVE), typeName);
-    request.startPath = *path;
-    request.filter = filter;
+    const ST_FILE_DIALOG_REQUEST request = fileDialogRequest(
+        E_FILE_DIALOG_KIND::Save, parent, typeName, extensions, defaultFolder, title,
+        QStringLiteral("%1_%2").arg(base, pb_fn_GetDateStamp(true)), *path);
 
     QString chosen = pb_fn_RunFileDialog(request);
     if (chosen.isEmpty()) {

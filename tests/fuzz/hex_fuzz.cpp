@@ -7,11 +7,10 @@
 
 #include "sequencetest.h"
 
-#include "app/qmcatalogue.h"
-
 #include "core/appconfig.h"
 #include "core/cl_kinematicfile.h"
 #include "core/projectfile.h"
+#include "core/qmcatalogue.h"
 #include "core/settingsglobals.h"
 #include "scene3d/objgeometry.h"
 
@@ -207,7 +206,7 @@ int main(int argc, char **argv)
             data = mutate(catalogueSeed);
             keep(out, "catalogue", data);
             QString why;
-            if (hexCheckQmCatalogue(data, &why)) {
+            if (checkQmCatalogue(data, &why)) {
                 QTranslator translator;
                 if (translator.load(reinterpret_cast<const uchar *>(data.constData()), data.size())) {
                     const char *const contexts[] = {"CL_MainWindow", "CL_SubWin_Sequence", "QObject", ""};

@@ -6,20 +6,19 @@
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "menufixture.h"
+#include "qmbytes.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QtEndian>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QWidget>
 #include <QXmlStreamReader>
 
 #include <memory>
-
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -89,44 +88,6 @@ const char *const kQtSource = "%1 already exists.\nDo you want to replace it?";
 QString qtText()
 {
     return QCoreApplication::translate("QFileDialog", kQtSource);
-}
-
-// Where each block of a catalogue lies: tag, offset of its length field and
-// of its first byte, its length. Read by hand here, byte by byte.
-struct Block
-{
-    quint8 tag;
-    int header;
-    int start;
-    quint32 length;
-};
-QList<Block> blocksOf(const QByteArray &qm)
-{
-    QList<Block> blocks;
-    int p = 16;
-    while (p + 5 <= qm.size()) {
-        const quint32 length = qFromBigEndian<quint32>(qm.constData() + p + 1);
-        blocks << Block{quint8(qm.at(p)), p + 1, p + 5, length};
-        p += 5 + int(length);
-    }
-    return blocks;
-}
-Block blockOf(const QByteArray &qm, quint8 tag)
-{
-    for (const Block &b : blocksOf(qm))
-        if (b.tag == tag)
-            return b;
-    return Block{0, 0, 0, 0};
-}
-QByteArray withBigEndian(QByteArray qm, int at, quint32 value)
-{
-    qToBigEndian(value, qm.data() + at);
-    return qm;
-}
-QByteArray flipped(QByteArray qm, int at)
-{
-    qm[at] = char(qm.at(at) ^ 0xff);
-    return qm;
 }
 
 // Every text of the program's French catalogue looked up once, so that a
@@ -326,6 +287,10 @@ private slots:
             << withBigEndian(qm, hashes.header, hashes.length - 4);
         QTest::newRow("huge text length") << withBigEndian(qm, firstTextLength, 0x7ffffff0u);
         QTest::newRow("text length of -1") << withBigEndian(qm, firstTextLength, 0xffffffffu);
+        // The last record runs past the messages block, all else whole: the
+        // translator would read its text or length from beyond the block.
+        QTest::newRow("last text runs past the messages") << lastTextPastTheMessages(qm, 16);
+        QTest::newRow("last length runs past the messages") << lastLengthPastTheMessages(qm);
         QTest::newRow("zero length") << QByteArray();
     }
 

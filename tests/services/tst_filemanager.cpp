@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -60,6 +61,8 @@ private slots:
     void saveDialogProposedName();
     void saveDialogAddsMissingExtension_data();
     void saveDialogAddsMissingExtension();
+    void bothDialogsAskTheSameWay_data();
+    void bothDialogsAskTheSameWay();
     void logFileOpenWriteClose();
     void logFileReopenClosesOld();
     void logFileFailures();
@@ -257,6 +260,86 @@ void TestFileManager::saveDialogAddsMissingExtension()
     QVERIFY(CL_FileManager::pb_fn_GetSaveFileName(nullptr, QStringLiteral("T"), extensions, &path,
                                                   QString(), &base));
     QCOMPARE(path, stored);
+}
+
+// The open and save dialogs take the same path, default folder, extensions
+// and title the same way; the save dialog only adds its proposed name.
+void TestFileManager::bothDialogsAskTheSameWay_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("defaultFolder");
+    QTest::addColumn<QStringList>("extensions");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("folder"); // where both start
+    QTest::addColumn<QString>("openTitle");
+    QTest::addColumn<QString>("saveTitle");
+    const QStringList objects = {QStringLiteral(".obj"), QStringLiteral(".stl")};
+    QTest::newRow("file of the second extension")
+        << "/o/m.stl"
+        << "/d" << objects << QString() << "Object ( *.obj *.stl)"
+        << "/o/"
+        << "Open Object"
+        << "Save Object";
+    QTest::newRow("folder") << "/o"
+                            << "/d" << objects << QString() << "Object ( *.obj *.stl)"
+                            << "/o"
+                            << "Open Object"
+                            << "Save Object";
+    QTest::newRow("empty path, default folder")
+        << QString() << "/d" << QStringList{QStringLiteral(".txt")} << QString()
+        << "Object ( *.txt)"
+        << "/d"
+        << "Open Object"
+        << "Save Object";
+    QTest::newRow("title given") << "/o/m.obj"
+                                 << "/d" << objects << "Pick one"
+                                 << "Object ( *.obj *.stl)"
+                                 << "/o/"
+                                 << "Pick one"
+                                 << "Pick one";
+}
+
+void TestFileManager::bothDialogsAskTheSameWay()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, defaultFolder);
+    QFETCH(QStringList, extensions);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, folder);
+    QFETCH(QString, openTitle);
+    QFETCH(QString, saveTitle);
+    DialogAnswers answers{QString()};
+    QWidget parent;
+
+    QString openPath = path;
+    QVERIFY(!CL_FileManager::pb_fn_GetOpenFileName(&parent, QStringLiteral("Object"), extensions,
+                                                   &openPath, defaultFolder, title));
+    QString savePath = path;
+    QString base = QStringLiteral("b");
+    const QString before = CL_FileManager::pb_fn_GetDateStamp(true);
+    QVERIFY(!CL_FileManager::pb_fn_GetSaveFileName(&parent, QStringLiteral("Object"), extensions,
+                                                   &savePath, defaultFolder, &base, title));
+    const QString after = CL_FileManager::pb_fn_GetDateStamp(true);
+    QCOMPARE(answers.requests.size(), 2);
+
+    const ST_FILE_DIALOG_REQUEST open = answers.requests.at(0);
+    const ST_FILE_DIALOG_REQUEST save = answers.requests.at(1);
+    QVERIFY(open.kind == E_FILE_DIALOG_KIND::Open);
+    QVERIFY(save.kind == E_FILE_DIALOG_KIND::Save);
+    QVERIFY(open.parent == &parent && save.parent == &parent);
+    QCOMPARE(open.filter, filter);
+    QCOMPARE(save.filter, filter);
+    QCOMPARE(open.title, openTitle);
+    QCOMPARE(save.title, saveTitle);
+    QCOMPARE(open.startPath, folder);
+    QVERIFY2(save.startPath == folder + "/b_" + before || save.startPath == folder + "/b_" + after,
+             qPrintable(save.startPath));
+    // Cancelled: the open path keeps what was made of it, the save path is
+    // left as it was.
+    QCOMPARE(openPath, folder);
+    QCOMPARE(savePath, path);
 }
 
 void TestFileManager::logFileOpenWriteClose()
