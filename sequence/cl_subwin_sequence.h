@@ -171,7 +171,8 @@ private:
     // Rows painted by the validation that the view has not heard of yet.
     int paintPendingFirst = -1;
     int paintPendingLast = -1;
-    QElapsedTimer paintFrameClock;
+    // Program clock when the view last heard of them; -1 before the first time.
+    qint64 paintShownAt = -1;
     CL_CustomFileMenu *fileMenu = nullptr;
     QFile *autosaveRestoreFile = nullptr;
     QString autosavePath;
