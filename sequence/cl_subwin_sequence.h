@@ -204,4 +204,6 @@ private:
     QDateTime restoredAutosaveTime;
 
     friend class TestSequenceAccess;
+    // Runs the row-by-row Delete that the block removal must match.
+    friend class TestSequenceDeleteReference;
 };
