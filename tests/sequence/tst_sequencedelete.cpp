@@ -209,9 +209,8 @@ private slots:
 
         const Outcome expected = outcomeOf(reference.dock);
         const Outcome got = outcomeOf(blocks.dock);
-        QVERIFY2(got == expected,
-                 qPrintable(QStringLiteral("\nexpected %1\n     got %2")
-                                .arg(describe(expected), describe(got))));
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("\nexpected %1\n     got %2")
+                                                 .arg(describe(expected), describe(got))));
         QCOMPARE(expected.displayTx.size(), rowCount - selected.size());
         QCOMPARE(A::hasFile(blocks.dock), A::hasFile(reference.dock));
     }

@@ -269,16 +269,14 @@ void TestSequenceRun::paintNoticesFollowTheProgramClock_data()
     QTest::addColumn<QList<QVector<int>>>("notices");
     using N = QList<QVector<int>>;
     // Only the start's neutral colours and the stop's flush of rows 0-149.
-    QTest::newRow("clock held, stopped") << 200 << 0 << 0 << 170
-                                         << N{{0, 199, 0}, {0, 149, 170}};
-    QTest::newRow("19 ms pass, stopped") << 200 << 121 << 19 << 170
-                                         << N{{0, 199, 0}, {0, 149, 170}};
+    QTest::newRow("clock held, stopped") << 200 << 0 << 0 << 170 << N{{0, 199, 0}, {0, 149, 170}};
+    QTest::newRow("19 ms pass, stopped")
+        << 200 << 121 << 19 << 170 << N{{0, 199, 0}, {0, 149, 170}};
     // A frame has passed by row 150: rows 0-149 go then, and the stop has
     // nothing left to flush.
-    QTest::newRow("20 ms pass, stopped") << 200 << 121 << 20 << 170
-                                         << N{{0, 199, 0}, {0, 149, 150}};
-    QTest::newRow("clock held, to the end") << 120 << 0 << 0 << 0
-                                            << N{{0, 119, 0}, {0, 119, 120}};
+    QTest::newRow("20 ms pass, stopped")
+        << 200 << 121 << 20 << 170 << N{{0, 199, 0}, {0, 149, 150}};
+    QTest::newRow("clock held, to the end") << 120 << 0 << 0 << 0 << N{{0, 119, 0}, {0, 119, 120}};
 }
 
 void TestSequenceRun::paintNoticesFollowTheProgramClock()
