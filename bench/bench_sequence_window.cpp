@@ -1,7 +1,10 @@
 // The sequence dock in the real main window on the demo model: the large
 // edits ("Insert here" of 9999 pasted rows, Duplicate of 4999 rows, the
-// generator's Add of about 10,000 lines, a paste replacing the table), each
-// timed until the window has repainted, and validating a full table (9999
+// generator's Add of about 10,000 lines, a paste replacing the table, Delete
+// of all 9999 rows selected by the table's corner button and of every other
+// row of 999 and of 9999), the open of a project holding 9999 rows and a
+// language switch with 9999 rows in the table, each timed until the window
+// has repainted, and validating a full table (9999
 // rows) through the window's check with the window still answering. Two
 // probes run meanwhile: a 0 ms timer (the longest event-loop turn) and a
 // 10 ms timer (the longest it fired late). Each case prints the median of its
@@ -11,15 +14,19 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/hex_bench_sequence_window
 //
 // The demo model is copied into that data folder first.
+#include "app/cl_languagemenu.h"
 #include "app/cl_mainwindow.h"
 #include "benchwindow.h"
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
+#include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "sequence/cl_subwin_sequence.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBrush>
 #include <QClipboard>
@@ -37,11 +44,21 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+// The window's project commands (a friend of the window).
+class BenchMainWindow
+{
+public:
+    static bool saveProject(CL_MainWindow *w) { return w->pv_sl_ExportSettings(); }
+    static void openProject(CL_MainWindow *w) { w->pv_sl_ImportSettings(); }
+};
 
 namespace {
 
@@ -302,6 +319,137 @@ BENCHMARK(BM_PasteReplacing9999Rows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);
+
+// Delete of the rows the user selected: every row by the table's corner
+// button, or every other row (selected with Ctrl, one run per row).
+void timeDelete(benchmark::State &state, const char *label, int rows, bool everyOther)
+{
+    const QString text = rowsText(rows, 0);
+    const int left = everyOther ? rows / 2 : 0;
+    timeEdit(
+        state, label, "< 150 ms, growing linearly",
+        [&] {
+            dock->pb_sl_InsertSequence(text, true);
+            QTableView *table = tableOf();
+            QStandardItemModel *model = modelOf();
+            if (!everyOther) {
+                if (auto *corner = table->findChild<QAbstractButton *>())
+                    corner->click();
+                return;
+            }
+            QItemSelection selection;
+            for (int r = 0; r < rows; r += 2)
+                selection.select(model->index(r, 0), model->index(r, 5));
+            table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        },
+        [] { dock->ui.toolButton_DeleteLine->click(); },
+        [left] { return rowCount() == left; });
+}
+
+void BM_Delete9999RowsSelectedByCorner(benchmark::State &state)
+{
+    timeDelete(state, "Delete of 9999 rows selected by the corner button", kRows, false);
+}
+BENCHMARK(BM_Delete9999RowsSelectedByCorner)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+void BM_DeleteEveryOtherRowOf999(benchmark::State &state)
+{
+    timeDelete(state, "Delete of every other row of 999", 999, true);
+}
+BENCHMARK(BM_DeleteEveryOtherRowOf999)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+void BM_DeleteEveryOtherRowOf9999(benchmark::State &state)
+{
+    timeDelete(state, "Delete of every other row of 9999", kRows, true);
+}
+BENCHMARK(BM_DeleteEveryOtherRowOf9999)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+// The project is saved once with 9999 rows in its sequence, then opened
+// over a table of other rows, as File > Open Project does.
+void BM_OpenProjectOf9999Rows(benchmark::State &state)
+{
+    const QString path = G_DataFolder + QStringLiteral("/bench_9999_rows.taloryn");
+    CL_FileManager::pb_fn_SetFileDialogHook([path](const ST_FILE_DIALOG_REQUEST &) { return path; });
+    dock->pb_sl_InsertSequence(rowsText(kRows, 0), true);
+    if (!BenchMainWindow::saveProject(window)) {
+        CL_FileManager::pb_fn_SetFileDialogHook({});
+        state.SkipWithError("the project could not be saved");
+        return;
+    }
+    const QString other = rowsText(kRows, 5);
+    timeEdit(
+        state, "Open of a project of 9999 rows", "< 300 ms",
+        [&] { dock->pb_sl_InsertSequence(other, true); },
+        [] { BenchMainWindow::openProject(window); },
+        [] { return rowCount() == kRows && modelOf()->index(0, 0).data().toDouble() == -10; });
+    CL_FileManager::pb_fn_SetFileDialogHook({});
+}
+BENCHMARK(BM_OpenProjectOf9999Rows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+// The Language menu's switch between the first two languages, there and
+// back, until every window has taken the change and repainted. The built
+// catalogues are put where the program looks for them, beside the program.
+void BM_LanguageSwitchWith9999Rows(benchmark::State &state)
+{
+    const QDir built(QStringLiteral(HEX_BENCH_LANGUAGES));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
+    QDir().mkpath(folder);
+    for (const QString &name : built.entryList({"*.qm"}, QDir::Files)) {
+        QFile::remove(folder + QLatin1Char('/') + name);
+        QFile::copy(built.filePath(name), folder + QLatin1Char('/') + name);
+    }
+    CL_LanguageMenu *menu = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<CL_LanguageMenu *>(w))
+            menu = m;
+    const QList<QAction *> actions = menu == nullptr ? QList<QAction *>() : menu->actions();
+    if (actions.size() < 2) {
+        state.SkipWithError("no language menu with two languages");
+        return;
+    }
+    dock->pb_sl_InsertSequence(rowsText(kRows, 0), true);
+    const QString first = G_AppConfig.Language;
+    const QString second = actions.at(1)->data().toString() == first
+                               ? actions.at(0)->data().toString()
+                               : actions.at(1)->data().toString();
+    bool there = true;
+    timeEdit(
+        state, "Language switch with 9999 rows", "< 300 ms", [] {},
+        [&] {
+            for (QAction *a : actions)
+                if (a->data().toString() == (there ? second : first))
+                    a->trigger();
+            // The application re-posts the change to every top-level window.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents();
+        },
+        [&] {
+            const bool ok = G_AppConfig.Language == (there ? second : first) && rowCount() == kRows;
+            there = !there;
+            return ok;
+        });
+    // Back to the language of the start.
+    for (QAction *a : actions)
+        if (a->data().toString() == first)
+            a->trigger();
+    settle();
+}
+BENCHMARK(BM_LanguageSwitchWith9999Rows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 
 void BM_ValidateFullTableInWindow(benchmark::State &state)
 {

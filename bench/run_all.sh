@@ -29,6 +29,9 @@ declare -a target_patterns=(
   '^BM_Duplicate4999SelectedRows'
   '^BM_GeneratorAdd10000Lines'
   '^BM_PasteReplacing9999Rows'
+  '^BM_Delete'
+  '^BM_OpenProjectOf9999Rows'
+  '^BM_LanguageSwitchWith9999Rows'
   '^one full check'
   '^one full refresh'
 )
@@ -43,6 +46,9 @@ declare -a target_texts=(
   '< 300 ms'
   '< 300 ms'
   'keep (was 110-340 ms)'
+  '< 150 ms, growing linearly'
+  '< 300 ms'
+  '< 300 ms'
   'at most 1.0 (engine / yardstick)'
   'at most 0.5 (engine / yardstick)'
 )

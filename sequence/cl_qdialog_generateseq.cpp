@@ -18,16 +18,12 @@
 #include <QSpinBox>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
 const QString k_Owner = QStringLiteral("SequenceGenerator");
 
 // Parameter fields of the model's travel limits (m and rad).
-
-// Relative slack when a quotient is cut to a whole count: about 8 ulps.
-constexpr double k_QuotientTolerance = 8 * std::numeric_limits<double>::epsilon();
 
 // Once the counter has reached this, capped lines are no longer written.
 constexpr int k_LastCappedLine = 9998;
@@ -252,12 +248,21 @@ void CL_QDialog_GenerateSeq::pv_sl_ValuesChanged(QLineEdit *lineEdit, bool chang
 
     const double span =
         std::abs(pv_fn_Value(ui->lineEdit_Target2) - pv_fn_Value(ui->lineEdit_Target1));
-    double ratio = span / pv_fn_Value(ui->lineEdit_AccuracyInterval);
-    // An interval that divides the span exactly can give a quotient a few ulps
-    // below the whole count (4.8 / 1.6 = 2.9999999999999996): that count is
-    // kept. Far below the gap of any rounded interval (2 / 0.667 = 2.9985).
-    if (ratio > 0.0)
-        ratio += ratio * k_QuotientTolerance;
+    const double interval = pv_fn_Value(ui->lineEdit_AccuracyInterval);
+    double ratio = span / interval;
+    // The field shows the interval to its last digit, and the targets'
+    // difference carries the rounding of both (2.38 - 2.35 = 0.0299999999999998):
+    // when the nearest whole count of the shown interval meets the span within
+    // half a unit of that digit, the count is that whole number. A rounded
+    // interval misses by more (3 x 0.667 = 2.001 for a span of 2) and is cut.
+    if (std::isfinite(ratio) && ratio > 0.0) {
+        const double whole = std::round(ratio);
+        const double miss = CL_GuiManager::pb_fn_ConvertUnit(
+            std::abs(whole * interval - span),
+            info.isTranslation ? E_UNIT_MM_TO_DISPLAY : E_UNIT_DEG_TO_DISPLAY);
+        if (miss < 0.5 * std::pow(10.0, -pv_fn_ShownDecimals(lineEdit)))
+            ratio = whole;
+    }
     const double quotient = ratio + 1.0;
     // An interval of 0 (or a count beyond int) gives the smallest count;
     // converting such a quotient to int would be undefined.
@@ -338,6 +343,13 @@ void CL_QDialog_GenerateSeq::pv_fn_SetFieldKind(QLineEdit *lineEdit, bool isTran
 }
 
 // ---- Generation patterns ----
+
+int CL_QDialog_GenerateSeq::pv_fn_ShownDecimals(QLineEdit *lineEdit)
+{
+    const QString text = lineEdit->text();
+    const int point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : text.size() - point - 1;
+}
 
 double CL_QDialog_GenerateSeq::pv_fn_Value(QLineEdit *lineEdit) const
 {

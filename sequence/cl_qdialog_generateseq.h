@@ -65,6 +65,8 @@ private:
     void pv_fn_GenerateCumulated(QString &text, int axis);
 
     double pv_fn_Value(QLineEdit *lineEdit) const;
+    // Decimals the field's text shows.
+    static int pv_fn_ShownDecimals(QLineEdit *lineEdit);
     void pv_fn_WriteLine(QString &text, const QString (&fields)[6]);
     // Initial position line with one field replaced by value.
     void pv_fn_WriteAxisLine(QString &text, const QString (&initial)[6], int axis, double value);

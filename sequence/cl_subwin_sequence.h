@@ -171,7 +171,8 @@ private:
     // Rows painted by the validation that the view has not heard of yet.
     int paintPendingFirst = -1;
     int paintPendingLast = -1;
-    QElapsedTimer paintFrameClock;
+    // Program clock when the view last heard of them; -1 before the first time.
+    qint64 paintShownAt = -1;
     CL_CustomFileMenu *fileMenu = nullptr;
     QFile *autosaveRestoreFile = nullptr;
     QString autosavePath;
@@ -203,4 +204,6 @@ private:
     QDateTime restoredAutosaveTime;
 
     friend class TestSequenceAccess;
+    // Runs the row-by-row Delete that the block removal must match.
+    friend class TestSequenceDeleteReference;
 };

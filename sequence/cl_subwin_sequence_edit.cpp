@@ -86,15 +86,25 @@ void CL_SubWin_Sequence::pv_sl_DeleteTableSelectedRows()
 {
     if (!tableView->selectionModel()->hasSelection())
         return;
+    const QList<int> selected = pv_fn_SelectedRows();
+    if (selected.isEmpty())
+        return;
+    const int first = selected.first();
+    // The selection is read once and each run of adjacent rows goes in one
+    // removal, from the bottom up so that the rows still to go keep their
+    // numbers: one pass of the model and the view per run instead of per
+    // row. The selection is dropped first, since the selection model would
+    // otherwise rework every one of its ranges at each removal; the end is
+    // the same, a new row is selected below.
+    tableView->selectionModel()->clearSelection();
     trackDataChanges = false;
-    int first = -1;
-    while (tableView->selectionModel()->hasSelection()) {
-        const QList<int> rows = pv_fn_SelectedRows();
-        if (rows.isEmpty())
-            break;
-        if (first < 0)
-            first = rows.first();
-        displayModel->removeRow(rows.first());
+    int last = selected.size() - 1;
+    while (last >= 0) {
+        int top = last;
+        while (top > 0 && selected.at(top - 1) == selected.at(top) - 1)
+            --top;
+        displayModel->removeRows(selected.at(top), last - top + 1);
+        last = top - 1;
     }
     trackDataChanges = true;
     pv_sl_OnDataChanged();

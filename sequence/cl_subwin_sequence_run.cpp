@@ -102,7 +102,10 @@ void CL_SubWin_Sequence::pv_fn_ShowValidationPaint(bool now)
     // the painted rows and follows the current row once a frame, and at once
     // when the validation reaches its end or stops.
     constexpr qint64 K_FRAME_MS = 20;
-    if (!now && paintFrameClock.isValid() && paintFrameClock.elapsed() < K_FRAME_MS)
+    const qint64 clock = HexClock::current().nowMs();
+    const qint64 sinceShown = clock - paintShownAt;
+    // A clock put in since (only tests do) may stand behind the last frame.
+    if (!now && paintShownAt >= 0 && sinceShown >= 0 && sinceShown < K_FRAME_MS)
         return;
     if (paintPendingFirst >= 0) {
         const int last = qMin(paintPendingLast, displayModel->rowCount() - 1);
@@ -113,7 +116,7 @@ void CL_SubWin_Sequence::pv_fn_ShowValidationPaint(bool now)
     paintPendingFirst = paintPendingLast = -1;
     if (state == SEQ_VALIDATING && tableView->currentIndex().isValid())
         tableView->scrollTo(tableView->currentIndex());
-    paintFrameClock.start();
+    paintShownAt = clock;
 }
 
 void CL_SubWin_Sequence::pv_sl_ValidateSequence()

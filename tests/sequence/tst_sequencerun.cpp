@@ -105,6 +105,8 @@ private slots:
     void validate120RowsInBatches();
     void strayCompletionsDuringValidation();
     void stopValidation();
+    void paintNoticesFollowTheProgramClock_data();
+    void paintNoticesFollowTheProgramClock();
     void lateStopAnswerChangesNothing();
     void playbackCyclesAndProgress();
     void startRowQuestion_data();
@@ -251,6 +253,62 @@ void TestSequenceRun::stopValidation()
     A::start(b.dock);
     QCOMPARE(popUps.texts.last(),
              QString("The sequence must be validated before being played. Proceed to validation?"));
+}
+
+// The view hears of painted rows at most once a frame (20 ms of the program's
+// clock), and at once when the validation ends or is stopped. Rows are
+// painted in batches of 50 and the frame is looked at on every 50th row; the
+// clock is held, so only the moves made here let a frame pass.
+void TestSequenceRun::paintNoticesFollowTheProgramClock_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("advanceAtCheck"); // 0: the clock stays
+    QTest::addColumn<int>("advanceMs");
+    QTest::addColumn<int>("stopAtCheck"); // 0: the run goes to its end
+    // first row, last row, checks made when the notice came
+    QTest::addColumn<QList<QVector<int>>>("notices");
+    using N = QList<QVector<int>>;
+    // Only the start's neutral colours and the stop's flush of rows 0-149.
+    QTest::newRow("clock held, stopped") << 200 << 0 << 0 << 170 << N{{0, 199, 0}, {0, 149, 170}};
+    QTest::newRow("19 ms pass, stopped")
+        << 200 << 121 << 19 << 170 << N{{0, 199, 0}, {0, 149, 170}};
+    // A frame has passed by row 150: rows 0-149 go then, and the stop has
+    // nothing left to flush.
+    QTest::newRow("20 ms pass, stopped")
+        << 200 << 121 << 20 << 170 << N{{0, 199, 0}, {0, 149, 150}};
+    QTest::newRow("clock held, to the end") << 120 << 0 << 0 << 0 << N{{0, 119, 0}, {0, 119, 120}};
+}
+
+void TestSequenceRun::paintNoticesFollowTheProgramClock()
+{
+    QFETCH(int, rows);
+    QFETCH(int, advanceAtCheck);
+    QFETCH(int, advanceMs);
+    QFETCH(int, stopAtCheck);
+    QFETCH(QList<QVector<int>>, notices);
+    HexManualClock clock;
+    Bench b(rows);
+    PopUps popUps;
+    QList<QVector<int>> heard;
+    connect(A::display(b.dock), &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &tl, const QModelIndex &br, const QVector<int> &roles) {
+                if (roles.contains(Qt::BackgroundRole))
+                    heard << QVector<int>{tl.row(), br.row(), int(b.host.checked.size())};
+            });
+    b.host.onCheck = [&] {
+        const int checks = b.host.checked.size();
+        if (checks == advanceAtCheck)
+            clock.advance(advanceMs);
+        if (checks == stopAtCheck) {
+            popUps.queue << QMessageBox::Yes;
+            A::validate(b.dock); // Stop, answered Yes
+        }
+    };
+    A::validate(b.dock);
+    QTRY_COMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QCOMPARE(heard, notices);
+    QCOMPARE(b.host.checked.size(), stopAtCheck > 0 ? stopAtCheck : rows);
+    QCOMPARE(A::validated(b.dock), stopAtCheck == 0);
 }
 
 void TestSequenceRun::lateStopAnswerChangesNothing()

@@ -716,9 +716,9 @@ private slots:
     }
 
     // Counts worked out by hand: span / shown interval + 1, cut to a whole
-    // number. An interval that divides the span exactly keeps its count even
-    // where the quotient in doubles falls a few ulps short (4.8 / 1.6 =
-    // 2.9999999999999996); a rounded interval still drops it.
+    // number. An interval that divides the span exactly, to the digits the
+    // field shows, keeps its count even where the quotient in doubles falls
+    // short (4.8 / 1.6 = 2.9999999999999996); a rounded interval still drops it.
     void totalStepKeepsExactQuotient_data()
     {
         QTest::addColumn<QString>("unit"); // display unit of the axis
@@ -753,6 +753,24 @@ private slots:
         QTest::newRow("-1..1 mm, 7 steps") << "mm" << 0 << "-1" << "1" << "" << 7 << 7 << "0.333";
         // 1 / 0.167 = 5.988: 7 becomes 6
         QTest::newRow("0..1 mm, 7 steps") << "mm" << 0 << "0" << "1" << "" << 7 << 6 << "0.167";
+        // Close targets: 2.38 - 2.35 is 0.0299999999999998 in doubles, so the
+        // quotient by 0.010 falls 29 ulps short of 3; the shown interval
+        // meets the span to well under half a unit of its last digit.
+        QTest::newRow("2.38..2.35 mm, 4 steps")
+            << "mm" << 0 << "2.38" << "2.35" << "" << 4 << 4 << "0.010";
+        QTest::newRow("2380..2350 µm, 4 steps")
+            << "µm" << 1 << "2380" << "2350" << "" << 4 << 4 << "10.000";
+        QTest::newRow("2.38..2.35 deg, 4 steps")
+            << "deg" << 4 << "2.38" << "2.35" << "" << 4 << 4 << "0.010";
+        QTest::newRow("interval 0.01 typed, close targets")
+            << "mm" << 0 << "2.38" << "2.35" << "0.01" << 0 << 4 << "0.010";
+        // 0.03 / 0.005 = 6 intervals (the doubles give 5.99999999999996)
+        QTest::newRow("2.38..2.35 mm, 7 steps")
+            << "mm" << 2 << "2.38" << "2.35" << "" << 7 << 7 << "0.005";
+        // 0.03 / 0.004 = 7.5: 8 x 0.004 = 0.032 misses the span by 0.002, so
+        // 7.5 + 1 is cut to 8
+        QTest::newRow("2.38..2.35 mm, 8 steps")
+            << "mm" << 0 << "2.38" << "2.35" << "" << 8 << 8 << "0.004";
     }
 
     void totalStepKeepsExactQuotient()
