@@ -34,7 +34,7 @@ constexpr qint64 K_PROGRESS_FROM_BYTES = 4 * 1024 * 1024;
 // its characters: it is decoded piece by piece and dropped, so its length
 // costs no memory. rest holds what was already read of it; skip is the
 // expert header when the text is expert; line counts the lines before rest.
-E_READ_STATUS scanSequenceRest(QFile &file, QByteArray rest, bool crlf, const QString &skip,
+E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool crlf, const QString &skip,
                                int line, QString &problem,
                                const std::function<void(qint64)> &progress)
 {
@@ -46,7 +46,7 @@ E_READ_STATUS scanSequenceRest(QFile &file, QByteArray rest, bool crlf, const QS
         if (rest.isEmpty()) {
             rest = file.read(64 * 1024);
             if (file.error() != QFileDevice::NoError) {
-                problem = readProblemText(E_READ_FAILED, file.fileName(), K_SEQUENCE_MAX_BYTES);
+                problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
                 return E_READ_FAILED;
             }
             if (progress)
@@ -71,7 +71,7 @@ E_READ_STATUS scanSequenceRest(QFile &file, QByteArray rest, bool crlf, const QS
         }
         if (bad >= 0 && !headerCut) {
             problem = QStringLiteral("Invalid character in sequence file '%1': '%2' (line %3)")
-                          .arg(file.fileName(), QString(piece.at(bad)))
+                          .arg(path, QString(piece.at(bad)))
                           .arg(line);
             return E_READ_FAILED;
         }
@@ -80,13 +80,13 @@ E_READ_STATUS scanSequenceRest(QFile &file, QByteArray rest, bool crlf, const QS
     return E_READ_OK;
 }
 
-// Reads a sequence file as UTF-8 text up to its first zero byte. Once the
+// Reads a sequence file, open at path, as UTF-8 text up to its first zero byte. Once the
 // text holds more rows than the table and a header line, what follows is
 // only tested for its characters and not kept: the loader keeps 9999 rows
 // and says the rest was ignored, so a file of millions of rows is not held
 // whole. A line longer than any row can be (its line end not counted), or a
 // file of more bytes than its rows can fill, is refused with the problem named.
-E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
+E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, QString &problem,
                                const std::function<void(int)> &progress = {})
 {
     text.clear();
@@ -101,14 +101,14 @@ E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
     const auto lineTooLong = [&]() {
         problem = QStringLiteral("Line %1 of sequence file '%2' is longer than %3 bytes: not read")
                       .arg(lineNumber + 1)
-                      .arg(file.fileName())
+                      .arg(path)
                       .arg(K_SEQUENCE_MAX_LINE_BYTES);
         return E_READ_TOO_LARGE;
     };
     for (;;) {
         QByteArray chunk = file.read(64 * 1024);
         if (file.error() != QFileDevice::NoError) {
-            problem = readProblemText(E_READ_FAILED, file.fileName(), K_SEQUENCE_MAX_BYTES);
+            problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
             return E_READ_FAILED;
         }
         const int zero = chunk.indexOf('\0');
@@ -141,7 +141,7 @@ E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
                 QByteArray rest = bytes.mid(kept);
                 bytes.clear();
                 const E_READ_STATUS status =
-                    scanSequenceRest(file, rest, crlf,
+                    scanSequenceRest(file, path, rest, crlf,
                                      isExpert ? CL_SubWin_Sequence::pb_fn_ExpertHeader() : QString(),
                                      lineNumber, problem, scanProgress);
                 if (status != E_READ_OK)
@@ -157,7 +157,7 @@ E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
         if (partial > K_SEQUENCE_MAX_LINE_BYTES)
             return lineTooLong();
         if (bytes.size() > K_SEQUENCE_MAX_BYTES) {
-            problem = readProblemText(E_READ_TOO_LARGE, file.fileName(), K_SEQUENCE_MAX_BYTES);
+            problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_BYTES);
             return E_READ_TOO_LARGE;
         }
         if (atEnd)
@@ -222,7 +222,7 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
         problem = readProblemText(opened, path, K_SEQUENCE_MAX_BYTES);
     bool progressShown = false;
     if (opened == E_READ_OK)
-        readSequenceText(file, text, problem, [this, &progressShown](int percent) {
+        readSequenceText(file, path, text, problem, [this, &progressShown](int percent) {
             progressShown = true;
             pv_fn_SetProgress(percent);
         });
@@ -331,7 +331,7 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     QString text;
     QString problem;
     restoringAutosave = true;
-    if (readSequenceText(*autosaveRestoreFile, text, problem) != E_READ_OK)
+    if (readSequenceText(*autosaveRestoreFile, autosavePath, text, problem) != E_READ_OK)
         qWarning().noquote() << problem;
     else if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
         restoredAutosaveTime = QFileInfo(autosavePath).lastModified();
