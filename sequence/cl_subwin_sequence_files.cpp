@@ -32,10 +32,11 @@ constexpr qint64 K_PROGRESS_FROM_BYTES = 4 * 1024 * 1024;
 
 // Reads the rest of a file past the rows the table can take, only to test
 // its characters: it is decoded piece by piece and dropped, so its length
-// costs no memory. rest holds what was already read of it; skip is the
-// expert header when the text is expert; line counts the lines before rest.
-E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool crlf, const QString &skip,
-                               int line, QString &problem,
+// costs no memory. rest holds what was already read of it, ended when the
+// file's end or a zero byte has been met; skip is the expert header when the
+// text is expert; line is the number of the line that rest starts in.
+E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool ended,
+                               bool crlf, const QString &skip, int line, QString &problem,
                                const std::function<void(qint64)> &progress)
 {
     QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader); // UTF-8
@@ -43,7 +44,9 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
     bool digit = false;
     bool afterCr = false; // the piece before ended with a CR
     for (bool atEnd = false; !atEnd;) {
-        if (rest.isEmpty()) {
+        if (ended) {
+            atEnd = true;
+        } else if (rest.isEmpty()) {
             rest = file.read(64 * 1024);
             if (file.error() != QFileDevice::NoError) {
                 problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
@@ -55,12 +58,12 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
         const int zero = rest.indexOf('\0');
         if (zero >= 0)
             rest.truncate(zero);
-        atEnd = rest.isEmpty() || zero >= 0;
+        atEnd = atEnd || rest.isEmpty() || zero >= 0;
         piece += decoder.toUnicode(rest);
         rest.clear();
-        int bad = sequenceBadCharacter(piece, digit, skip);
+        const int bad = sequenceBadCharacter(piece, digit, skip);
         // A header cut by the end of the piece is judged with the next one.
-        int scanned = bad < 0 ? int(piece.size()) : bad;
+        const int scanned = bad < 0 ? int(piece.size()) : bad;
         const bool headerCut =
             bad >= 0 && !atEnd && !skip.isEmpty() && skip.startsWith(QStringView(piece).mid(bad));
         for (int i = 0; i < scanned; ++i) {
@@ -129,10 +132,14 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
             if (sequenceLineHoldsRow(begin, end) && ++rows > K_SEQUENCE_MAX_LINES) {
                 const int kept = int(end - bytes.constData());
                 text = QString::fromUtf8(bytes.constData(), kept);
+                // Expert as the loader tells it: by the first line not empty.
                 const bool crlf = text.contains(QStringLiteral("\r\n"));
-                const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
-                const bool isExpert = QStringView(text)
-                                          .left(firstLineEnd < 0 ? text.size() : firstLineEnd)
+                const QString lineEndText = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+                int first = 0;
+                while (text.midRef(first).startsWith(lineEndText))
+                    first += lineEndText.size();
+                const int firstEnd = text.indexOf(lineEndText, first);
+                const bool isExpert = text.midRef(first, firstEnd < 0 ? -1 : firstEnd - first)
                                           .contains(CL_SubWin_Sequence::pb_fn_ExpertHeader());
                 const auto scanProgress = [&](qint64 position) {
                     if (showProgress)
@@ -140,10 +147,10 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
                 };
                 QByteArray rest = bytes.mid(kept);
                 bytes.clear();
-                const E_READ_STATUS status =
-                    scanSequenceRest(file, path, rest, crlf,
-                                     isExpert ? CL_SubWin_Sequence::pb_fn_ExpertHeader() : QString(),
-                                     lineNumber, problem, scanProgress);
+                const E_READ_STATUS status = scanSequenceRest(
+                    file, path, rest, atEnd, crlf,
+                    isExpert ? CL_SubWin_Sequence::pb_fn_ExpertHeader() : QString(), lineNumber,
+                    problem, scanProgress);
                 if (status != E_READ_OK)
                     text.clear();
                 return status;

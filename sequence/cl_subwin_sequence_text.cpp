@@ -87,16 +87,17 @@ bool CL_SubWin_Sequence::pb_fn_IsValidSequenceText(QString text)
     bool digit = false;
     const int bad = sequenceBadCharacter(text, digit);
     if (bad >= 0)
-        return pv_fn_RefuseCharacter(text, bad,
-                                     sequenceLineAt(text, bad, text.contains(QStringLiteral("\r\n"))));
+        return pv_fn_RefuseCharacter(
+            text, bad, sequenceLineAt(text, bad, text.contains(QStringLiteral("\r\n"))));
     return !text.isEmpty() && digit;
 }
 
 bool CL_SubWin_Sequence::pv_fn_RefuseCharacter(QStringView text, int index, int line)
 {
     const QString shown = shownCharacter(text, index);
-    qInfo().noquote()
-        << QStringLiteral("Invalid character in sequence text: '%1' (line %2)").arg(shown).arg(line);
+    qInfo().noquote() << QStringLiteral("Invalid character in sequence text: '%1' (line %2)")
+                             .arg(shown)
+                             .arg(line);
     textRefusal = tr("Sequence not pasted: line %1 holds the character '%2'.").arg(line).arg(shown);
     return false;
 }
@@ -187,8 +188,8 @@ bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text
             qWarning().noquote() << QStringLiteral(
                                         "Sequence line holds a value that is not a number: '%1'")
                                         .arg(line);
-            textRefusal =
-                tr("Sequence not pasted: line %1 holds a value that is not a number.").arg(lineNumber);
+            textRefusal = tr("Sequence not pasted: line %1 holds a value that is not a number.")
+                              .arg(lineNumber);
             return false;
         }
         rows << elements;
@@ -199,11 +200,11 @@ bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text
         const int bad = sequenceBadCharacter(rest, digit, isExpert ? header : QString());
         if (bad >= 0)
             return pv_fn_RefuseCharacter(rest, bad, lineNumber + sequenceLineAt(rest, bad, crlf));
+        const ushort *begin = text.utf16();
         for (int at = from; at < text.size() && !extraRows;) {
             int to = text.indexOf(lineEnd, at);
             if (to < 0)
                 to = text.size();
-            const ushort *begin = text.utf16();
             extraRows = sequenceLineHoldsRow(begin + at, begin + to);
             at = to + lineEnd.size();
         }
@@ -295,8 +296,8 @@ void CL_SubWin_Sequence::pb_sl_InsertSequence(QString sequence, bool isSaved, bo
         }
         rows << CL_GuiManager::pb_fn_SplitLine(line, true);
         if (!elementsAreNumbers(rows.last(), 6)) {
-            textRefusal =
-                tr("Sequence not pasted: line %1 holds a value that is not a number.").arg(lineNumber);
+            textRefusal = tr("Sequence not pasted: line %1 holds a value that is not a number.")
+                              .arg(lineNumber);
             valid = false;
         }
     }

@@ -145,6 +145,10 @@ void TestReadsSequence::openStopsAtTheTablesLimit_data()
     QTest::newRow("50 MB of rows, a letter at the end")
         << many + "\r\n1 2 3 4 5 x" << ' ' << qint64(0) << 2 << K_OPEN_FAILED
         << QString("Invalid character in sequence file") << true;
+    // The text ends at the first zero byte: what follows it is not tested.
+    QTest::newRow("rows, a zero byte, letters")
+        << rowsText(10'005) + QByteArray(1, '\0') + "letters" << ' ' << qint64(0) << 9999
+        << K_LIMIT << QString() << false;
     // Rows the table cannot hold, then 50 MB that are no sequence at all.
     QTest::newRow("rows, then 50 MB of letters")
         << rowsText(10'001) + "\r\n"
@@ -454,8 +458,9 @@ void TestReadsSequence::lineBoundLeavesOutTheLineEnd()
     } else {
         QCOMPARE(popUps.texts, QStringList{K_OPEN_FAILED});
         QCOMPARE(A::internal(dock)->rowCount(), 2);
-        const QString logged =
-            QString("Line %1 of sequence file '%2' is longer than 4096 bytes").arg(filler + 1).arg(path);
+        const QString logged = QString("Line %1 of sequence file '%2' is longer than 4096 bytes")
+                                   .arg(filler + 1)
+                                   .arg(path);
         QVERIFY2(anyContains(log.warnings(), logged), qPrintable(log.warnings().join('\n')));
     }
     QFile::remove(path);

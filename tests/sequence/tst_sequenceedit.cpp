@@ -428,7 +428,8 @@ void TestSequenceEdit::refusedClipboardSaysWhy_data()
         QTest::newRow(way + "good text") << insert << "7 8 9 10 11 12" << QString();
     }
     QTest::newRow("paste, no line of six values")
-        << false << "1 2 3\n4 5" << "Sequence not pasted: no line holds the six values of a row.";
+        << false << "1 2 3\n4 5"
+        << "Sequence not pasted: no line holds the six values of a row.";
 }
 
 // Before: each refusal was logged and nothing told the user.
