@@ -351,6 +351,16 @@ void CL_MainWindow::pb_fn_SetProgress(int percent)
     }
 }
 
+void CL_MainWindow::pb_fn_ShowStatusMessage(const QString &text, int timeoutMs)
+{
+    QStatusBar *bar = ui->statusBar;
+    bar->showMessage(text);
+    HexClock::current().singleShot(timeoutMs, bar, [bar, text] {
+        if (bar->currentMessage() == text)
+            bar->clearMessage();
+    });
+}
+
 void CL_MainWindow::pv_fn_RetranslateTexts()
 {
     G_WindowTexts.clear();

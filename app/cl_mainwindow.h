@@ -76,6 +76,7 @@ public:
     void pb_fn_ApplyProjectPositions() override;
     void pb_fn_UpdateModelControls() override;
     void pb_fn_SetProgress(int percent) override;
+    void pb_fn_ShowStatusMessage(const QString &text, int timeoutMs) override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

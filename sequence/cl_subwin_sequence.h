@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector3D>
 #include <QVector>
 
@@ -115,6 +116,11 @@ private:
     void pv_fn_ShowGenerateDialog();
     void pv_fn_InitConnections();
     bool pv_fn_LoadSequenceText(bool internalUnits, QString text);
+    // Logs the character at index of text, on the given line, and keeps the
+    // user's text of the refusal in textRefusal; false.
+    bool pv_fn_RefuseCharacter(QStringView text, int index, int line);
+    // Shows the refusal of the last read in the window's status bar, if any.
+    void pv_fn_ShowRefusal();
     void pv_fn_SwapRows(int first, int second);
     void pv_fn_RestoreAutosave();
     void pv_fn_StartAutosave();
@@ -202,6 +208,9 @@ private:
     // A warning of the restore, held back until the window is up.
     QString restoreWarning;
     QDateTime restoredAutosaveTime;
+    // Why the last read or append refused its text, for the user; empty when
+    // it did not.
+    QString textRefusal;
 
     friend class TestSequenceAccess;
     // Runs the row-by-row Delete that the block removal must match.

@@ -2,6 +2,7 @@
 #include "sequence/cl_subwin_sequence.h"
 
 #include "gui/cl_guimanager.h"
+#include "sequence/cl_sequencehost.h"
 
 #include <QAction>
 #include <QBrush>
@@ -12,6 +13,11 @@
 #include <QTableView>
 
 #include <algorithm>
+
+namespace {
+// Long enough to read a line of text.
+constexpr int K_REFUSAL_MESSAGE_MS = 5000;
+} // namespace
 
 QList<int> CL_SubWin_Sequence::pv_fn_SelectedRows() const
 {
@@ -205,6 +211,8 @@ void CL_SubWin_Sequence::pv_sl_PasteSequence()
         return;
     if (pv_fn_LoadSequenceText(false, text))
         pv_sl_OnDataChanged();
+    else
+        pv_fn_ShowRefusal();
     validated = false;
     pv_fn_ResetRowColors();
 }
@@ -217,6 +225,16 @@ void CL_SubWin_Sequence::pv_sl_InsertSelection()
     if (text.isEmpty())
         return;
     pb_sl_InsertSequence(text, false, true, true);
+    pv_fn_ShowRefusal();
+}
+
+void CL_SubWin_Sequence::pv_fn_ShowRefusal()
+{
+    // Paste and Insert here refuse a text without a box: the log alone would
+    // leave the user guessing why nothing happened.
+    if (host && !textRefusal.isEmpty())
+        host->pb_fn_ShowStatusMessage(textRefusal, K_REFUSAL_MESSAGE_MS);
+    textRefusal.clear();
 }
 
 void CL_SubWin_Sequence::pv_sl_DuplicateSelection()

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
+#include <QTextCodec>
+#include <QTextDecoder>
 #include <QTimer>
 
 #include <functional>
@@ -28,18 +30,72 @@ constexpr QFileDevice::Permissions K_AUTOSAVE_PERMISSIONS =
 // A sequence of 9999 rows as the program writes it takes about 1 MB.
 constexpr qint64 K_PROGRESS_FROM_BYTES = 4 * 1024 * 1024;
 
-// Reads a sequence file as UTF-8 text up to its first zero byte. The read
-// stops once the text holds more rows than the table and a header line: the
-// loader keeps 9999 and says the rest was ignored, so a file of millions of
-// rows is not read whole. A line longer than any row can be, or a file of
-// more bytes than its rows can fill, is refused with the problem named.
-E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
+// Reads the rest of a file past the rows the table can take, only to test
+// its characters: it is decoded piece by piece and dropped, so its length
+// costs no memory. rest holds what was already read of it, ended when the
+// file's end or a zero byte has been met; skip is the expert header when the
+// text is expert; line is the number of the line that rest starts in.
+E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool ended,
+                               bool crlf, const QString &skip, int line, QString &problem,
+                               const std::function<void(qint64)> &progress)
+{
+    QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader); // UTF-8
+    QString piece;
+    bool digit = false;
+    bool afterCr = false; // the piece before ended with a CR
+    for (bool atEnd = false; !atEnd;) {
+        if (ended) {
+            atEnd = true;
+        } else if (rest.isEmpty()) {
+            rest = file.read(64 * 1024);
+            if (file.error() != QFileDevice::NoError) {
+                problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
+                return E_READ_FAILED;
+            }
+            if (progress)
+                progress(file.pos());
+        }
+        const int zero = rest.indexOf('\0');
+        if (zero >= 0)
+            rest.truncate(zero);
+        atEnd = atEnd || rest.isEmpty() || zero >= 0;
+        piece += decoder.toUnicode(rest);
+        rest.clear();
+        const int bad = sequenceBadCharacter(piece, digit, skip);
+        // A header cut by the end of the piece is judged with the next one.
+        const int scanned = bad < 0 ? int(piece.size()) : bad;
+        const bool headerCut =
+            bad >= 0 && !atEnd && !skip.isEmpty() && skip.startsWith(QStringView(piece).mid(bad));
+        for (int i = 0; i < scanned; ++i) {
+            const QChar ch = piece.at(i);
+            if (ch == QLatin1Char('\n') && (!crlf || afterCr))
+                ++line;
+            afterCr = ch == QLatin1Char('\r');
+        }
+        if (bad >= 0 && !headerCut) {
+            problem = QStringLiteral("Invalid character in sequence file '%1': '%2' (line %3)")
+                          .arg(path, QString(piece.at(bad)))
+                          .arg(line);
+            return E_READ_FAILED;
+        }
+        piece.remove(0, scanned);
+    }
+    return E_READ_OK;
+}
+
+// Reads a sequence file, open at path, as UTF-8 text up to its first zero byte. Once the
+// text holds more rows than the table and a header line, what follows is
+// only tested for its characters and not kept: the loader keeps 9999 rows
+// and says the rest was ignored, so a file of millions of rows is not held
+// whole. A line longer than any row can be (its line end not counted), or a
+// file of more bytes than its rows can fill, is refused with the problem named.
+E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, QString &problem,
                                const std::function<void(int)> &progress = {})
 {
     text.clear();
-    // A file of many bytes but few rows is read up to the byte bound: the
-    // status bar then shows how far the read has come.
-    const qint64 expected = qMin(file.size(), K_SEQUENCE_MAX_BYTES);
+    // A file of many bytes but few rows is read up to the byte bound, one of
+    // many rows to its end: the status bar then shows how far the read has come.
+    const qint64 expected = file.size();
     const bool showProgress = progress && expected > K_PROGRESS_FROM_BYTES;
     QByteArray bytes;
     int lineStart = 0;
@@ -48,14 +104,14 @@ E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
     const auto lineTooLong = [&]() {
         problem = QStringLiteral("Line %1 of sequence file '%2' is longer than %3 bytes: not read")
                       .arg(lineNumber + 1)
-                      .arg(file.fileName())
+                      .arg(path)
                       .arg(K_SEQUENCE_MAX_LINE_BYTES);
         return E_READ_TOO_LARGE;
     };
     for (;;) {
         QByteArray chunk = file.read(64 * 1024);
         if (file.error() != QFileDevice::NoError) {
-            problem = readProblemText(E_READ_FAILED, file.fileName(), K_SEQUENCE_MAX_BYTES);
+            problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
             return E_READ_FAILED;
         }
         const int zero = chunk.indexOf('\0');
@@ -64,24 +120,51 @@ E_READ_STATUS readSequenceText(QFile &file, QString &text, QString &problem,
         const bool atEnd = chunk.isEmpty() || zero >= 0;
         bytes += chunk;
         for (int lineEnd; (lineEnd = bytes.indexOf('\n', lineStart)) >= 0;) {
-            if (lineEnd - lineStart > K_SEQUENCE_MAX_LINE_BYTES)
-                return lineTooLong();
             ++lineNumber;
             const char *begin = bytes.constData() + lineStart;
             const char *end = bytes.constData() + lineEnd;
             if (end > begin && end[-1] == '\r')
                 --end; // the CR of a CR LF line end
+            if (end - begin > K_SEQUENCE_MAX_LINE_BYTES) {
+                --lineNumber;
+                return lineTooLong();
+            }
             if (sequenceLineHoldsRow(begin, end) && ++rows > K_SEQUENCE_MAX_LINES) {
-                bytes.truncate(int(end - bytes.constData()));
-                text = QString::fromUtf8(bytes);
-                return E_READ_OK;
+                const int kept = int(end - bytes.constData());
+                text = QString::fromUtf8(bytes.constData(), kept);
+                // Expert as the loader tells it: by the first line not empty.
+                const bool crlf = text.contains(QStringLiteral("\r\n"));
+                const QString lineEndText = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+                int first = 0;
+                while (text.midRef(first).startsWith(lineEndText))
+                    first += lineEndText.size();
+                const int firstEnd = text.indexOf(lineEndText, first);
+                const bool isExpert = text.midRef(first, firstEnd < 0 ? -1 : firstEnd - first)
+                                          .contains(CL_SubWin_Sequence::pb_fn_ExpertHeader());
+                const auto scanProgress = [&](qint64 position) {
+                    if (showProgress)
+                        progress(int(qMin<qint64>(99, position * 100 / expected)));
+                };
+                QByteArray rest = bytes.mid(kept);
+                bytes.clear();
+                const E_READ_STATUS status = scanSequenceRest(
+                    file, path, rest, atEnd, crlf,
+                    isExpert ? CL_SubWin_Sequence::pb_fn_ExpertHeader() : QString(), lineNumber,
+                    problem, scanProgress);
+                if (status != E_READ_OK)
+                    text.clear();
+                return status;
             }
             lineStart = lineEnd + 1;
         }
-        if (bytes.size() - lineStart > K_SEQUENCE_MAX_LINE_BYTES)
+        // The CR of a line end whose LF is still to come is not counted.
+        qint64 partial = bytes.size() - lineStart;
+        if (!atEnd && bytes.endsWith('\r'))
+            --partial;
+        if (partial > K_SEQUENCE_MAX_LINE_BYTES)
             return lineTooLong();
         if (bytes.size() > K_SEQUENCE_MAX_BYTES) {
-            problem = readProblemText(E_READ_TOO_LARGE, file.fileName(), K_SEQUENCE_MAX_BYTES);
+            problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_BYTES);
             return E_READ_TOO_LARGE;
         }
         if (atEnd)
@@ -146,7 +229,7 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
         problem = readProblemText(opened, path, K_SEQUENCE_MAX_BYTES);
     bool progressShown = false;
     if (opened == E_READ_OK)
-        readSequenceText(file, text, problem, [this, &progressShown](int percent) {
+        readSequenceText(file, path, text, problem, [this, &progressShown](int percent) {
             progressShown = true;
             pv_fn_SetProgress(percent);
         });
@@ -254,7 +337,7 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     QString text;
     QString problem;
     restoringAutosave = true;
-    if (readSequenceText(*autosaveRestoreFile, text, problem) != E_READ_OK)
+    if (readSequenceText(*autosaveRestoreFile, autosavePath, text, problem) != E_READ_OK)
         qWarning().noquote() << problem;
     else if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
         restoredAutosaveTime = QFileInfo(autosavePath).lastModified();

@@ -32,23 +32,15 @@ bool elementsAreNumbers(const QStringList &elements, int count)
     return true;
 }
 
-// The characters a sequence text may hold; an other one is logged. Sets
-// digit when one is met.
-bool charactersAllowed(const QString &text, bool &digit)
+// A character for a message: itself when it can be shown, else its code.
+QString shownCharacter(QStringView text, int index)
 {
-    for (const QChar ch : text) {
-        if (ch.isNumber()) {
-            digit = true;
-            continue;
-        }
-        if (ch == QLatin1Char('.') || ch == QLatin1Char(',') || ch == QLatin1Char('-') ||
-            ch == QLatin1Char(';') || ch == QLatin1Char('e') || ch == QLatin1Char('E') ||
-            ch.isSpace())
-            continue;
-        qInfo().noquote() << QStringLiteral("Invalid character in sequence text: '%1'").arg(ch);
-        return false;
-    }
-    return true;
+    const QChar ch = text.at(index);
+    if (ch.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
+        return text.mid(index, 2).toString();
+    if (ch.isPrint())
+        return QString(ch);
+    return QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -93,7 +85,21 @@ QString CL_SubWin_Sequence::pb_fn_ExpertHeader()
 bool CL_SubWin_Sequence::pb_fn_IsValidSequenceText(QString text)
 {
     bool digit = false;
-    return !text.isEmpty() && charactersAllowed(text, digit) && digit;
+    const int bad = sequenceBadCharacter(text, digit);
+    if (bad >= 0)
+        return pv_fn_RefuseCharacter(
+            text, bad, sequenceLineAt(text, bad, text.contains(QStringLiteral("\r\n"))));
+    return !text.isEmpty() && digit;
+}
+
+bool CL_SubWin_Sequence::pv_fn_RefuseCharacter(QStringView text, int index, int line)
+{
+    const QString shown = shownCharacter(text, index);
+    qInfo().noquote() << QStringLiteral("Invalid character in sequence text: '%1' (line %2)")
+                             .arg(shown)
+                             .arg(line);
+    textRefusal = tr("Sequence not pasted: line %1 holds the character '%2'.").arg(line).arg(shown);
+    return false;
 }
 
 QString CL_SubWin_Sequence::pb_fn_GetSequenceText(bool internalUnits)
@@ -142,39 +148,37 @@ QString CL_SubWin_Sequence::pv_fn_GetFileText()
 
 bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text)
 {
-    // Lines are taken one at a time and the reading stops once the table is
-    // full: the rest of a text of any length is only looked at for one more
-    // row, which the limit message then reports.
-    const QString lineEnd =
-        text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    // Lines are split into rows one at a time until the table is full; the
+    // rest of a text of any length is only tested for its characters (one of
+    // them anywhere refuses the whole text) and looked at for one more row,
+    // which the limit message then reports.
+    textRefusal.clear();
+    const bool crlf = text.contains(QStringLiteral("\r\n"));
+    const QString lineEnd = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QString header = pb_fn_ExpertHeader();
     bool isExpert = false;
     bool firstLine = true;
-    bool extraRows = false;
+    bool digit = false;
+    int lineNumber = 0;
+    int from = 0;
     QList<QStringList> rows;
-    for (int from = 0; from < text.size();) {
+    while (from < text.size() && rows.size() < pb_k_MaxRows) {
         int to = text.indexOf(lineEnd, from);
         if (to < 0)
             to = text.size();
+        ++lineNumber;
         const QString line = text.mid(from, to - from);
         from = to + lineEnd.size();
         if (line.isEmpty())
             continue;
-        if (rows.size() >= pb_k_MaxRows) {
-            if (sequenceLineHoldsRow(line)) {
-                extraRows = true;
-                break;
-            }
-            continue;
-        }
         const bool headerLine = firstLine && line.contains(header);
         if (firstLine)
             isExpert = headerLine;
         firstLine = false;
         // The header is no data; anything else on its line is tested as data.
-        bool digit = false;
-        if (!charactersAllowed(isExpert ? QString(line).remove(header) : line, digit))
-            return false;
+        const int bad = sequenceBadCharacter(line, digit, isExpert ? header : QString());
+        if (bad >= 0)
+            return pv_fn_RefuseCharacter(line, bad, lineNumber);
         if (headerLine)
             continue;
         const QStringList elements = CL_GuiManager::pb_fn_SplitLine(line, true);
@@ -184,12 +188,31 @@ bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text
             qWarning().noquote() << QStringLiteral(
                                         "Sequence line holds a value that is not a number: '%1'")
                                         .arg(line);
+            textRefusal = tr("Sequence not pasted: line %1 holds a value that is not a number.")
+                              .arg(lineNumber);
             return false;
         }
         rows << elements;
     }
-    if (rows.isEmpty())
+    bool extraRows = false;
+    if (from < text.size()) {
+        const QStringView rest = QStringView(text).mid(from);
+        const int bad = sequenceBadCharacter(rest, digit, isExpert ? header : QString());
+        if (bad >= 0)
+            return pv_fn_RefuseCharacter(rest, bad, lineNumber + sequenceLineAt(rest, bad, crlf));
+        const ushort *begin = text.utf16();
+        for (int at = from; at < text.size() && !extraRows;) {
+            int to = text.indexOf(lineEnd, at);
+            if (to < 0)
+                to = text.size();
+            extraRows = sequenceLineHoldsRow(begin + at, begin + to);
+            at = to + lineEnd.size();
+        }
+    }
+    if (rows.isEmpty()) {
+        textRefusal = tr("Sequence not pasted: no line holds the six values of a row.");
         return false;
+    }
 
     // The text is good: only now does the table change.
     const int n = qMin(rows.size(), pb_k_MaxRows);
@@ -244,24 +267,55 @@ void CL_SubWin_Sequence::pb_sl_InsertSequence(QString sequence, bool isSaved, bo
         return;
     }
 
-    // Only the lines the table has room for are read: the rest is ignored
-    // without a message, and a full table takes nothing.
-    const int room = pb_k_MaxRows - qMax(displayModel->rowCount(), internalModel->rowCount());
-    if (room <= 0)
-        return;
-    const QStringList lines = splitTextLines(sequence).mid(0, room);
+    // Only the lines the table has room for are split into rows; the rest is
+    // tested for its characters alone, so that a bad one anywhere refuses the
+    // text, and is then ignored without a message.
+    textRefusal.clear();
+    const int room =
+        qMax(0, pb_k_MaxRows - qMax(displayModel->rowCount(), internalModel->rowCount()));
+    const bool crlf = sequence.contains(QStringLiteral("\r\n"));
+    const QString lineEnd = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     bool digit = false;
-    bool numbers = !sequence.isEmpty();
+    bool valid = true;
+    int lineNumber = 0;
+    int from = 0;
     QList<QStringList> rows;
-    rows.reserve(lines.size());
-    for (int i = 0; numbers && i < lines.size(); ++i) {
-        rows << CL_GuiManager::pb_fn_SplitLine(lines.at(i), true);
-        numbers = charactersAllowed(lines.at(i), digit) && elementsAreNumbers(rows.last(), 6);
+    while (valid && from < sequence.size() && rows.size() < room) {
+        int to = sequence.indexOf(lineEnd, from);
+        if (to < 0)
+            to = sequence.size();
+        ++lineNumber;
+        const QString line = sequence.mid(from, to - from);
+        from = to + lineEnd.size();
+        if (line.isEmpty())
+            continue;
+        const int bad = sequenceBadCharacter(line, digit);
+        if (bad >= 0) {
+            valid = pv_fn_RefuseCharacter(line, bad, lineNumber);
+            break;
+        }
+        rows << CL_GuiManager::pb_fn_SplitLine(line, true);
+        if (!elementsAreNumbers(rows.last(), 6)) {
+            textRefusal = tr("Sequence not pasted: line %1 holds a value that is not a number.")
+                              .arg(lineNumber);
+            valid = false;
+        }
     }
-    if (!numbers || !digit) {
+    if (valid && from < sequence.size()) {
+        const QStringView rest = QStringView(sequence).mid(from);
+        const int bad = sequenceBadCharacter(rest, digit);
+        if (bad >= 0)
+            valid = pv_fn_RefuseCharacter(rest, bad, lineNumber + sequenceLineAt(rest, bad, crlf));
+    }
+    if (valid && !digit) {
+        textRefusal = tr("Sequence not pasted: no line holds the six values of a row.");
+        valid = false;
+    }
+    if (!valid) {
         qWarning("Sequence to add invalid");
         return;
     }
+    // Also into a full table: the selection moves, then the lines are ignored.
     if (!afterSelection) {
         tableView->setFocus();
         tableView->clearSelection();

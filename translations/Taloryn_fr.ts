@@ -1206,5 +1206,22 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <source>The maximum limit of %1 rows has been reached. The extra lines have been ignored.</source>
         <translation>La limite maximale de %1 lignes a été atteinte. Les lignes supplémentaires ont été ignorées.</translation>
     </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="101"/>
+        <source>Sequence not pasted: line %1 holds the character &apos;%2&apos;.</source>
+        <translation>Séquence non collée&#xa0;: la ligne %1 contient le caractère &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="191"/>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="299"/>
+        <source>Sequence not pasted: line %1 holds a value that is not a number.</source>
+        <translation>Séquence non collée&#xa0;: la ligne %1 contient une valeur qui n&apos;est pas un nombre.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="213"/>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="311"/>
+        <source>Sequence not pasted: no line holds the six values of a row.</source>
+        <translation>Séquence non collée&#xa0;: aucune ligne ne contient les six valeurs d&apos;une ligne du tableau.</translation>
+    </message>
 </context>
 </TS>

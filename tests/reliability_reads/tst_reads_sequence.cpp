@@ -84,6 +84,10 @@ private slots:
     void largeTextsStopAtTheTablesLimit_data();
     void largeTextsStopAtTheTablesLimit();
     void insertTakesOnlyWhatFits();
+    void badCharacterPastTheRoomRefusesTheText_data();
+    void badCharacterPastTheRoomRefusesTheText();
+    void lineBoundLeavesOutTheLineEnd_data();
+    void lineBoundLeavesOutTheLineEnd();
 };
 
 void TestReadsSequence::openRefusesNonRegularFiles_data()
@@ -132,15 +136,24 @@ void TestReadsSequence::openStopsAtTheTablesLimit_data()
     QTest::addColumn<QString>("logged");  // part of a warning, or empty
     QTest::addColumn<bool>("longRead");   // read to the byte bound: progress shown
 
-    // About 50 MB of rows: the first 9999 are taken and the rest never read.
+    // About 50 MB of rows: the first 9999 are taken, the rest is only tested
+    // for its characters.
     const QByteArray many = rowsText(3'300'000);
     QTest::newRow("50 MB of rows")
-        << many << ' ' << qint64(0) << 9999 << K_LIMIT << QString() << false;
-    // Rows the table cannot hold, then 50 MB that are no sequence at all:
-    // refused whole before, since every byte was read and tested.
+        << many << ' ' << qint64(0) << 9999 << K_LIMIT << QString() << true;
+    // A bad character at the very end of it refuses the file.
+    QTest::newRow("50 MB of rows, a letter at the end")
+        << many + "\r\n1 2 3 4 5 x" << ' ' << qint64(0) << 2 << K_OPEN_FAILED
+        << QString("Invalid character in sequence file") << true;
+    // The text ends at the first zero byte: what follows it is not tested.
+    QTest::newRow("rows, a zero byte, letters")
+        << rowsText(10'005) + QByteArray(1, '\0') + "letters" << ' ' << qint64(0) << 9999
+        << K_LIMIT << QString() << false;
+    // Rows the table cannot hold, then 50 MB that are no sequence at all.
     QTest::newRow("rows, then 50 MB of letters")
         << rowsText(10'001) + "\r\n"
-        << 'x' << qint64(50'000'000) << 9999 << K_LIMIT << QString() << false;
+        << 'x' << qint64(50'000'000) << 2 << K_OPEN_FAILED
+        << QString("Invalid character in sequence file") << false;
     // One line longer than any row can be (31 values): refused at its 4096th
     // byte instead of 50 MB later.
     QTest::newRow("a 50 MB line") << QByteArray("1\t2\t3\t4\t5\t6") << '\t' << qint64(50'000'000)
@@ -237,14 +250,8 @@ void TestReadsSequence::largeTextsStopAtTheTablesLimit_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("paste"); // else the project's replace
     const QString many = QString::fromLatin1(rowsText(20'000));
-    // The lines past the limit are not read: a bad one there no longer
-    // refuses the rows the table can hold.
-    const QString badTail = QString::fromLatin1(rowsText(10'000)) + "\r\nnot a row\r\n" +
-                            QString::fromLatin1(rowsText(5'000, 10'000));
     QTest::newRow("paste of 20,000 lines") << many << true;
-    QTest::newRow("paste, a bad line past the limit") << badTail << true;
     QTest::newRow("project text of 20,000 lines") << many << false;
-    QTest::newRow("project text, a bad line past the limit") << badTail << false;
 }
 
 void TestReadsSequence::largeTextsStopAtTheTablesLimit()
@@ -292,6 +299,171 @@ void TestReadsSequence::insertTakesOnlyWhatFits()
     QCOMPARE(A::row(A::internal(dock), 9998)[0], 9998.0);
     QCOMPARE(dock.windowTitle(), QString("Sequence"));
     QVERIFY(popUps.texts.isEmpty());
+}
+
+enum E_TEXT_WAY
+{
+    E_WAY_OPEN,
+    E_WAY_RESTORE,
+    E_WAY_PASTE,
+    E_WAY_PROJECT,
+    E_WAY_INSERT_HERE,
+    E_WAY_GENERATOR_ADD
+};
+Q_DECLARE_METATYPE(E_TEXT_WAY)
+
+void TestReadsSequence::badCharacterPastTheRoomRefusesTheText_data()
+{
+    QTest::addColumn<E_TEXT_WAY>("way");
+    QTest::addColumn<int>("tableRows"); // rows in the table before
+    QTest::addColumn<QByteArray>("text");
+    // The file: 10,000 good rows and a bad 10,001st.
+    const QByteArray rowThen = rowsText(10'000) + "\r\nx 0 0 0 0 0";
+    // A line of no row right after the 9999th: neither split nor counted.
+    const QByteArray shortThen = rowsText(9'999) + "\r\nx";
+    // Past the 10,001 rows a file is read for at all.
+    const QByteArray farThen = rowsText(12'000) + "\nx 0 0 0 0 0\r\n" + rowsText(10);
+    // Two rows fit in a table of 9997; the 4th line is bad.
+    const QByteArray fourth = rowsText(3, 500) + "\r\n1 2 3 4 5 T";
+    const struct
+    {
+        const char *name;
+        E_TEXT_WAY way;
+        int tableRows;
+        QByteArray text;
+    } cases[] = {
+        {"open, bad 10,001st row", E_WAY_OPEN, 2, rowThen},
+        {"open, bad short line after the 9999th", E_WAY_OPEN, 2, shortThen},
+        {"open, bad line after 12,000 rows", E_WAY_OPEN, 2, farThen},
+        {"restore, bad 10,001st row", E_WAY_RESTORE, 0, rowThen},
+        {"restore, bad line after 12,000 rows", E_WAY_RESTORE, 0, farThen},
+        {"paste, bad 10,001st row", E_WAY_PASTE, 2, rowThen},
+        {"paste, bad short line after the 9999th", E_WAY_PASTE, 2, shortThen},
+        {"project text, bad 10,001st row", E_WAY_PROJECT, 2, rowThen},
+        {"insert here, bad 4th line into 9997 rows", E_WAY_INSERT_HERE, 9997, fourth},
+        {"insert here, bad line into a full table", E_WAY_INSERT_HERE, 9999, fourth},
+        {"generator add, bad 4th line into 9997 rows", E_WAY_GENERATOR_ADD, 9997, fourth},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.name) << c.way << c.tableRows << c.text;
+}
+
+// Before: the lines past the table's room were not looked at, so each of
+// these kept or added the rows that fit (9999, or 2 of the 4 lines).
+void TestReadsSequence::badCharacterPastTheRoomRefusesTheText()
+{
+    QFETCH(E_TEXT_WAY, way);
+    QFETCH(int, tableRows);
+    QFETCH(QByteArray, text);
+    const QString path = G_DataFolder + "/bad_past_room.txt";
+    if (way == E_WAY_RESTORE)
+        QVERIFY(writeFileBytes(autosaveFile(), text));
+    if (way == E_WAY_OPEN)
+        QVERIFY(writeFileBytes(path, text));
+    PopUps popUps;
+    Dialogs dialogs;
+    LogCapture log;
+    CL_SubWin_Sequence dock(nullptr);
+    if (tableRows > 0)
+        dock.pb_sl_InsertSequence(QString::fromLatin1(rowsText(tableRows)), true);
+    A::view(dock)->setCurrentIndex(A::display(dock)->index(0, 0));
+    const QString before = dock.pb_fn_GetSequenceText(true);
+    switch (way) {
+    case E_WAY_OPEN:
+        dialogs.queue << path;
+        A::open(dock);
+        break;
+    case E_WAY_RESTORE:
+        break; // the dock read it when it was built
+    case E_WAY_PASTE:
+        CL_GuiManager::pb_fn_CopyToClipboard(QString::fromLatin1(text));
+        A::paste(dock);
+        break;
+    case E_WAY_PROJECT:
+        dock.pb_sl_InsertSequence(QString::fromLatin1(text), true);
+        break;
+    case E_WAY_INSERT_HERE:
+        CL_GuiManager::pb_fn_CopyToClipboard(QString::fromLatin1(text));
+        A::insertSelection(dock);
+        break;
+    case E_WAY_GENERATOR_ADD:
+        A::generated(dock, QString::fromLatin1(text), true);
+        break;
+    }
+    QCOMPARE(A::internal(dock)->rowCount(), tableRows);
+    QCOMPARE(A::display(dock)->rowCount(), tableRows);
+    QVERIFY(dock.pb_fn_GetSequenceText(true) == before);
+    QCOMPARE(dock.windowTitle(), QString("Sequence"));
+    QCOMPARE(popUps.texts, way == E_WAY_OPEN ? QStringList{K_OPEN_FAILED} : QStringList());
+    QVERIFY2(anyContains(log.messages(QtInfoMsg) + log.warnings(), "Invalid character in sequence"),
+             qPrintable(log.warnings().join('\n')));
+    QFile::remove(path);
+}
+
+void TestReadsSequence::lineBoundLeavesOutTheLineEnd_data()
+{
+    QTest::addColumn<int>("lineBytes");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<int>("offset"); // where the long line starts
+    QTest::addColumn<bool>("opened");
+    for (const QByteArray &end : {QByteArray("\n"), QByteArray("\r\n")}) {
+        const QByteArray name = end == "\n" ? "LF" : "CR LF";
+        QTest::newRow("4096 bytes, " + name) << 4096 << end << 0 << true;
+        QTest::newRow("4097 bytes, " + name) << 4097 << end << 0 << false;
+    }
+    // The file is read in pieces of 64 KiB: here the CR is the last byte of
+    // the first piece and its LF the first of the next.
+    QTest::newRow("4096 bytes, CR LF across two pieces")
+        << 4096 << QByteArray("\r\n") << 65536 - 1 - 4096 << true;
+    QTest::newRow("4097 bytes, CR LF across two pieces")
+        << 4097 << QByteArray("\r\n") << 65536 - 1 - 4097 << false;
+}
+
+// Before: the CR of a CR LF counted against the bound, so a line of 4096
+// bytes opened with LF line ends and was refused with CR LF.
+void TestReadsSequence::lineBoundLeavesOutTheLineEnd()
+{
+    QFETCH(int, lineBytes);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(int, offset);
+    QFETCH(bool, opened);
+    // A row padded with TABs, which the reader skips, to the given length.
+    const auto paddedRow = [](int value, int bytes) {
+        QByteArray line = QByteArray::number(value) + "\t1\t2\t3\t4\t5";
+        return line + QByteArray(bytes - line.size(), '\t');
+    };
+    QByteArray content;
+    int filler = 0;
+    while (content.size() < offset) {
+        const int left = offset - content.size() - lineEnd.size();
+        content += paddedRow(100 + filler++, qMin(4000, left)) + lineEnd;
+    }
+    QCOMPARE(content.size(), offset);
+    content += paddedRow(7, lineBytes) + lineEnd + "8\t1\t2\t3\t4\t5";
+    const QString path = G_DataFolder + "/long_line.txt";
+    QVERIFY(writeFileBytes(path, content));
+
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence("1 2 3 4 5 6\r\n7 8 9 10 11 12", true);
+    PopUps popUps;
+    Dialogs dialogs;
+    LogCapture log;
+    dialogs.queue << path;
+    A::open(dock);
+    if (opened) {
+        QVERIFY(popUps.texts.isEmpty());
+        QCOMPARE(A::internal(dock)->rowCount(), filler + 2);
+        QCOMPARE(A::row(A::internal(dock), filler)[0], 7.0);
+        QCOMPARE(A::row(A::internal(dock), filler + 1)[0], 8.0);
+    } else {
+        QCOMPARE(popUps.texts, QStringList{K_OPEN_FAILED});
+        QCOMPARE(A::internal(dock)->rowCount(), 2);
+        const QString logged = QString("Line %1 of sequence file '%2' is longer than 4096 bytes")
+                                   .arg(filler + 1)
+                                   .arg(path);
+        QVERIFY2(anyContains(log.warnings(), logged), qPrintable(log.warnings().join('\n')));
+    }
+    QFile::remove(path);
 }
 
 HEX_TEST_MAIN(TestReadsSequence)

@@ -72,6 +72,9 @@ private slots:
     void largeDuplicate();
     void insertUpToTheRowLimit();
     void additionToFullTableChangesNothing();
+    void refusedClipboardSaysWhy_data();
+    void refusedClipboardSaysWhy();
+    void generatorAddIntoFullTableSelectsLastRow();
 };
 
 void TestSequenceEdit::rowCommands_data()
@@ -386,6 +389,97 @@ void TestSequenceEdit::additionToFullTableChangesNothing()
     QCOMPARE(dock.windowTitle(), QString("Sequence"));
     QVERIFY(A::validated(dock));
     QVERIFY(popUps.texts.isEmpty());
+}
+
+// The window side's status bar, as the dock reaches it.
+class StatusHost : public FakeHost
+{
+public:
+    QStringList messages;
+    QList<int> timeouts;
+    void pb_fn_ShowStatusMessage(const QString &text, int timeoutMs) override
+    {
+        messages << text;
+        timeouts << timeoutMs;
+    }
+};
+
+void TestSequenceEdit::refusedClipboardSaysWhy_data()
+{
+    QTest::addColumn<bool>("insertHere"); // else Paste all sequence (new)
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("message"); // empty: none
+    // A block copied from a spreadsheet with its header row.
+    const QString sheet = "Tx\tTy\tTz\tRx\tRy\tRz\n1\t2\t3\t0\t0\t0";
+    const QString sheetMessage = "Sequence not pasted: line 1 holds the character 'T'.";
+    const QString thirdLine = "1 2 3 4 5 6\r\n\r\n7 8 9 + 0 0";
+    const QString thirdMessage = "Sequence not pasted: line 3 holds the character '+'.";
+    const QString notNumber = "1 2 3 4 5 6\n1.2.3 0 0 0 0 0";
+    const QString notNumberMessage =
+        "Sequence not pasted: line 2 holds a value that is not a number.";
+    for (bool insert : {false, true}) {
+        const QByteArray way = insert ? "insert here, " : "paste, ";
+        QTest::newRow(way + "spreadsheet header") << insert << sheet << sheetMessage;
+        QTest::newRow(way + "bad third line") << insert << thirdLine << thirdMessage;
+        QTest::newRow(way + "value that is no number") << insert << notNumber << notNumberMessage;
+        QTest::newRow(way + "control character")
+            << insert << QString("1 2 3 4 5 6\x01")
+            << "Sequence not pasted: line 1 holds the character 'U+0001'.";
+        QTest::newRow(way + "good text") << insert << "7 8 9 10 11 12" << QString();
+    }
+    QTest::newRow("paste, no line of six values")
+        << false << "1 2 3\n4 5"
+        << "Sequence not pasted: no line holds the six values of a row.";
+}
+
+// Before: each refusal was logged and nothing told the user.
+void TestSequenceEdit::refusedClipboardSaysWhy()
+{
+    QFETCH(bool, insertHere);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, message);
+    PopUps popUps;
+    StatusHost host;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_fn_SetHost(&host);
+    dock.pb_sl_InsertSequence(indexedRows(2), true);
+    CL_GuiManager::pb_fn_CopyToClipboard(clipboard);
+    insertHere ? A::insertSelection(dock) : A::paste(dock);
+    QVERIFY(popUps.texts.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(host.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(host.messages, QStringList{message});
+    // Long enough to be read, and gone again.
+    QVERIFY(host.timeouts.first() >= 3000 && host.timeouts.first() <= 10000);
+    QCOMPARE(txColumn(dock), (QList<int>{0, 1}));
+    QCOMPARE(dock.windowTitle(), QString("Sequence"));
+
+    // A dock without a window refuses the same way.
+    CL_SubWin_Sequence alone(nullptr);
+    alone.pb_sl_InsertSequence(indexedRows(2), true);
+    insertHere ? A::insertSelection(alone) : A::paste(alone);
+    QCOMPARE(txColumn(alone), (QList<int>{0, 1}));
+}
+
+// Before: the selection stayed on row 5.
+void TestSequenceEdit::generatorAddIntoFullTableSelectsLastRow()
+{
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(9999), true);
+    selectRows(dock, 5, 5, 5);
+    A::generated(dock, "50\t0\t0\t0\t0\t0\n51\t0\t0\t0\t0\t0\n", true);
+    QCOMPARE(selectedRows(dock), QList<int>{9998});
+    QCOMPARE(A::view(dock)->currentIndex().row(), 9998);
+    QCOMPARE(A::internal(dock)->rowCount(), 9999);
+    QCOMPARE(A::row(A::internal(dock), 9998)[0], 9998.0);
+    QCOMPARE(dock.windowTitle(), QString("Sequence"));
+    // Insert here works after the selection: it stays where it is.
+    selectRows(dock, 5, 5, 5);
+    CL_GuiManager::pb_fn_CopyToClipboard(rowsFrom(100, 2));
+    A::insertSelection(dock);
+    QCOMPARE(selectedRows(dock), QList<int>{5});
 }
 
 HEX_TEST_MAIN(TestSequenceEdit)
