@@ -21,7 +21,10 @@ deps() {
     libbenchmark-dev libeigen3-dev
     xvfb xauth libgl1-mesa-dri
     fonts-crosextra-carlito fonts-dejavu-core
-    qttranslations5-l10n xdg-utils
+    qttranslations5-l10n
+    # Help > Documentation: xdg-open hands the PDF to qpdfview, which needs a
+    # session bus; dbus-x11 starts one on a bare X display that has none.
+    xdg-utils qpdfview dbus-x11
   )
   local missing=() p
   for p in "${pkgs[@]}"; do

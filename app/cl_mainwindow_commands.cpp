@@ -14,19 +14,34 @@
 #include "ui_cl_mainwindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDesktopWidget>
 #include <QEvent>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <QWindow>
 
 namespace {
 const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-}
+
+// The opener of the manual. Without a desktop, xdg-open lives as long as the
+// viewer; when the window goes first the opener is ended quietly (the viewer,
+// its child, stays open) instead of QProcess warning about a running process.
+struct ST_DOCUMENT_OPENER : QProcess
+{
+    using QProcess::QProcess;
+    ~ST_DOCUMENT_OPENER() override
+    {
+        if (state() == QProcess::NotRunning)
+            return;
+        disconnect();
+        kill();
+        waitForFinished(1000);
+    }
+};
+} // namespace
 
 void CL_MainWindow::pv_sl_updateStackedWidgetCurrentPage()
 {
@@ -138,21 +153,39 @@ void CL_MainWindow::pv_sl_openDocumentation()
     // The program folder is absolute, so "file://" and its leading slash
     // make the three slashes of a local URL.
     const QString path = QStringLiteral("file://") + localFile;
-    // Opened from the local file, so blanks and '#' in the folder stay part
-    // of the path; checked first, as desktop launchers report success for a
-    // missing file.
+    // Checked first, as desktop openers report success for a missing file.
     if (!QFileInfo::exists(localFile)) {
         CL_PopUpManager::pb_fn_PopUp(
             CL_Generic::pb_fn_GetText(E_TEXT_DOCUMENTATION_NOT_FOUND).arg(path), E_POPUP_WARNING);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(localFile))) {
-        CL_PopUpManager::pb_fn_PopUp(
-            tr("No program could open the documentation file '%1'. Install a PDF viewer "
-               "(and xdg-utils) to read it.")
-                .arg(path),
-            E_POPUP_WARNING);
-    }
+    const QString noOpener = tr("No program could open the documentation file '%1'. Install a "
+                                "PDF viewer (and xdg-utils) to read it.")
+                                 .arg(path);
+    // Started here rather than through the desktop services, which report
+    // success as soon as the opener runs: its exit status is what says whether
+    // a viewer took the file. Without a desktop, xdg-open waits for the viewer,
+    // so the window never waits for it. Each click gets its own process.
+    auto *opener = new ST_DOCUMENT_OPENER(this);
+    opener->setProgram(QStringLiteral("xdg-open"));
+    // The plain path, so blanks and '#' in the folder stay part of it.
+    opener->setArguments({localFile});
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    connect(opener, &QProcess::errorOccurred, this, [opener, noOpener](QProcess::ProcessError error) {
+        // A crash or kill also ends in finished(), which reports it.
+        if (error != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
+        CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
+    });
+    connect(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [opener, noOpener](int code, QProcess::ExitStatus status) {
+                opener->deleteLater();
+                if (status != QProcess::NormalExit || code != 0)
+                    CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
+            });
+    opener->start();
 }
 
 void CL_MainWindow::pv_sl_openSelectUser() {}
