@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
@@ -223,7 +225,38 @@ bool CL_MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == this && event->type() == QEvent::Show)
         pv_fn_FollowScreen();
+    // Before the dock is mapped, so it never flashes at the screen's corner.
+    if (watched == sequenceDock && sequenceDock != nullptr && event->type() == QEvent::Show)
+        pv_fn_PlaceSequenceDock();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CL_MainWindow::pv_fn_PlaceSequenceDock()
+{
+    if (pv_sequenceDockPlaced || !sequenceDock->isFloating() || view3DDock == nullptr)
+        return;
+    // The 3D view proper (the window container of the scene), not the dock
+    // around it: its camera buttons lie beside the view, not on it.
+    QWidget *view = nullptr;
+    for (QWidget *child : view3DDock->findChildren<QWidget *>())
+        if (child->inherits("QWindowContainer") && child->isVisible())
+            view = child;
+    if (view == nullptr || view->width() <= 0 || view->height() <= 0)
+        return;
+    pv_sequenceDockPlaced = true;
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    // The frame drawn around the dock, where the window manager has told it.
+    const QRect frame = sequenceDock->frameGeometry();
+    const QRect inner = sequenceDock->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    QRect placed(QPoint(0, 0), sequenceDock->size().grownBy(margins));
+    placed.moveCenter(area.center());
+    // A view smaller than the dock: its top-left corner still shows the dock's
+    // title bar inside the view rather than over the page buttons.
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    sequenceDock->move(placed.topLeft());
 }
 
 void CL_MainWindow::pv_fn_Raise3DView()

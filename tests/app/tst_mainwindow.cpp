@@ -14,6 +14,7 @@
 #include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -139,6 +140,47 @@ private slots:
         QVERIFY(!w->label_title->text().isEmpty());
         QVERIFY(w->label_title->text().endsWith("\r\n"));
         QCOMPARE(G_WindowTexts.value(93), QStringLiteral("Invalid project file: '%1'"));
+    }
+
+    // Shown for the first time, the floating sequence dock lies on the 3D
+    // view and hides none of the window's buttons; a place the user gives it
+    // is kept when it is shown again.
+    void sequenceDockFloatsOverTheView()
+    {
+        QWidget *view = nullptr;
+        for (QWidget *child : w->view3DDock->findChildren<QWidget *>())
+            if (child->inherits("QWindowContainer"))
+                view = child;
+        QVERIFY(view);
+        const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+        w->toolButton_sequence->click();
+        QVERIFY(w->sequenceDock->isFloating());
+        QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
+        const QRect frame = w->sequenceDock->frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("dock %1,%2 %3x%4 view %5,%6 %7x%8")
+                                                      .arg(frame.x()).arg(frame.y())
+                                                      .arg(frame.width()).arg(frame.height())
+                                                      .arg(area.x()).arg(area.y())
+                                                      .arg(area.width()).arg(area.height())));
+        QStringList hidden;
+        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || w->sequenceDock->isAncestorOf(button))
+                continue;
+            if (QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).intersects(frame))
+                hidden << button->objectName() + " " + button->text();
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+
+        const QPoint moved = frame.topLeft() + QPoint(-40, 25);
+        w->sequenceDock->move(moved);
+        QTRY_COMPARE(w->sequenceDock->frameGeometry().topLeft(), moved);
+        w->toolButton_sequence->click();
+        QVERIFY(!w->sequenceDock->isVisible());
+        w->toolButton_sequence->click();
+        QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
+        QCOMPARE(w->sequenceDock->frameGeometry().topLeft(), moved);
+        w->toolButton_sequence->click();
+        QVERIFY(!w->sequenceDock->isVisible());
     }
 
     void pageButtons_data()
