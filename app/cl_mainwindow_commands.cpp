@@ -174,13 +174,14 @@ void CL_MainWindow::pv_sl_openDocumentation()
     opener->setArguments({localFile});
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     opener->setStandardInputFile(QProcess::nullDevice());
-    connect(opener, &QProcess::errorOccurred, this, [opener, noOpener](QProcess::ProcessError error) {
-        // A crash or kill also ends in finished(), which reports it.
-        if (error != QProcess::FailedToStart)
-            return;
-        opener->deleteLater();
-        CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
-    });
+    connect(opener, &QProcess::errorOccurred, this,
+            [opener, noOpener](QProcess::ProcessError error) {
+                // A crash or kill also ends in finished(), which reports it.
+                if (error != QProcess::FailedToStart)
+                    return;
+                opener->deleteLater();
+                CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
+            });
     connect(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [opener, noOpener](int code, QProcess::ExitStatus status) {
                 opener->deleteLater();

@@ -157,11 +157,16 @@ private slots:
         QVERIFY(w->sequenceDock->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
-        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("dock %1,%2 %3x%4 view %5,%6 %7x%8")
-                                                      .arg(frame.x()).arg(frame.y())
-                                                      .arg(frame.width()).arg(frame.height())
-                                                      .arg(area.x()).arg(area.y())
-                                                      .arg(area.width()).arg(area.height())));
+        QVERIFY2(area.contains(frame),
+                 qPrintable(QStringLiteral("dock %1,%2 %3x%4 view %5,%6 %7x%8")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())));
         QStringList hidden;
         for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
             if (!button->isVisible() || w->sequenceDock->isAncestorOf(button))
@@ -287,12 +292,12 @@ private slots:
         // The opener is gone once it has ended and been reported.
         QTRY_VERIFY(openers().isEmpty());
         const QString url = "file://" + manual;
-        QCOMPARE(popups, message ? QStringList{QStringLiteral(
-                                                   "No program could open the documentation "
-                                                   "file '%1'. Install a PDF viewer (and "
-                                                   "xdg-utils) to read it.")
-                                                   .arg(url)}
-                                 : QStringList());
+        QCOMPARE(popups, message
+                             ? QStringList{QStringLiteral("No program could open the documentation "
+                                                          "file '%1'. Install a PDF viewer (and "
+                                                          "xdg-utils) to read it.")
+                                               .arg(url)}
+                             : QStringList());
         if (!script.isEmpty()) {
             QFile args(opener + ".args");
             QVERIFY(args.open(QIODevice::ReadOnly));
@@ -307,10 +312,9 @@ private slots:
         writeManual();
         QTemporaryDir bin;
         const QString go = bin.path() + "/go";
-        writeOpener(bin.path() + "/xdg-open",
-                    QStringLiteral("while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n")
-                        .arg(go)
-                        .toUtf8());
+        writeOpener(
+            bin.path() + "/xdg-open",
+            QStringLiteral("while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n").arg(go).toUtf8());
         popups.clear();
         triggerWithPath(bin.path());
         triggerWithPath(bin.path());
@@ -320,7 +324,8 @@ private slots:
         QVERIFY(QFile(go).open(QIODevice::WriteOnly));
         QTRY_VERIFY(openers().isEmpty());
         QCOMPARE(popups, QStringList());
-        QVERIFY(QDir(QCoreApplication::applicationDirPath() + "/documentation").removeRecursively());
+        QVERIFY(
+            QDir(QCoreApplication::applicationDirPath() + "/documentation").removeRecursively());
     }
 
     void progress()
