@@ -21,7 +21,10 @@ deps() {
     libbenchmark-dev libeigen3-dev
     xvfb xauth libgl1-mesa-dri
     fonts-crosextra-carlito fonts-dejavu-core
-    qttranslations5-l10n xdg-utils
+    qttranslations5-l10n
+    # Help > Documentation: xdg-open hands the PDF to qpdfview, which needs a
+    # session bus (dbus-run-session gives "run" one where there is none).
+    xdg-utils qpdfview dbus-daemon
   )
   local missing=() p
   for p in "${pkgs[@]}"; do
@@ -86,6 +89,11 @@ case "${1:-}" in
     build_program
     install_demo
     if [ -x "$BUILD_DIR/app/taloryn" ]; then
+      # A bare X display has no session bus, without which the PDF viewer
+      # refuses the manual: the program then gets one for its run.
+      if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+        exec dbus-run-session -- "$BUILD_DIR/app/taloryn" "${@:2}"
+      fi
       exec "$BUILD_DIR/app/taloryn" "${@:2}"
     else
       echo "The main window is not built yet: the libraries and tests are built, the program cannot start."

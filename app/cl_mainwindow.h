@@ -174,6 +174,8 @@ private:
     void pv_fn_Raise3DView();
     // Connects the screen the window is on; called again when it moves.
     void pv_fn_FollowScreen();
+    // Puts the floating sequence dock over the 3D view, once per run.
+    void pv_fn_PlaceSequenceDock();
 
     CL_GuiManager *guiManager = nullptr;
     Ui_CL_MainWindow *ui = nullptr;
@@ -218,6 +220,9 @@ private:
     bool pv_screenSignalConnected = false;
     // A drag position was dropped by the throttle and not applied yet.
     bool pv_dragPending = false;
+    // The sequence dock has had its first floating place; later shows keep
+    // wherever the user put it.
+    bool pv_sequenceDockPlaced = false;
 
     friend class TestMainWindow;
     friend class TestPositionController;

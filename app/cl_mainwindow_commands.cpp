@@ -14,19 +14,36 @@
 #include "ui_cl_mainwindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDesktopWidget>
 #include <QEvent>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-}
+
+// The opener of the manual. Without a desktop, xdg-open lives as long as the
+// viewer; when the window goes first the opener is ended quietly (the viewer,
+// its child, stays open) instead of QProcess warning about a running process.
+struct ST_DOCUMENT_OPENER : QProcess
+{
+    using QProcess::QProcess;
+    ~ST_DOCUMENT_OPENER() override
+    {
+        if (state() == QProcess::NotRunning)
+            return;
+        disconnect();
+        kill();
+        waitForFinished(1000);
+    }
+};
+} // namespace
 
 void CL_MainWindow::pv_sl_updateStackedWidgetCurrentPage()
 {
@@ -138,21 +155,40 @@ void CL_MainWindow::pv_sl_openDocumentation()
     // The program folder is absolute, so "file://" and its leading slash
     // make the three slashes of a local URL.
     const QString path = QStringLiteral("file://") + localFile;
-    // Opened from the local file, so blanks and '#' in the folder stay part
-    // of the path; checked first, as desktop launchers report success for a
-    // missing file.
+    // Checked first, as desktop openers report success for a missing file.
     if (!QFileInfo::exists(localFile)) {
         CL_PopUpManager::pb_fn_PopUp(
             CL_Generic::pb_fn_GetText(E_TEXT_DOCUMENTATION_NOT_FOUND).arg(path), E_POPUP_WARNING);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(localFile))) {
-        CL_PopUpManager::pb_fn_PopUp(
-            tr("No program could open the documentation file '%1'. Install a PDF viewer "
-               "(and xdg-utils) to read it.")
-                .arg(path),
-            E_POPUP_WARNING);
-    }
+    const QString noOpener = tr("No program could open the documentation file '%1'. Install a "
+                                "PDF viewer (and xdg-utils) to read it.")
+                                 .arg(path);
+    // Started here rather than through the desktop services, which report
+    // success as soon as the opener runs: its exit status is what says whether
+    // a viewer took the file. Without a desktop, xdg-open waits for the viewer,
+    // so the window never waits for it. Each click gets its own process.
+    auto *opener = new ST_DOCUMENT_OPENER(this);
+    opener->setProgram(QStringLiteral("xdg-open"));
+    // The plain path, so blanks and '#' in the folder stay part of it.
+    opener->setArguments({localFile});
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    connect(opener, &QProcess::errorOccurred, this,
+            [opener, noOpener](QProcess::ProcessError error) {
+                // A crash or kill also ends in finished(), which reports it.
+                if (error != QProcess::FailedToStart)
+                    return;
+                opener->deleteLater();
+                CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
+            });
+    connect(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [opener, noOpener](int code, QProcess::ExitStatus status) {
+                opener->deleteLater();
+                if (status != QProcess::NormalExit || code != 0)
+                    CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
+            });
+    opener->start();
 }
 
 void CL_MainWindow::pv_sl_openSelectUser() {}
@@ -190,7 +226,38 @@ bool CL_MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == this && event->type() == QEvent::Show)
         pv_fn_FollowScreen();
+    // Before the dock is mapped, so it never flashes at the screen's corner.
+    if (watched == sequenceDock && sequenceDock != nullptr && event->type() == QEvent::Show)
+        pv_fn_PlaceSequenceDock();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CL_MainWindow::pv_fn_PlaceSequenceDock()
+{
+    if (pv_sequenceDockPlaced || !sequenceDock->isFloating() || view3DDock == nullptr)
+        return;
+    // The 3D view proper (the window container of the scene), not the dock
+    // around it: its camera buttons lie beside the view, not on it.
+    QWidget *view = nullptr;
+    for (QWidget *child : view3DDock->findChildren<QWidget *>())
+        if (child->inherits("QWindowContainer") && child->isVisible())
+            view = child;
+    if (view == nullptr || view->width() <= 0 || view->height() <= 0)
+        return;
+    pv_sequenceDockPlaced = true;
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    // The frame drawn around the dock, where the window manager has told it.
+    const QRect frame = sequenceDock->frameGeometry();
+    const QRect inner = sequenceDock->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    QRect placed(QPoint(0, 0), sequenceDock->size().grownBy(margins));
+    placed.moveCenter(area.center());
+    // A view smaller than the dock: its top-left corner still shows the dock's
+    // title bar inside the view rather than over the page buttons.
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    sequenceDock->move(placed.topLeft());
 }
 
 void CL_MainWindow::pv_fn_Raise3DView()

@@ -14,18 +14,19 @@
 #include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QUrl>
 
 class TestMainWindow : public QObject
 {
@@ -42,6 +43,44 @@ class TestMainWindow : public QObject
             if (b->isChecked())
                 names << b->objectName();
         return names;
+    }
+
+    // A stand-in manual where the window looks for it.
+    static QString writeManual()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + "/documentation";
+        const QString manual = folder + "/Manual_Taloryn.pdf";
+        QDir().mkpath(folder);
+        QFile file(manual);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("%PDF-1.4\n");
+        return manual;
+    }
+    static void writeOpener(const QString &path, const QByteArray &body)
+    {
+        QFile opener(path);
+        if (!opener.open(QIODevice::WriteOnly))
+            return;
+        opener.write("#!/bin/sh\n" + body);
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+    }
+    // Help > Documentation with only the given folder on PATH and no desktop,
+    // so that the first xdg-open found is the test's.
+    void triggerWithPath(const QString &folder)
+    {
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
+            qunsetenv(name);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(folder));
+        w->menuButton->action_Documentation->trigger();
+        qputenv("PATH", path);
+    }
+    // The manual's openers the window has started and not yet let go.
+    QList<QProcess *> openers() const
+    {
+        return w->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
     }
 
 private slots:
@@ -101,6 +140,52 @@ private slots:
         QVERIFY(!w->label_title->text().isEmpty());
         QVERIFY(w->label_title->text().endsWith("\r\n"));
         QCOMPARE(G_WindowTexts.value(93), QStringLiteral("Invalid project file: '%1'"));
+    }
+
+    // Shown for the first time, the floating sequence dock lies on the 3D
+    // view and hides none of the window's buttons; a place the user gives it
+    // is kept when it is shown again.
+    void sequenceDockFloatsOverTheView()
+    {
+        QWidget *view = nullptr;
+        for (QWidget *child : w->view3DDock->findChildren<QWidget *>())
+            if (child->inherits("QWindowContainer"))
+                view = child;
+        QVERIFY(view);
+        const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+        w->toolButton_sequence->click();
+        QVERIFY(w->sequenceDock->isFloating());
+        QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
+        const QRect frame = w->sequenceDock->frameGeometry();
+        QVERIFY2(area.contains(frame),
+                 qPrintable(QStringLiteral("dock %1,%2 %3x%4 view %5,%6 %7x%8")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QStringList hidden;
+        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || w->sequenceDock->isAncestorOf(button))
+                continue;
+            if (QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).intersects(frame))
+                hidden << button->objectName() + " " + button->text();
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+
+        const QPoint moved = frame.topLeft() + QPoint(-40, 25);
+        w->sequenceDock->move(moved);
+        QTRY_COMPARE(w->sequenceDock->frameGeometry().topLeft(), moved);
+        w->toolButton_sequence->click();
+        QVERIFY(!w->sequenceDock->isVisible());
+        w->toolButton_sequence->click();
+        QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
+        QCOMPARE(w->sequenceDock->frameGeometry().topLeft(), moved);
+        w->toolButton_sequence->click();
+        QVERIFY(!w->sequenceDock->isVisible());
     }
 
     void pageButtons_data()
@@ -180,48 +265,67 @@ private slots:
             QStringList{QStringLiteral("Documentation file '%1' could not be found.").arg(url)});
     }
 
-    // The manual is there: with nothing on PATH that opens documents the box
-    // says so (not that the file is missing); with an opener, the manual's
-    // local URL is handed to it and no box comes.
+    // The manual is there: the window starts the first xdg-open on PATH with
+    // the manual's path and goes on; its exit status decides the box. An
+    // opener that cannot start or fails says no program could open the file
+    // (not that it is missing); one that succeeds shows nothing.
+    void manualOpener_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // empty: no xdg-open on PATH
+        QTest::addColumn<bool>("message");
+        QTest::newRow("opener exits 0") << QByteArray("exit 0\n") << false;
+        QTest::newRow("opener exits 3") << QByteArray("exit 3\n") << true;
+        QTest::newRow("opener killed") << QByteArray("kill -9 $$\n") << true;
+        QTest::newRow("no opener on PATH") << QByteArray() << true;
+    }
     void manualOpener()
     {
-        const QString folder = QCoreApplication::applicationDirPath() + "/documentation";
-        const QString manual = folder + "/Manual_Taloryn.pdf";
-        QVERIFY(QDir().mkpath(folder));
-        {
-            QFile file(manual);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("%PDF-1.4\n");
-        }
+        QFETCH(QByteArray, script);
+        QFETCH(bool, message);
+        const QString manual = writeManual();
         QTemporaryDir bin;
-        const QByteArray path = qgetenv("PATH");
+        const QString opener = bin.path() + "/xdg-open";
+        if (!script.isEmpty())
+            writeOpener(opener, "printf '%s\\n' \"$@\" > \"$0.args\"\n" + script);
+        popups.clear();
+        triggerWithPath(bin.path());
+        // The opener is gone once it has ended and been reported.
+        QTRY_VERIFY(openers().isEmpty());
         const QString url = "file://" + manual;
-        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
-            qunsetenv(name);
+        QCOMPARE(popups, message
+                             ? QStringList{QStringLiteral("No program could open the documentation "
+                                                          "file '%1'. Install a PDF viewer (and "
+                                                          "xdg-utils) to read it.")
+                                               .arg(url)}
+                             : QStringList());
+        if (!script.isEmpty()) {
+            QFile args(opener + ".args");
+            QVERIFY(args.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(args.readAll()), manual + "\n");
+        }
+    }
 
-        qputenv("PATH", QFile::encodeName(bin.path()));
+    // Without a desktop, xdg-open lasts as long as the viewer: the window
+    // does not wait for it, and a second click starts a second opener.
+    void manualOpenerRunsBesideTheWindow()
+    {
+        writeManual();
+        QTemporaryDir bin;
+        const QString go = bin.path() + "/go";
+        writeOpener(
+            bin.path() + "/xdg-open",
+            QStringLiteral("while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n").arg(go).toUtf8());
         popups.clear();
-        w->menuButton->action_Documentation->trigger();
-        QCOMPARE(popups, QStringList{QStringLiteral("No program could open the documentation "
-                                                    "file '%1'. Install a PDF viewer (and "
-                                                    "xdg-utils) to read it.")
-                                         .arg(url)});
-
-        QFile opener(bin.path() + "/xdg-open");
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-        opener.close();
-        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
-        popups.clear();
-        w->menuButton->action_Documentation->trigger();
-        qputenv("PATH", path);
-        QFile args(opener.fileName() + ".args");
-        QTRY_VERIFY_WITH_TIMEOUT(args.exists() && args.size() > 0, 20000);
-        QVERIFY(args.open(QIODevice::ReadOnly));
-        QCOMPARE(QUrl(QString::fromUtf8(args.readAll()).trimmed()).toLocalFile(), manual);
+        triggerWithPath(bin.path());
+        triggerWithPath(bin.path());
+        QCOMPARE(openers().size(), 2);
+        QTRY_VERIFY(openers().size() == 2 && openers().at(0)->state() == QProcess::Running &&
+                    openers().at(1)->state() == QProcess::Running);
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QTRY_VERIFY(openers().isEmpty());
         QCOMPARE(popups, QStringList());
-        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(
+            QDir(QCoreApplication::applicationDirPath() + "/documentation").removeRecursively());
     }
 
     void progress()

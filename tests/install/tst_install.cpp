@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <memory>
 
@@ -275,8 +274,8 @@ private slots:
         QFile opened(base + "/opened.txt");
         QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, HEX_HANG_MS);
         QVERIFY(opened.open(QIODevice::ReadOnly));
-        const QUrl url(QString::fromLocal8Bit(opened.readAll()).trimmed());
-        QCOMPARE(url.toLocalFile(), prefix + "/bin/documentation/Manual_Taloryn.pdf");
+        QCOMPARE(QString::fromLocal8Bit(opened.readAll()),
+                 prefix + "/bin/documentation/Manual_Taloryn.pdf\n");
         QVERIFY(run.closeAndWait(x));
         QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
 

@@ -51,6 +51,20 @@ private slots:
             QRegularExpression("/MediaBox\\s*\\[0 0 59[45](\\.\\d+)? 84[12](\\.\\d+)?\\]")));
     }
 
+    // The table reads a decimal comma, the pose fields do not: the guide says
+    // so where it gives the table's rule.
+    void commaRuleOfThePoseFields()
+    {
+        const QStringList lines =
+            QString::fromUtf8(readAll(hexSourcePath("data/manual/Manual_Taloryn.md"))).split('\n');
+        const QStringList rule = lines.filter("a decimal comma is read as a point");
+        QCOMPARE(rule.size(), 1);
+        QVERIFY2(rule.first().contains(
+                     "The pose fields of the main window take \".\" only: a \",\" brings back "
+                     "the last value"),
+                 qPrintable(rule.first()));
+    }
+
     void toolKeepsNoBrokenFile_data()
     {
         QTest::addColumn<QByteArray>("guide");
