@@ -2,6 +2,7 @@
 // data folder, as every start makes it.
 #include "core/boundedread.h"
 #include "core/firststart.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -20,12 +21,6 @@ bool put(const QString &path, const QByteArray &content)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // Every entry under folder, hidden ones too, as relative paths.
@@ -172,8 +167,8 @@ void TestFirstStart::cases()
     QCOMPARE(tree(data), expected);
     QCOMPARE(log.warnings().isEmpty(), result);
     if (expected.contains(QStringLiteral("models/demo.vqm"))) {
-        QCOMPARE(bytesOf(data + "/models/demo.vqm"), QByteArray("demo model"));
-        QCOMPARE(bytesOf(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
+        QCOMPARE(readAll(data + "/models/demo.vqm"), QByteArray("demo model"));
+        QCOMPARE(readAll(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
     }
     if (setup == QLatin1String("complete"))
         QCOMPARE(log.count(), 0);
@@ -204,7 +199,7 @@ void TestFirstStart::meshCopyMendedAtNextStart()
     QStringList expected = fullCopy;
     expected.removeAll(QStringLiteral("models/other.vqm"));
     QCOMPARE(tree(data), expected);
-    QCOMPARE(bytesOf(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
+    QCOMPARE(readAll(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
 }
 
 // What a killed copy left under its hidden name goes; hidden folders that

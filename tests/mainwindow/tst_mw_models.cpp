@@ -4,6 +4,7 @@
 #include "core/vqmwriter.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "mwfixture.h"
 #include "ui_cl_mainwindow.h"
@@ -13,12 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -156,7 +151,7 @@ private slots:
         QCOMPARE(popups.size(), 1);
         QCOMPARE(popups.at(0).first, QStringLiteral("The model 'TAKI' has been installed!"));
         QCOMPARE(popups.at(0).second, int(E_POPUP_INFORMATION));
-        QCOMPARE(bytesOf(installed("TAKI.vqm")), bytesOf(source));
+        QCOMPARE(readAll(installed("TAKI.vqm")), readAll(source));
         QCOMPARE(comboTexts(), (QStringList{"VEKO", "TAKI"}));
         QCOMPARE(combo()->currentText(), QStringLiteral("TAKI"));
         QVERIFY(loaded.wait(HEX_HANG_MS));
@@ -186,7 +181,7 @@ private slots:
     {
         combo()->setCurrentText("TAKI");
         QVERIFY(waitLoaded());
-        const QByteArray old = bytesOf(installed("TAKI.vqm"));
+        const QByteArray old = readAll(installed("TAKI.vqm"));
         QVERIFY(!old.isEmpty());
         const QString source = outside.filePath("TAKI.vqm");
         QVERIFY(writeModel(source, "TAKI", demoVersion() + 1, 0.015));
@@ -200,14 +195,14 @@ private slots:
         install(source);
         QCOMPARE(popupTexts(), QStringList{question});
         QCOMPARE(popups.at(0).second, int(E_POPUP_WARNING_QUESTION));
-        QCOMPARE(bytesOf(installed("TAKI.vqm")), old);
+        QCOMPARE(readAll(installed("TAKI.vqm")), old);
         QVERIFY(!QFile::exists(installed("TAKI.bak")));
 
         answer = QMessageBox::Yes;
         QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
         install(source);
         QCOMPARE(popupTexts(), (QStringList{question, "The model 'TAKI' has been installed!"}));
-        QCOMPARE(bytesOf(installed("TAKI.vqm")), bytesOf(source));
+        QCOMPARE(readAll(installed("TAKI.vqm")), readAll(source));
         QVERIFY(!QFile::exists(installed("TAKI.bak")));
         QCOMPARE(comboTexts(), (QStringList{"VEKO", "TAKI"}));
         QCOMPARE(combo()->currentText(), QStringLiteral("TAKI"));
@@ -220,7 +215,7 @@ private slots:
 
     void backupInTheWay()
     {
-        const QByteArray old = bytesOf(installed("TAKI.vqm"));
+        const QByteArray old = readAll(installed("TAKI.vqm"));
         QVERIFY(writeBytes(installed("TAKI.bak"), "left over"));
         const QString source = outside.filePath("TAKI.vqm");
         QVERIFY(writeModel(source, "TAKI", demoVersion() + 2));
@@ -229,8 +224,8 @@ private slots:
         QCOMPARE(popupTexts().last(),
                  QStringLiteral("Operation cancelled. Failed to backup old model"));
         QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
-        QCOMPARE(bytesOf(installed("TAKI.vqm")), old);
-        QCOMPARE(bytesOf(installed("TAKI.bak")), QByteArray("left over"));
+        QCOMPARE(readAll(installed("TAKI.vqm")), old);
+        QCOMPARE(readAll(installed("TAKI.bak")), QByteArray("left over"));
         QVERIFY(QFile::remove(installed("TAKI.bak")));
     }
 
@@ -270,7 +265,7 @@ private slots:
         if (content == "text") {
             QVERIFY(writeBytes(path, "Tx\tTy\tTz\n1\t2\t3\n"));
         } else if (content == "truncated") {
-            const QByteArray whole = bytesOf(installed("VEKO.vqm"));
+            const QByteArray whole = readAll(installed("VEKO.vqm"));
             QVERIFY(writeBytes(path, whole.left(whole.size() / 2)));
         } else {
             const int version = content == "old" ? 1 : demoVersion();
@@ -278,7 +273,7 @@ private slots:
         }
         QMap<QString, QByteArray> before;
         for (const QString &name : modelFolder())
-            before.insert(name, bytesOf(installed(name)));
+            before.insert(name, readAll(installed(name)));
         const QStringList listBefore = comboTexts();
 
         answer = QMessageBox::Yes;
@@ -287,7 +282,7 @@ private slots:
         QCOMPARE(popups.at(0).second, int(E_POPUP_WARNING));
         QCOMPARE(modelFolder(), QStringList(before.keys()));
         for (const QString &name : before.keys())
-            QCOMPARE(bytesOf(installed(name)), before.value(name));
+            QCOMPARE(readAll(installed(name)), before.value(name));
         QCOMPARE(comboTexts(), listBefore);
     }
 
@@ -298,7 +293,7 @@ private slots:
         QVERIFY(writeModel(source, "A", demoVersion()));
         install(source);
         QCOMPARE(popupTexts(), QStringList{"The model 'A' has been installed!"});
-        QCOMPARE(bytesOf(installed("A.vqm")), bytesOf(source));
+        QCOMPARE(readAll(installed("A.vqm")), readAll(source));
         QVERIFY(!QFile::exists(installed("A.B.vqm")));
         QVERIFY(comboTexts().contains("A"));
         QCOMPARE(combo()->currentText(), QStringLiteral("A"));
@@ -311,14 +306,14 @@ private slots:
     // moved aside, and the old file comes back as it was.
     void ownFileOverwritten()
     {
-        const QByteArray old = bytesOf(installed("VEKO.vqm"));
+        const QByteArray old = readAll(installed("VEKO.vqm"));
         answer = QMessageBox::Yes;
         install(installed("VEKO.vqm"));
         QCOMPARE(popupTexts().size(), 2);
         QVERIFY(popupTexts().at(0).startsWith("The model you want to add is already installed."));
         QCOMPARE(popupTexts().at(1),
                  QStringLiteral("Operation cancelled. Failed to copy new model"));
-        QCOMPARE(bytesOf(installed("VEKO.vqm")), old);
+        QCOMPARE(readAll(installed("VEKO.vqm")), old);
         QVERIFY(!QFile::exists(installed("VEKO.bak")));
     }
 
@@ -331,7 +326,7 @@ private slots:
         QVERIFY(writeModel(source, "ZED", demoVersion()));
         install(source);
         QCOMPARE(popupTexts(), QStringList{"Operation cancelled. Failed to copy new model"});
-        QCOMPARE(bytesOf(installed("ZED.vqm")), QByteArray("not a model"));
+        QCOMPARE(readAll(installed("ZED.vqm")), QByteArray("not a model"));
         QVERIFY(QFile::remove(installed("ZED.vqm")));
     }
 

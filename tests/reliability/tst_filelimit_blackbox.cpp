@@ -4,6 +4,8 @@
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
 #include "hexdemo.h"
+#include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "hexxclient.h"
 
@@ -12,38 +14,24 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using hexx::Run;
 using hexx::XClient;
 
 namespace {
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Starts the program with RLIMIT_FSIZE at limit; the child keeps the limit
 // and the default action of SIGXFSZ, as a shell with "ulimit -f" gives it.
 bool startLimited(Run &run, const QString &base, const QStringList &arguments, rlim_t limit)
 {
-    struct rlimit saved;
-    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
-        return false;
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_DFL);
-    struct rlimit limited = saved;
-    limited.rlim_cur = limit;
-    bool set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    if (set) {
-        run.start(base, arguments);
-        set = run.process->waitForStarted(10000);
-        setrlimit(RLIMIT_FSIZE, &saved);
-    }
-    std::signal(SIGXFSZ, previous);
-    return set;
+    bool started = false;
+    const bool limited = hexWithFileSizeLimit(
+        limit,
+        [&] {
+            run.start(base, arguments);
+            started = run.process->waitForStarted(10000);
+        },
+        SIG_DFL);
+    return limited && started;
 }
 
 } // namespace
@@ -80,7 +68,7 @@ private slots:
             QSettings settings(project, QSettings::IniFormat);
             settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 250);
         }
-        const QByteArray before = bytesOf(project);
+        const QByteArray before = readAll(project);
         QVERIFY(before.size() > 150000);
 
         Run run;
@@ -91,17 +79,17 @@ private slots:
         const Window w = run.waitForWindow(x);
         QVERIFY2(w != 0, qPrintable(run.log()));
         QVERIFY2(run.running(), qPrintable(run.log()));
-        QCOMPARE(bytesOf(project), before);
+        QCOMPARE(readAll(project), before);
 
         QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         QVERIFY2(run.output.contains(QStringLiteral("Project autosave could not be written")),
                  qPrintable(run.log()));
         QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process->exitCode(), 0);
-        QCOMPARE(bytesOf(project), before);
+        QCOMPARE(readAll(project), before);
         // Nothing cut was left in the data folder either.
         QVERIFY(!QFile::exists(base + "/data/project_autosave.taloryn") ||
-                bytesOf(base + "/data/project_autosave.taloryn").endsWith('\n'));
+                readAll(base + "/data/project_autosave.taloryn").endsWith('\n'));
     }
 };
 

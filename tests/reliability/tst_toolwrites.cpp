@@ -1,42 +1,30 @@
 // The build tools under a file-size limit (ulimit -f): the write fails with
 // the tool's message and exit code, and the old output stays whole.
+#include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hextest.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // Runs program under the limit, SIGXFSZ at its default action as a shell
 // leaves it.
 bool runLimited(QProcess &process, const QString &program, const QStringList &arguments,
                 rlim_t limit)
 {
-    struct rlimit saved;
-    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
-        return false;
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_DFL);
-    struct rlimit limited = saved;
-    limited.rlim_cur = limit;
-    bool ran = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    if (ran) {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        ran = process.waitForStarted(10000);
-        setrlimit(RLIMIT_FSIZE, &saved);
-    }
-    std::signal(SIGXFSZ, previous);
-    return ran && process.waitForFinished(120000);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    bool started = false;
+    const bool limited = hexWithFileSizeLimit(
+        limit,
+        [&] {
+            process.start(program, arguments);
+            started = process.waitForStarted(10000);
+        },
+        SIG_DFL);
+    return limited && started && process.waitForFinished(120000);
 }
 
 } // namespace
@@ -83,14 +71,14 @@ private slots:
         QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(said));
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(said.contains(message), qPrintable(said));
-        QCOMPARE(bytesOf(output), old);
+        QCOMPARE(readAll(output), old);
 
         // Without the limit the same run writes its output.
         QProcess free;
         free.start(program, {input, output});
         QVERIFY(free.waitForFinished(120000));
         QCOMPARE(free.exitCode(), 0);
-        QVERIFY(bytesOf(output) != old);
+        QVERIFY(readAll(output) != old);
     }
 };
 

@@ -5,16 +5,18 @@
 #include <csignal>
 #include <sys/resource.h>
 
-// False when the limit cannot be set. SIGXFSZ is ignored for the time, so a
-// write past the limit fails (or comes back short) instead of ending the
-// process; both are restored afterwards.
+// False when the limit cannot be set. By default SIGXFSZ is ignored for the
+// time, so a write past the limit fails (or comes back short) instead of
+// ending the process; a child started inside the action with SIG_DFL keeps
+// the limit and the signal's default action, as a shell with "ulimit -f"
+// leaves them. Both are restored afterwards.
 template <typename Action>
-bool hexWithFileSizeLimit(rlim_t limit, Action action)
+bool hexWithFileSizeLimit(rlim_t limit, Action action, void (*sigxfsz)(int) = SIG_IGN)
 {
     struct rlimit saved;
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
         return false;
-    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    void (*previousHandler)(int) = std::signal(SIGXFSZ, sigxfsz);
     struct rlimit limited = saved;
     limited.rlim_cur = limit;
     const bool set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
