@@ -52,20 +52,6 @@ CL_MainWindow *BenchMainWindow::window = nullptr;
 
 namespace {
 
-// The settings globals resolve (and create) the data folder during static
-// initialisation; without a folder of its own the bench stops before that.
-struct DataFolderGuard
-{
-    DataFolderGuard()
-    {
-        if (qEnvironmentVariableIsEmpty("TALORYN_DATA_DIR")) {
-            std::fprintf(stderr, "set TALORYN_DATA_DIR to an empty folder\n");
-            std::exit(2);
-        }
-    }
-};
-const DataFolderGuard dataFolderGuard __attribute__((init_priority(150)));
-
 void BM_CommandEdit(benchmark::State &state)
 {
     bool first = true;

@@ -64,18 +64,6 @@ namespace {
 
 constexpr int kRows = 9999;
 
-struct DataFolderGuard
-{
-    DataFolderGuard()
-    {
-        if (qEnvironmentVariableIsEmpty("TALORYN_DATA_DIR")) {
-            std::fprintf(stderr, "set TALORYN_DATA_DIR to an empty folder\n");
-            std::exit(2);
-        }
-    }
-};
-const DataFolderGuard dataFolderGuard __attribute__((init_priority(150)));
-
 CL_MainWindow *window = nullptr;
 CL_SubWin_Sequence *dock = nullptr;
 

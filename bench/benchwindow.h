@@ -15,6 +15,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cstdio>
+#include <cstdlib>
+
+// The settings globals resolve (and create) the data folder during static
+// initialisation; without a folder of its own a bench stops before that.
+struct HexBenchDataFolderGuard
+{
+    HexBenchDataFolderGuard()
+    {
+        if (qEnvironmentVariableIsEmpty("TALORYN_DATA_DIR")) {
+            std::fprintf(stderr, "set TALORYN_DATA_DIR to an empty folder\n");
+            std::exit(2);
+        }
+    }
+};
+static const HexBenchDataFolderGuard hexBenchDataFolderGuard __attribute__((init_priority(150)));
+
 // Null when the model did not load within 20 s.
 inline CL_MainWindow *hexBenchOpenWindow()
 {
