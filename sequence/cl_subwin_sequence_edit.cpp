@@ -96,21 +96,66 @@ void CL_SubWin_Sequence::pv_sl_DeleteTableSelectedRows()
     if (selected.isEmpty())
         return;
     const int first = selected.first();
-    // The selection is read once and each run of adjacent rows goes in one
-    // removal, from the bottom up so that the rows still to go keep their
-    // numbers: one pass of the model and the view per run instead of per
-    // row. The selection is dropped first, since the selection model would
-    // otherwise rework every one of its ranges at each removal; the end is
-    // the same, a new row is selected below.
+    int runs = 1;
+    for (int i = 1; i < selected.size(); ++i)
+        if (selected.at(i) != selected.at(i - 1) + 1)
+            ++runs;
+    // The selection is read once. The selection is dropped first, since the
+    // selection model would otherwise rework every one of its ranges at each
+    // removal; the end is the same, a new row is selected below.
     tableView->selectionModel()->clearSelection();
     trackDataChanges = false;
-    int last = selected.size() - 1;
-    while (last >= 0) {
-        int top = last;
-        while (top > 0 && selected.at(top - 1) == selected.at(top) - 1)
-            --top;
-        displayModel->removeRows(selected.at(top), last - top + 1);
-        last = top - 1;
+    // A cell's editor is a widget on the table's viewport.
+    bool editorOpen = false;
+    for (QObject *child : tableView->viewport()->children()) {
+        const auto *widget = qobject_cast<QWidget *>(child);
+        editorOpen = editorOpen || (widget != nullptr && widget->isVisible());
+    }
+    if (runs == 1 || editorOpen) {
+        // Each run of adjacent rows in one removal, from the bottom up so that
+        // the rows still to go keep their numbers. An open editor keeps its
+        // cell only through the model's own removals.
+        int last = selected.size() - 1;
+        while (last >= 0) {
+            int top = last;
+            while (top > 0 && selected.at(top - 1) == selected.at(top) - 1)
+                --top;
+            displayModel->removeRows(selected.at(top), last - top + 1);
+            last = top - 1;
+        }
+    } else {
+        // Every removal costs the model and the view a pass over all rows, so
+        // thousands of runs would hold the window: copies of the kept rows'
+        // items (with their colours) are taken, every row from the first
+        // selected one on goes in one removal, and the copies come back in
+        // one insertion, as an insertion of pasted rows does.
+        const int total = displayModel->rowCount();
+        const int columns = displayModel->columnCount();
+        QVector<QStandardItem *> kept;
+        kept.reserve((total - first - selected.size()) * columns);
+        int next = 0;
+        for (int from = first; from < total; ++from) {
+            if (next < selected.size() && selected.at(next) == from) {
+                ++next;
+                continue;
+            }
+            for (int c = 0; c < columns; ++c) {
+                const QStandardItem *item = displayModel->item(from, c);
+                kept << (item != nullptr ? item->clone() : nullptr);
+            }
+        }
+        const int keptRows = columns > 0 ? kept.size() / columns : 0;
+        displayModel->removeRows(first, total - first);
+        if (keptRows > 0) {
+            displayModel->insertRows(first, keptRows);
+            displayModel->blockSignals(true);
+            for (int i = 0; i < kept.size(); ++i)
+                if (kept.at(i) != nullptr)
+                    displayModel->setItem(first + i / columns, i % columns, kept.at(i));
+            displayModel->blockSignals(false);
+            emit displayModel->dataChanged(displayModel->index(first, 0),
+                                           displayModel->index(first + keptRows - 1, columns - 1));
+        }
     }
     trackDataChanges = true;
     pv_sl_OnDataChanged();
