@@ -383,8 +383,8 @@ void escapedString(const QString &str, QByteArray &result, QTextCodec *codec)
         if (ch == ';' || ch == ',' || ch == '=')
             needsQuotes = true;
         // A hex digit after a \x escape would read as part of it.
-        if (escapeNextIfDigit && ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') ||
-                                  (ch >= 'A' && ch <= 'F'))) {
+        if (escapeNextIfDigit &&
+            ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) {
             result += "\\x" + QByteArray::number(ch, 16);
             continue;
         }
@@ -487,9 +487,8 @@ bool valueText(const QVariant &value, QString &text)
 
 bool escapedValue(const QVariant &value, QByteArray &result, QTextCodec *codec)
 {
-    const bool isList =
-        value.userType() == QMetaType::QStringList ||
-        (value.userType() == QMetaType::QVariantList && value.toList().size() != 1);
+    const bool isList = value.userType() == QMetaType::QStringList ||
+                        (value.userType() == QMetaType::QVariantList && value.toList().size() != 1);
     if (!isList) {
         QString text;
         if (!valueText(value, text))

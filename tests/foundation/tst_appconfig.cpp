@@ -583,8 +583,8 @@ private slots:
         } else if (kind == "oversized") {
             QCOMPARE(fileBytes(G_ConfigPath), bytesBefore);
         }
-        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                      QDir::NoDotAndDotDot);
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System |
+                                                        QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, QStringList{QStringLiteral("config.ini")});
     }
 
