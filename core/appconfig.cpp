@@ -1,7 +1,6 @@
 #include "core/appconfig.h"
 
 #include "core/boundedread.h"
-#include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "core/settingsreader.h"
 #include "core/textiniformat.h"
@@ -12,7 +11,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -161,108 +159,66 @@ void writeConfig(QSettings &settings, const ST_APP_CONFIG &config)
     settings.endGroup();
 }
 
-// The keys of a complete "config.ini", without their groups.
-QStringList allConfigKeys()
-{
-    QStringList keys{QStringLiteral("Version"),     QStringLiteral("Language"),
-                     QStringLiteral("Unit_trans"),  QStringLiteral("Unit_rot"),
-                     QStringLiteral("Digit_trans"), QStringLiteral("Digit_rot")};
-    for (const SwitchField &entry : kWriteOrder3D)
-        keys << QString::fromLatin1(entry.key);
-    keys << QStringLiteral("Debug") << QStringLiteral("mainWindowGeometry")
-         << QStringLiteral("mainWindowState") << QStringLiteral("WindowSize");
-    return keys;
-}
+// Set by loadConfig when a "config.ini" is there but could not be read: what
+// it holds is unknown, so this run never replaces it.
+bool s_configUnreadable = false;
 
-// The settings library does not notice a short write (a full disk): it
-// reports success for a file cut off in the middle. Each key sits at the
-// start of its own line and every line ends with a line feed, so a cut text
-// lacks a key or its last line end.
-bool isWholeIniText(const QByteArray &text, const QStringList &keys)
+// The whole of G_AppConfig in place of the file's content.
+bool writeConfigFile()
 {
-    if (!text.endsWith('\n'))
-        return false;
-    const QByteArray lines = '\n' + text;
-    for (const QString &key : keys) {
-        if (!lines.contains('\n' + key.toUtf8() + '='))
-            return false;
-    }
-    return true;
+    QDir().mkpath(QFileInfo(G_ConfigPath).absolutePath()); // as the settings library would
+    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(true));
+    writeConfig(settings, G_AppConfig);
+    return writeSettingsFile(G_ConfigPath, settingsMapOf(settings), true, K_SETTINGS_MAX_BYTES);
 }
 
 } // namespace
 
 void loadConfig()
 {
-    const E_READ_STATUS kind = checkRegularFile(G_ConfigPath);
-    if (kind == E_READ_MISSING) {
-        saveConfig();
+    s_configUnreadable = false;
+    QByteArray bytes;
+    const E_READ_STATUS read = readRegularFile(G_ConfigPath, K_SETTINGS_MAX_BYTES, bytes);
+    if (read == E_READ_MISSING) {
+        // A first start: the defaults, without a warning per key.
+        if (writeConfigFile())
+            qInfo().noquote() << QStringLiteral("File '%1' did not exist; it was written with "
+                                                "the default values")
+                                     .arg(G_ConfigPath);
+        return;
+    }
+    if (read != E_READ_OK) {
+        // A FIFO would block the start, a device never end, and a file we
+        // cannot read may hold the user's settings: the defaults hold for
+        // this run and the file is left alone, at exit too.
+        s_configUnreadable = true;
+        qWarning().noquote() << readProblemText(read, G_ConfigPath, K_SETTINGS_MAX_BYTES) +
+                                    QStringLiteral("; the default settings apply for this run and "
+                                                   "the file is left as it is");
         return;
     }
 
-    // Repairs are made in a staging copy and put in place only when it was
-    // written whole, so a failed write-back leaves the file as it was.
-    QByteArray before;
-    const E_READ_STATUS read = readRegularFile(G_ConfigPath, K_SETTINGS_MAX_BYTES, before);
-    if (read == E_READ_NOT_REGULAR || read == E_READ_TOO_LARGE) {
-        // A FIFO would block the start and a device never end: no
-        // configuration, so the defaults hold and the file is left alone.
-        qWarning().noquote() << readProblemText(read, G_ConfigPath, K_SETTINGS_MAX_BYTES);
-        return;
-    }
-
-    QTemporaryFile staging(G_ConfigPath + QStringLiteral(".XXXXXX"));
-    if (!staging.open() || staging.write(before) != before.size() || !staging.flush()) {
-        // No room beside the file: repair in memory only and leave the file
-        // untouched rather than risk writing half of it.
-        QSettings settings(G_ConfigPath, textIniFormat(true));
-        readConfig(settings, false);
-        return;
-    }
-    const QString stagingPath = staging.fileName();
-    staging.close();
-    {
-        QSettings settings(stagingPath, textIniFormat(true));
-        readConfig(settings, true);
-    }
-    QFile stagedFile(stagingPath);
-    if (!stagedFile.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray after = stagedFile.readAll();
-    if (after != before && isWholeIniText(after, allConfigKeys()))
-        writeFileChecked(G_ConfigPath, after);
+    // Repairs are made in memory and reach the file only through the one
+    // checked write, so a failed write-back leaves the file as it was.
+    const QSettings::SettingsMap before = textIniMapOf(bytes, true);
+    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(true));
+    fillSettings(settings, before);
+    readConfig(settings, true);
+    const QSettings::SettingsMap after = settingsMapOf(settings);
+    if (after != before)
+        writeSettingsFile(G_ConfigPath, after, true, K_SETTINGS_MAX_BYTES);
 }
 
 void saveConfig()
 {
-    // The configuration is written to a staging file beside "config.ini",
-    // checked, then put in place through a temporary file and a rename: a
-    // failed write leaves the old file whole.
-    bool written = false;
-    QDir().mkpath(QFileInfo(G_ConfigPath).absolutePath()); // as the settings library would
-    {
-        QTemporaryFile staging(G_ConfigPath + QStringLiteral(".XXXXXX"));
-        if (staging.open()) {
-            const QString stagingPath = staging.fileName();
-            staging.close();
-            QSettings::Status status = QSettings::AccessError;
-            {
-                QSettings settings(stagingPath, textIniFormat(true));
-                settings.clear();
-                writeConfig(settings, G_AppConfig);
-                settings.sync();
-                status = settings.status();
-            }
-            QByteArray text;
-            QFile stagedFile(stagingPath);
-            if (status == QSettings::NoError && stagedFile.open(QIODevice::ReadOnly))
-                text = stagedFile.readAll();
-            if (isWholeIniText(text, allConfigKeys()))
-                written = writeFileChecked(G_ConfigPath, text);
-        }
+    if (s_configUnreadable) {
+        qWarning().noquote() << QStringLiteral("Configuration file '%1' was not written: it could "
+                                               "not be read at start and is left as it is")
+                                    .arg(G_ConfigPath);
+        return;
     }
     // Report a failure instead of losing the configuration silently; the
     // values stay in memory for the run.
-    if (!written)
+    if (!writeConfigFile())
         qWarning() << QStringLiteral("Failed to write configuration file '%1'").arg(G_ConfigPath);
 }

@@ -46,8 +46,11 @@ inline const char *const CONFIG_VERSION = "1.1";
 // Stores G_DesktopSize (needs the application object), then loadConfig().
 void initConfig();
 // Reads G_ConfigPath into G_AppConfig, repairing bad values in the file;
-// writes a file with the current values when none exists.
+// writes a file with the current values when none exists (one info line).
+// A file that is there but cannot be read (permissions, an I/O error, too
+// large, not a regular file) leaves the defaults in memory with a warning,
+// and is not written by this run at all, saveConfig included.
 void loadConfig();
 // Writes G_AppConfig to G_ConfigPath, replacing its whole content; logs a
-// warning when the file cannot be written.
+// warning when the file cannot be written or is not to be written.
 void saveConfig();

@@ -15,7 +15,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryFile>
 #include <QVector>
 
 #include <array>
@@ -137,59 +136,30 @@ static void writeProject(QSettings &settings, const ST_PROJECT &p)
 
 bool saveProjectFile(const QString &path)
 {
-    const auto failed = [&path]() {
+    // Keys of other programs in the old file are kept; its own keys are all
+    // written anew. The old file is read only as far as a project can be
+    // (the bound of loadProjectFile): one beyond it, or one that cannot be
+    // read, gives way to the record alone. A FIFO, a device or a link to
+    // one is never read, followed or replaced.
+    if (!nonRegularFileReason(path).isEmpty()) {
+        qWarning().noquote() << readProblemText(E_READ_NOT_REGULAR, path, K_PROJECT_MAX_BYTES);
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
-    };
-
-    // The settings library reports success for a file cut off by a full disk
-    // or a size limit. The project is written into a staging copy beside the
-    // file (keeping keys of other programs), checked, then put in place
-    // through a temporary file and a rename, so a failed save leaves the old
-    // project whole. A FIFO, a device or a link to one is never read,
-    // followed or replaced.
-    if (!nonRegularFileReason(path).isEmpty())
-        return failed();
-    QByteArray before;
-    QFile original(path);
-    if (original.exists()) {
-        if (!original.open(QIODevice::ReadOnly))
-            return failed();
-        before = original.readAll();
-        original.close();
     }
-    QTemporaryFile staging(path + QStringLiteral(".XXXXXX"));
-    if (!staging.open() || staging.write(before) != before.size() || !staging.flush())
-        return failed();
-    const QString stagingPath = staging.fileName();
-    staging.close();
-
-    QSettings::Status status = QSettings::AccessError;
-    QStringList keys;
-    {
-        QSettings settings(stagingPath, textIniFormat(false));
-        writeProject(settings, G_Project);
-        settings.sync();
-        status = settings.status();
-        keys = settings.allKeys();
+    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
+    QByteArray old;
+    const E_READ_STATUS read = readRegularFile(path, K_PROJECT_MAX_BYTES, old);
+    if (read == E_READ_OK) {
+        fillSettings(settings, textIniMapOf(old, false));
+    } else if (read != E_READ_MISSING) {
+        qWarning().noquote() << readProblemText(read, path, K_PROJECT_MAX_BYTES) +
+                                    QStringLiteral("; keys of other programs in it are not kept");
     }
-    QFile stagedFile(stagingPath);
-    if (status != QSettings::NoError || !stagedFile.open(QIODevice::ReadOnly))
-        return failed();
-    const QByteArray text = stagedFile.readAll();
-    // Whole: the last line is complete and every key reads back (but for a
-    // hand-edited key with an empty name, which no INI text holds).
-    if (!text.endsWith('\n'))
-        return failed();
-    {
-        QSettings check(stagingPath, textIniFormat(false));
-        for (const QString &key : qAsConst(keys)) {
-            if (!key.split(QLatin1Char('/')).contains(QString()) && !check.contains(key))
-                return failed();
-        }
+    writeProject(settings, G_Project);
+    if (!writeSettingsFile(path, settingsMapOf(settings), false, K_PROJECT_MAX_BYTES)) {
+        qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
+        return false;
     }
-    if (!writeFileChecked(path, text))
-        return failed();
     return true;
 }
 
@@ -213,10 +183,15 @@ bool loadProjectFile(const QString &path)
     QSettings::SettingsMap before;
     if (existed)
         before = textIniMapOf(bytes, false);
-    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-        settings.setValue(it.key(), it.value());
     const ST_PROJECT defaults;
+    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
+    // A missing file (the autosave of a first start) starts from the written
+    // form of the defaults: the readers then find every key valid, and one
+    // line says the file was made, rather than a warning for each key.
+    if (existed)
+        fillSettings(settings, before);
+    else
+        writeProject(settings, defaults);
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();
 
@@ -365,11 +340,14 @@ bool loadProjectFile(const QString &path)
     // When they cannot, the file stays as it was and they apply in memory.
     const QSettings::SettingsMap after = settingsMapOf(settings);
     if (!existed || after != before) {
-        QByteArray text;
-        if (!textIniText(after, false, &text) || !writeFileChecked(path, text))
+        if (!writeSettingsFile(path, after, false, K_PROJECT_MAX_BYTES))
             qWarning().noquote()
                 << QStringLiteral("Repaired values could not be written to '%1'; the file is "
                                   "left as it was")
+                       .arg(path);
+        else if (!existed)
+            qInfo().noquote()
+                << QStringLiteral("File '%1' did not exist; it was written with the default values")
                        .arg(path);
     }
     G_Project = p;

@@ -85,15 +85,16 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
         qWarning("Program folder unknown: standalone settings not read");
     } else {
         const QString iniPath = QStringLiteral("%1/%2.ini").arg(programFolder, product());
-        // The settings library opens the file itself: only a regular file of
-        // a size such a file can have reaches it.
-        const E_READ_STATUS kind = checkRegularFile(iniPath);
-        const qint64 size = kind == E_READ_OK ? regularFileSize(iniPath) : -1;
-        if (kind == E_READ_NOT_REGULAR || size > K_SETTINGS_MAX_BYTES) {
-            qWarning().noquote() << readProblemText(kind == E_READ_OK ? E_READ_TOO_LARGE : kind,
-                                                    iniPath, K_SETTINGS_MAX_BYTES);
-        } else if (kind == E_READ_OK) {
-            QSettings ini(iniPath, textIniFormat(true));
+        // Read once, bounded, into settings held in memory; a repair reaches
+        // the file only through the one checked write.
+        QByteArray bytes;
+        const E_READ_STATUS read = readRegularFile(iniPath, K_SETTINGS_MAX_BYTES, bytes);
+        if (read != E_READ_OK && read != E_READ_MISSING) {
+            qWarning().noquote() << readProblemText(read, iniPath, K_SETTINGS_MAX_BYTES);
+        } else if (read == E_READ_OK) {
+            const QSettings::SettingsMap before = textIniMapOf(bytes, true);
+            QSettings ini(inMemorySettingsPath(), textIniReadOnlyFormat(true));
+            fillSettings(ini, before);
             if (readSettingValue(ini, QStringLiteral("standalone"), false, true).toBool())
                 folder = programFolder + QStringLiteral("/_ProgramData");
             config.user = readSettingInt(ini, QStringLiteral("user"), 0, 0, 2, false);
@@ -101,6 +102,9 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
             config.color =
                 readSettingValue(ini, QStringLiteral("color"), QStringLiteral("#FFFFFF"), false)
                     .toString();
+            const QSettings::SettingsMap after = settingsMapOf(ini);
+            if (after != before)
+                writeSettingsFile(iniPath, after, true, K_SETTINGS_MAX_BYTES);
         }
     }
 

@@ -1,16 +1,16 @@
 #include "core/textiniformat.h"
 
 #include "core/boundedread.h"
+#include "core/checkedwrite.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QTextCodec>
 #include <QUuid>
 #include <QVariant>
@@ -340,45 +340,225 @@ bool readText(QIODevice &device, QSettings::SettingsMap &map, QTextCodec *codec)
     return true;
 }
 
-// Written by Qt's own INI writer through a file of its own: the map holds
-// only plain values, so nothing is lost, and the text is the one Qt writes.
+// Qt's INI writer, in memory: the same keys, escapes, quoting and order of
+// sections and keys as QSettings::IniFormat writes them, so that files keep
+// their look. The text is built whole before any of it reaches a file.
+const char kHexDigits[] = "0123456789ABCDEF";
+
+void escapedKey(const QString &key, QByteArray &result)
+{
+    for (const QChar qch : key) {
+        uint ch = qch.unicode();
+        if (ch == '/') {
+            result += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                   (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' || ch == '.') {
+            result += char(ch);
+        } else if (ch <= 0xFF) {
+            result += '%';
+            result += kHexDigits[ch / 16];
+            result += kHexDigits[ch % 16];
+        } else {
+            result += "%U";
+            char code[4];
+            for (int i = 3; i >= 0; --i) {
+                code[i] = kHexDigits[ch % 16];
+                ch >>= 4;
+            }
+            result += QByteArray(code, 4);
+        }
+    }
+}
+
+void escapedString(const QString &str, QByteArray &result, QTextCodec *codec)
+{
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    const bool useCodec = codec != nullptr && !str.startsWith(QLatin1String("@ByteArray(")) &&
+                          !str.startsWith(QLatin1String("@Variant("));
+    const int startPos = result.size();
+    const QChar *unicode = str.unicode();
+    for (int i = 0; i < str.size(); ++i) {
+        const uint ch = unicode[i].unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        // A hex digit after a \x escape would read as part of it.
+        if (escapeNextIfDigit &&
+            ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) {
+            result += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            result += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a':
+            result += "\\a";
+            break;
+        case '\b':
+            result += "\\b";
+            break;
+        case '\f':
+            result += "\\f";
+            break;
+        case '\n':
+            result += "\\n";
+            break;
+        case '\r':
+            result += "\\r";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        case '\v':
+            result += "\\v";
+            break;
+        case '"':
+        case '\\':
+            result += '\\';
+            result += char(ch);
+            break;
+        default:
+            if (ch <= 0x1F || (ch >= 0x7F && !useCodec)) {
+                result += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfDigit = true;
+            } else if (useCodec) {
+                result += codec->fromUnicode(&unicode[i], 1);
+            } else {
+                result += char(ch);
+            }
+        }
+    }
+    if (needsQuotes || (startPos < result.size() &&
+                        (result.at(startPos) == ' ' || result.at(result.size() - 1) == ' '))) {
+        result.insert(startPos, '"');
+        result += '"';
+    }
+}
+
+// The text of one plain value; false for a type our files never hold
+// (Qt would write it as a binary "@Variant", which our reader keeps as text).
+bool valueText(const QVariant &value, QString &text)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        text = QStringLiteral("@Invalid()");
+        return true;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        text = QLatin1String("@ByteArray(") + QLatin1String(bytes.constData(), bytes.size()) +
+               QLatin1Char(')');
+        return true;
+    }
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+        text = value.toString();
+        if (text.contains(QChar::Null))
+            text = QLatin1String("@String(") + text + QLatin1Char(')');
+        else if (text.startsWith(QLatin1Char('@')))
+            text.prepend(QLatin1Char('@'));
+        return true;
+    case QMetaType::QRect: {
+        const QRect r = value.toRect();
+        text = QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
+        return true;
+    }
+    case QMetaType::QSize: {
+        const QSize s = value.toSize();
+        text = QString::asprintf("@Size(%d %d)", s.width(), s.height());
+        return true;
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = value.toPoint();
+        text = QString::asprintf("@Point(%d %d)", p.x(), p.y());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool escapedValue(const QVariant &value, QByteArray &result, QTextCodec *codec)
+{
+    const bool isList = value.userType() == QMetaType::QStringList ||
+                        (value.userType() == QMetaType::QVariantList && value.toList().size() != 1);
+    if (!isList) {
+        QString text;
+        if (!valueText(value, text))
+            return false;
+        escapedString(text, result, codec);
+        return true;
+    }
+    const QVariantList items = value.toList();
+    if (items.isEmpty()) {
+        // Tells an empty list from a list of one empty text.
+        result += "@Invalid()";
+        return true;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        QString text;
+        if (!valueText(items.at(i), text))
+            return false;
+        if (i != 0)
+            result += ", ";
+        escapedString(text, result, codec);
+    }
+    return true;
+}
+
+bool iniText(const QSettings::SettingsMap &map, bool utf8, QByteArray &text)
+{
+#ifdef Q_OS_WIN
+    const QByteArray eol("\r\n");
+#else
+    const QByteArray eol("\n");
+#endif
+    QTextCodec *codec = utf8 ? QTextCodec::codecForName("UTF-8") : nullptr;
+    // Sections in the order of their names, the top level first; keys in
+    // their order within each.
+    QMap<QString, QByteArray> sections;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const int slash = it.key().indexOf(QLatin1Char('/'));
+        const QString section = slash == -1 ? QString() : it.key().left(slash);
+        const QString key = slash == -1 ? it.key() : it.key().mid(slash + 1);
+        QByteArray &block = sections[section];
+        escapedKey(key, block);
+        block += '=';
+        if (!escapedValue(it.value(), block, codec))
+            return false;
+        block += eol;
+    }
+    QByteArray out;
+    bool first = true;
+    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
+        QByteArray name;
+        escapedKey(it.key(), name);
+        if (name.isEmpty())
+            name = "[General]";
+        else if (name.compare("general", Qt::CaseInsensitive) == 0)
+            name = "[%General]";
+        else
+            name = '[' + name + ']';
+        if (!first)
+            out += eol;
+        first = false;
+        out += name + eol + it.value();
+    }
+    text = out;
+    return true;
+}
+
 bool writeText(QIODevice &device, const QSettings::SettingsMap &map, bool utf8)
 {
-    QTemporaryFile staging;
-    if (!staging.open())
-        return false;
-    const QString stagingPath = staging.fileName();
-    staging.close();
-    {
-        QSettings settings(stagingPath, QSettings::IniFormat);
-        if (utf8)
-            settings.setIniCodec("UTF-8");
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            settings.setValue(it.key(), it.value());
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return false;
-    }
-    QFile written(stagingPath);
-    if (!written.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = written.readAll();
-    // The settings library reports success for a text cut off by a full
-    // disk or a size limit: a whole one ends its last line and gives every
-    // key back (but a hand-edited key with an empty name, which no INI text
-    // holds).
-    if (!map.isEmpty() && !text.endsWith('\n'))
-        return false;
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
-    QSettings::SettingsMap reread;
-    readText(buffer, reread, utf8 ? QTextCodec::codecForName("UTF-8") : nullptr);
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (!it.key().split(QLatin1Char('/')).contains(QString()) && !reread.contains(it.key()))
-            return false;
-    }
-    return device.write(text) == text.size();
+    QByteArray text;
+    return iniText(map, utf8, text) && device.write(text) == text.size();
 }
 
 // Reads as the format does, but never writes: a settings object of it
@@ -433,12 +613,40 @@ QSettings::Format textIniReadOnlyFormat(bool utf8)
 bool textIniText(const QSettings::SettingsMap &map, bool utf8, QByteArray *text)
 {
     QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    if (!writeText(buffer, map, utf8))
+    if (!iniText(map, utf8, out))
         return false;
     *text = out;
     return true;
+}
+
+bool writeSettingsFile(const QString &path, const QSettings::SettingsMap &map, bool utf8,
+                       qint64 maxBytes)
+{
+    QByteArray text;
+    if (!iniText(map, utf8, text)) {
+        qWarning().noquote()
+            << QStringLiteral("File '%1' was not written: a value has a form the file cannot hold")
+                   .arg(path);
+        return false;
+    }
+    // Re-escaping can make the text longer than the file it came from; a
+    // file the reader would then refuse must not take the old one's place.
+    if (text.size() > maxBytes) {
+        qWarning().noquote()
+            << QStringLiteral("File '%1' was not written: its text of %2 bytes is larger than "
+                              "the %3 bytes the program reads; the file is left as it was")
+                   .arg(path)
+                   .arg(text.size())
+                   .arg(maxBytes);
+        return false;
+    }
+    return writeFileChecked(path, text);
+}
+
+void fillSettings(QSettings &settings, const QSettings::SettingsMap &map)
+{
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        settings.setValue(it.key(), it.value());
 }
 
 QSettings::SettingsMap settingsMapOf(QSettings &settings)

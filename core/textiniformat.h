@@ -13,12 +13,23 @@
 QSettings::Format textIniFormat(bool utf8);
 
 // The same format for a settings object that must never write its file
-// itself: its changes stay in memory, and the caller writes the text of
-// settingsMapOf() through writeFileChecked.
+// itself: its changes stay in memory, and the caller writes
+// settingsMapOf() through writeSettingsFile.
 QSettings::Format textIniReadOnlyFormat(bool utf8);
 
-// The text the format writes for map; false when it could not be made whole.
+// The text the format writes for map, made in memory; false when map holds a
+// value of a type the format does not write.
 bool textIniText(const QSettings::SettingsMap &map, bool utf8, QByteArray *text);
+
+// The one way settings held in memory reach a file: the text of map, made in
+// memory, put in place by writeFileChecked. A text longer than maxBytes, the
+// bound the file's reader applies, is refused with a warning and the old
+// file kept, so that the program never writes a file it would refuse to read.
+bool writeSettingsFile(const QString &path, const QSettings::SettingsMap &map, bool utf8,
+                       qint64 maxBytes);
+
+// Sets every key of map in settings (at the top level).
+void fillSettings(QSettings &settings, const QSettings::SettingsMap &map);
 
 // Every key of settings (whatever its current group) with its value.
 QSettings::SettingsMap settingsMapOf(QSettings &settings);

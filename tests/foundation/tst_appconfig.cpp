@@ -1,6 +1,7 @@
 // "config.ini": written with the defaults when missing, read back with its
 // repairs, saved without the run-only fields.
 #include "core/appconfig.h"
+#include "core/boundedread.h"
 #include "core/settingsglobals.h"
 #include "hexfilelimit.h"
 #include "hextest.h"
@@ -9,6 +10,10 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +101,19 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A config.ini of exactly size bytes: a repair to make (Digit_rot 25) and
+// a filler that either reads back as it is written (a comment, which the
+// write drops) or grows on writing (control bytes in a byte array, each
+// written as a three-character escape).
+QByteArray sizedConfig(qint64 size, bool grows)
+{
+    QByteArray head = "[General]\nVersion=1.1\n[HMI]\nLanguage=fr\nDigit_rot=25\n";
+    QByteArray text = grows ? head + "[Misc]\nmainWindowState=@ByteArray(" : head + ";";
+    const QByteArray tail = grows ? QByteArray(")\n") : QByteArray("\n");
+    text += QByteArray(int(size - text.size() - tail.size()), grows ? '\x01' : 'x');
+    return text + tail;
+}
+
 } // namespace
 
 class TestAppConfig : public QObject
@@ -127,6 +145,10 @@ private slots:
         LogCapture capture;
         initConfig();
         QCOMPARE(capture.warnings(), QStringList());
+        QCOMPARE(capture.messages(QtInfoMsg),
+                 QStringList{QStringLiteral("File '%1' did not exist; it was written with the "
+                                            "default values")
+                                 .arg(G_ConfigPath)});
         QCOMPARE(rawIni(G_ConfigPath), defaultFile());
 
         const ST_APP_CONFIG defaults;
@@ -387,15 +409,18 @@ private slots:
 
         LogCapture capture;
         saveConfig();
-        QCOMPARE(
-            capture.warnings(),
-            QStringList{
-                QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
+        // The checked writer's line with the reason, then the configuration's.
+        QCOMPARE(capture.warnings().size(), 2);
+        QVERIFY(capture.warnings().at(0).startsWith(
+            QStringLiteral("File '%1' could not be written: ").arg(G_ConfigPath)));
+        QCOMPARE(capture.warnings().at(1),
+                 QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath));
         QCOMPARE(G_AppConfig.Digit_rot, 7); // kept in memory for the run
 
         capture.clear();
-        loadConfig(); // missing file, cannot be created: the defaults stay, one warning
+        loadConfig(); // missing file, cannot be created: the defaults stay, no info line
         QCOMPARE(capture.warnings().size(), 1);
+        QCOMPARE(capture.messages(QtInfoMsg), QStringList());
     }
 
     void failedWriteKeepsTheOldFile()
@@ -415,10 +440,11 @@ private slots:
             warnings = capture.warnings();
         }));
 
-        QCOMPARE(
-            warnings,
-            QStringList{
-                QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath)});
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(warnings.at(0).startsWith(
+            QStringLiteral("File '%1' could not be written: ").arg(G_ConfigPath)));
+        QCOMPARE(warnings.at(1),
+                 QStringLiteral("\"Failed to write configuration file '%1'\"").arg(G_ConfigPath));
         QCOMPARE(fileBytes(G_ConfigPath), oldContent);
         // No temporary file is left beside it.
         const QStringList left =
@@ -429,17 +455,15 @@ private slots:
     void failedRepairKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("limit");
-        QTest::addColumn<bool>("readerWarnings");
         // The file (about 230 bytes) lacks the 13 keys of group 3D; repaired
-        // it is about 480 bytes.
-        QTest::newRow("copy fits, repaired text does not") << 300 << true;
-        QTest::newRow("not even a copy fits") << 100 << false;
+        // it is about 480 bytes. The repairs are made in memory either way.
+        QTest::newRow("old file would fit, repaired text does not") << 300;
+        QTest::newRow("not even the old file fits") << 100;
     }
 
     void failedRepairKeepsTheOldFile()
     {
         QFETCH(int, limit);
-        QFETCH(bool, readerWarnings);
         freshConfigPath();
         writeRaw(
             "[General]\nVersion=1.1\n[HMI]\nLanguage=fr\nUnit_trans=m\nUnit_rot=deg\nDigit_trans="
@@ -463,13 +487,161 @@ private slots:
         QCOMPARE(G_AppConfig.Debug, true);
         QCOMPARE(G_AppConfig._3D_UserCS, true);
         QCOMPARE(G_AppConfig._3D_Floor, false);
-        QCOMPARE(warnings.contains(QStringLiteral(
-                     "\"Value of 'Digit_rot' is invalid and has been set to default\"")),
-                 readerWarnings);
+        QVERIFY(warnings.contains(
+            QStringLiteral("\"Value of 'Digit_rot' is invalid and has been set to default\"")));
+        QVERIFY(warnings.last().startsWith(
+            QStringLiteral("File '%1' could not be written: ").arg(G_ConfigPath)));
         QCOMPARE(fileBytes(G_ConfigPath), oldContent);
         const QStringList left =
             QDir(QFileInfo(G_ConfigPath).absolutePath()).entryList(QDir::Files);
         QCOMPARE(left, QStringList{QStringLiteral("config.ini")});
+    }
+
+    // A config.ini that is there but cannot be read is never written by the
+    // run: not by the load, not by the exit's save. Before, an unreadable
+    // file was replaced by the defaults (Language=fr became en).
+    void unreadableFileIsNeverWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no read permission") << "mode 0000" << "cannot be opened for reading";
+        QTest::newRow("larger than the bound") << "oversized" << "is larger than";
+        QTest::newRow("a folder") << "folder" << "is not a regular file";
+        QTest::newRow("a FIFO") << "fifo" << "is not a regular file";
+        QTest::newRow("a link to nothing") << "broken link" << "is not a regular file";
+    }
+
+    void unreadableFileIsNeverWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        freshConfigPath();
+        const QString folder = QFileInfo(G_ConfigPath).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray content = kind == "oversized"
+                                       ? sizedConfig(K_SETTINGS_MAX_BYTES + 1, false)
+                                       : QByteArray("[HMI]\nLanguage=fr\nDigit_rot=25\n");
+        const QByteArray path = QFile::encodeName(G_ConfigPath);
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(G_ConfigPath));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (kind == "broken link") {
+            QVERIFY(QFile::link(folder + "/nowhere.ini", G_ConfigPath));
+        } else {
+            writeRaw(content);
+        }
+        const auto state = [&]() {
+            const QFileInfo info(G_ConfigPath);
+            return QStringLiteral("%1 %2 %3 %4")
+                .arg(info.isSymLink())
+                .arg(info.isDir())
+                .arg(QString::number(int(info.permissions()), 16))
+                .arg(QString::fromLatin1(info.isFile() && kind != "mode 0000"
+                                             ? fileBytes(G_ConfigPath).toHex().left(64)
+                                             : QByteArray()));
+        };
+        const QByteArray bytesBefore = kind == "oversized" ? fileBytes(G_ConfigPath) : QByteArray();
+
+        LogCapture capture;
+        if (kind == "mode 0000") {
+            QCOMPARE(::chmod(path.constData(), 0), 0);
+            // Root reads any file: the read is made as an unprivileged user,
+            // with the folders on the way open to it.
+            const uid_t root = ::geteuid();
+            if (root == 0) {
+                QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+                QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+                QCOMPARE(::seteuid(65534), 0);
+            }
+            loadConfig();
+            if (root == 0)
+                QCOMPARE(::seteuid(root), 0);
+        } else {
+            loadConfig();
+        }
+        const QString stateAfterLoad = state();
+        QCOMPARE(G_AppConfig.Language, QStringLiteral("en"));
+        QCOMPARE(G_AppConfig.Digit_rot, 3);
+        QCOMPARE(capture.warnings().size(), 1);
+        QVERIFY2(capture.warnings().at(0).contains(G_ConfigPath) &&
+                     capture.warnings().at(0).contains(reason),
+                 qPrintable(capture.warnings().join('\n')));
+
+        // The exit's save, as root again (which could write it).
+        capture.clear();
+        G_AppConfig.Language = QStringLiteral("en");
+        saveConfig();
+        QCOMPARE(capture.warnings(),
+                 QStringList{QStringLiteral("Configuration file '%1' was not written: it could "
+                                            "not be read at start and is left as it is")
+                                 .arg(G_ConfigPath)});
+        QCOMPARE(state(), stateAfterLoad);
+        if (kind == "mode 0000") {
+            QCOMPARE(::chmod(path.constData(), 0600), 0);
+            QCOMPARE(fileBytes(G_ConfigPath), content);
+        } else if (kind == "oversized") {
+            QCOMPARE(fileBytes(G_ConfigPath), bytesBefore);
+        }
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System |
+                                                        QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{QStringLiteral("config.ini")});
+    }
+
+    // What the program writes from a config.ini it accepted, it can read
+    // again: a text that would cross the reader's bound is not written.
+    // Before, a file of exactly 1 MiB was written back larger, and every
+    // later start refused it.
+    void writtenFileStaysReadable_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("grows");
+        QTest::addColumn<bool>("written");
+        const qint64 bound = K_SETTINGS_MAX_BYTES;
+        QTest::newRow("bound, written shorter") << bound << false << true;
+        QTest::newRow("one under, written shorter") << bound - 1 << false << true;
+        QTest::newRow("bound, written longer") << bound << true << false;
+        QTest::newRow("one under, written longer") << bound - 1 << true << false;
+    }
+
+    void writtenFileStaysReadable()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, grows);
+        QFETCH(bool, written);
+        freshConfigPath();
+        writeRaw(sizedConfig(size, grows));
+        const QByteArray before = fileBytes(G_ConfigPath);
+        QCOMPARE(before.size(), size);
+
+        LogCapture capture;
+        loadConfig();
+        QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
+        QCOMPARE(G_AppConfig.Digit_rot, 20);
+        saveConfig(); // the exit's save, with what was read
+        const QByteArray after = fileBytes(G_ConfigPath);
+        const QString refused =
+            QStringLiteral("File '%1' was not written: its text of").arg(G_ConfigPath);
+        if (written) {
+            QVERIFY(after != before);
+            QVERIFY(capture.warnings().filter(refused).isEmpty());
+        } else {
+            QCOMPARE(after, before);
+            // Both the load's repair and the exit's save were refused.
+            QCOMPARE(capture.warnings().filter(refused).size(), 2);
+        }
+        QVERIFY(after.size() <= K_SETTINGS_MAX_BYTES);
+
+        // And the next start reads it.
+        capture.clear();
+        G_AppConfig = ST_APP_CONFIG();
+        loadConfig();
+        QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
+        QCOMPARE(G_AppConfig.Digit_rot, 20);
+        QVERIFY2(capture.warnings()
+                     .filter(QStringLiteral("File '%1' is larger than").arg(G_ConfigPath))
+                     .isEmpty(),
+                 qPrintable(capture.warnings().join('\n')));
     }
 };
 

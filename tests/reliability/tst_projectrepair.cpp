@@ -1,9 +1,11 @@
 // The project reader writes its repairs back: whole, or not at all. A file
 // it cannot rewrite stays as it was, and the repaired values still apply.
 #include "hexfiles.h"
+#include "core/boundedread.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "gui/cl_generic.h"
+#include "gui/cl_popupmanager.h"
 #include "hexfilelimit.h"
 #include "hextest.h"
 #include "logcapture.h"
@@ -41,6 +43,20 @@ bool writeLargeProject(const QString &path)
     settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 250);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+// A valid project of exactly size bytes, its sequence padded with a filler
+// that writes back as long as it reads (letters) or longer (raw TABs, which
+// the INI text writes as two characters each).
+QByteArray sizedProject(const QByteArray &base, qint64 size, bool grows)
+{
+    const QByteArray key = "Sequence_Data=\n";
+    const int at = base.indexOf(key);
+    if (at < 0)
+        return QByteArray();
+    const QByteArray head = base.left(at) + "Sequence_Data=a";
+    const QByteArray tail = "a\n" + base.mid(at + key.size());
+    return head + QByteArray(int(size - head.size() - tail.size()), grows ? '\t' : 'x') + tail;
 }
 
 const QString kNotWritten = QStringLiteral("Repaired values could not be written to '%1'");
@@ -176,6 +192,99 @@ private slots:
         G_Project = keep;
         QVERIFY(loadProjectFile(path));
         QCOMPARE(G_Project.Speed_Rot, 42.0);
+    }
+
+    // What the program writes from a project it accepted, it reads again:
+    // the autosave at exit and a save over the file itself either fit the
+    // reader's bound or are refused, the old file kept. Before, a project of
+    // exactly the bound was opened and its autosave then failed unexplained.
+    void writtenProjectStaysReadable_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("grows");
+        const qint64 bound = K_PROJECT_MAX_BYTES;
+        QTest::newRow("bound, written as long") << bound << false;
+        QTest::newRow("one under, written as long") << bound - 1 << false;
+        QTest::newRow("bound, written longer") << bound << true;
+        QTest::newRow("one under, written longer") << bound - 1 << true;
+        QTest::newRow("one over") << bound + 1 << false;
+    }
+
+    void writtenProjectStaysReadable()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, grows);
+        QTemporaryDir folder;
+        // Saved once as read, so that the reader's own normalising (the 3D
+        // view in nine decimals) has already been applied.
+        const QString base = folder.filePath(QStringLiteral("base.taloryn"));
+        QVERIFY(saveProjectFile(base));
+        QVERIFY(loadProjectFile(base));
+        QVERIFY(saveProjectFile(base));
+        const QString path = folder.filePath(QStringLiteral("project.taloryn"));
+        const QByteArray content = sizedProject(readAll(base), size, grows);
+        QCOMPARE(content.size(), size);
+        QVERIFY(putFile(path, content));
+        const QString autosave = folder.filePath(QStringLiteral("autosave.taloryn"));
+
+        LogCapture log;
+        QStringList popUps;
+        CL_PopUpManager::pb_fn_SetPopUpHook([&popUps](const ST_POPUP_RECORD &record) {
+            popUps << record.text;
+            return QMessageBox::Ok;
+        });
+        const bool accepted = loadProjectFile(path);
+        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        QCOMPARE(accepted, size <= K_PROJECT_MAX_BYTES);
+        QCOMPARE(popUps.size(), accepted ? 0 : 1);
+        if (!accepted) {
+            QCOMPARE(readAll(path), content);
+            return;
+        }
+        QVERIFY(G_Project.Sequence_Data.startsWith(QLatin1Char('a')));
+        const QString refused = QStringLiteral("was not written: its text of");
+        for (const QString &target : {autosave, path}) {
+            const QByteArray before = readAll(target);
+            log.clear();
+            const bool saved = saveProjectFile(target);
+            QVERIFY2(saved == !grows, qPrintable(log.warnings().join('\n').left(600)));
+            if (grows) {
+                QCOMPARE(readAll(target), before);
+                QCOMPARE(log.warnings().filter(refused).size(), 1);
+                QVERIFY(log.warnings().filter(refused).at(0).contains(target));
+                continue;
+            }
+            // Written, and readable again with the same sequence.
+            QCOMPARE(readAll(target).size(), size);
+            const QString sequence = G_Project.Sequence_Data;
+            G_Project = ST_PROJECT();
+            QVERIFY(loadProjectFile(target));
+            QCOMPARE(G_Project.Sequence_Data, sequence);
+        }
+        if (grows)
+            QVERIFY(!QFileInfo::exists(autosave));
+    }
+
+    // A save over a file the reader would refuse does not read it whole (or
+    // at all): the record takes its place. Before, at 256 MiB the save
+    // failed with "Project file could not be written".
+    void saveOverAnOversizedFile()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("huge.taloryn"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(256) * 1024 * 1024)); // sparse: no disk space used
+        }
+        G_Project.Note = QStringLiteral("saved over");
+        LogCapture log;
+        QVERIFY(saveProjectFile(path));
+        QVERIFY2(!log.warnings().filter(QStringLiteral("is larger than")).isEmpty(),
+                 qPrintable(log.warnings().join('\n')));
+        G_Project = ST_PROJECT();
+        QVERIFY(loadProjectFile(path));
+        QCOMPARE(G_Project.Note, QStringLiteral("saved over"));
     }
 
     // A first start that cannot create the file creates nothing.

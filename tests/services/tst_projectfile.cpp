@@ -490,8 +490,12 @@ void TestProjectFile::missingFileCreatedWithDefaults()
     QCOMPARE(stored(path, QStringLiteral("Version")), QStringLiteral("5.1"));
     QCOMPARE(stored(path, QStringLiteral("3D/3D_View")), QStringLiteral("11|11|11|0|0|1.25"));
     QCOMPARE(stored(path, QStringLiteral("Control/Sequence_NumberOfCycle")), QStringLiteral("1"));
-    // One warning per key: 5 header keys, 24 configuration, 9 control, 6 in 3D.
-    QCOMPARE(capture.count(QStringLiteral("has been set to default")), 44);
+    // No warning per key for a file that did not exist: one line says it was made.
+    QCOMPARE(capture.count(QStringLiteral("has been set to default")), 0);
+    QCOMPARE(capture.count(QStringLiteral("File '%1' did not exist; it was written with the "
+                                          "default values")
+                               .arg(path)),
+             1);
 
     // The first start: the autosave file is created the same way.
     QFile::remove(G_AutosavePath);
