@@ -4,8 +4,8 @@
 #include "core/appconfig.h"
 #include "core/boundedread.h"
 #include "core/checkedwrite.h"
-#include "core/hexclock.h"
 #include "core/cl_kinematiccalcul.h"
+#include "core/hexclock.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
@@ -63,7 +63,8 @@ bool takeCleanExitMark()
     if (status != E_READ_OK)
         qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
     if (checkRegularFile(path) == E_READ_OK && !QFile::remove(path))
-        qWarning().noquote() << QStringLiteral("Clean-exit mark could not be removed: %1").arg(path);
+        qWarning().noquote()
+            << QStringLiteral("Clean-exit mark could not be removed: %1").arg(path);
     return status == E_READ_OK && bytes == QByteArray(K_CLEAN_EXIT_TEXT);
 }
 } // namespace

@@ -25,8 +25,8 @@
 #include <QComboBox>
 #include <QDesktopWidget>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -817,13 +817,15 @@ private slots:
         const QString rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
         const QString older = "1\t1\t1\t0\t0\t0";
         QTest::newRow("crash after a sequence edit") << "none" << older << false << true;
-        QTest::newRow("crash, project autosave without rows") << "none" << "none" << false << true;
-        QTest::newRow("first start, no project autosave") << "none" << "" << false << true;
+        QTest::newRow("crash, project autosave without rows") << "none"
+                                                              << "none" << false << true;
+        QTest::newRow("first start, no project autosave") << "none"
+                                                          << "" << false << true;
         QTest::newRow("crash without an edit: rows in the project")
             << "none" << rows << false << false;
         QTest::newRow("clean exit") << "clean" << older << false << false;
-        QTest::newRow("clean exit, project autosave without rows")
-            << "clean" << "none" << false << false;
+        QTest::newRow("clean exit, project autosave without rows") << "clean"
+                                                                   << "none" << false << false;
         QTest::newRow("mark holds garbage") << "garbage" << older << false << true;
         QTest::newRow("mark is a FIFO") << "fifo" << older << false << true;
         QTest::newRow("command-line project after a crash") << "none" << older << true << false;
@@ -950,7 +952,8 @@ private slots:
             QFile::remove(G_AutosavePath);
             type(tz, 1.0 + run / 10.0);
             // The motion ends first: its end would drive the faked run on.
-            for (int i = 0; i < 400 && CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving(); ++i)
+            for (int i = 0; i < 400 && CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving();
+                 ++i)
                 clock.advance(10);
             QVERIFY(!CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
             QVERIFY(!QFile::exists(G_AutosavePath));
