@@ -110,6 +110,9 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
     ui->checkBox_model->hide();
     connect(ui->comboBox_model, &QComboBox::currentTextChanged, this,
             &CL_MainWindow::pv_sl_ReloadModel);
+    // A project's own model is selected with the signals blocked.
+    connect(ui->comboBox_model, &QComboBox::currentTextChanged, this,
+            &CL_MainWindow::pv_fn_NoteProjectChange);
     connect(ui->checkBox_model, &QCheckBox::stateChanged, this, &CL_MainWindow::pv_sl_ReloadModel);
 
     const QString owner = objectName();

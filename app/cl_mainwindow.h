@@ -168,6 +168,13 @@ private:
     void pv_fn_UpdateUiFromProject();
     void pv_fn_UpdateProjectFromUi();
     void pv_fn_SaveOnExit();
+    // A set-up change: the project autosave is written a few seconds after
+    // the last one, so that a crash loses at most those seconds.
+    void pv_fn_NoteProjectChange();
+    void pv_fn_ArmProjectAutosave(int ms);
+    void pv_fn_ProjectAutosaveDue();
+    // The window's project into the autosave file; G_Project is left as it was.
+    bool pv_fn_WriteProjectAutosave();
     // Close of the window itself: questions, saving; accepts or ignores the event.
     void pv_fn_CloseProcedure(QEvent *event);
     // Window commands
@@ -213,6 +220,11 @@ private:
     bool modelLoading = false;
     QString modelFilePath;
     bool fatalError = false;
+    // Program clock time at which the project autosave is due, -1 when
+    // nothing waits; and whether a check is armed on the clock.
+    qint64 projectAutosaveDueMs = -1;
+    bool projectAutosaveArmed = false;
+    bool projectAutosaveFailed = false; // logged once until a write succeeds
 
     // The screen whose DPI signal is connected, and whether the window's
     // screen changes are followed yet.

@@ -74,6 +74,9 @@ void CL_MainWindow::pv_sl_ValuesChanged(QLineEdit *lineEdit, bool changed)
 
     if (projectState == PROJECT_SAVED)
         projectState = PROJECT_MODIFIED;
+    // The model load of an applied project re-applies its own values.
+    if (projectState != PROJECT_LOADING)
+        pv_fn_NoteProjectChange();
 
     if (commandField) {
         if (pv_fn_IsModelShown())

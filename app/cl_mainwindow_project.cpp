@@ -2,7 +2,10 @@
 #include "app/cl_mainwindow.h"
 
 #include "core/appconfig.h"
+#include "core/boundedread.h"
+#include "core/checkedwrite.h"
 #include "core/cl_kinematiccalcul.h"
+#include "core/hexclock.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
@@ -18,10 +21,10 @@
 #include "ui_cl_subwin3dview.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDesktopWidget>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -30,10 +33,45 @@ namespace {
 // Entry the model editor puts into the model list; never a model file.
 const char *const K_EDITOR_ENTRY = "--- VQM EDITOR ---";
 const char *const K_PROJECT_EXTENSION = ".taloryn";
+
+// The project autosave follows the last set-up change by this much, as the
+// sequence autosave does; while a sequence runs it waits, checking this often.
+constexpr int K_PROJECT_AUTOSAVE_DELAY_MS = 5000;
+constexpr int K_PROJECT_AUTOSAVE_RUN_CHECK_MS = 1000;
+
+// Written by the exit after both autosaves, removed at start: its absence
+// tells a start that the run before it did not end cleanly.
+const char K_CLEAN_EXIT_TEXT[] = "clean exit\n";
+constexpr qint64 K_CLEAN_EXIT_MAX_BYTES = 64;
+
+QString cleanExitMarkPath()
+{
+    return G_DataFolder + QStringLiteral("/clean_exit.txt");
+}
+
+// Whether the run before this one ended cleanly. The mark is removed, so
+// that this run counts as unclean until its own exit writes it again.
+// Anything but the mark's own text counts as unclean; something that is not
+// a regular file is neither read nor removed.
+bool takeCleanExitMark()
+{
+    const QString path = cleanExitMarkPath();
+    QByteArray bytes;
+    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    if (status == E_READ_MISSING)
+        return false;
+    if (status != E_READ_OK)
+        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
+    if (checkRegularFile(path) == E_READ_OK && !QFile::remove(path))
+        qWarning().noquote()
+            << QStringLiteral("Clean-exit mark could not be removed: %1").arg(path);
+    return status == E_READ_OK && bytes == QByteArray(K_CLEAN_EXIT_TEXT);
+}
 } // namespace
 
 void CL_MainWindow::pv_sl_InitModel()
 {
+    const bool cleanExit = takeCleanExitMark();
     bool recoverSequence = false;
     if (!startupProjectPath.isEmpty()) {
         // No fall-back to the autosave: a broken file named by the user must
@@ -41,18 +79,13 @@ void CL_MainWindow::pv_sl_InitModel()
         if (loadProjectFile(startupProjectPath))
             projectPathLabel->setText(startupProjectPath);
     } else {
-        // The exit writes the sequence autosave before the project autosave:
-        // rows written after the project autosave (or with none) come from a
-        // run that did not end cleanly, and are kept rather than replaced by
-        // the older project's sequence. Equal times, as a coarse clock gives
-        // after an exit, count as a clean exit.
-        const QDateTime rowsTime = sequenceDock->pb_fn_RestoredAutosaveTime();
-        if (rowsTime.isValid()) {
-            const QFileInfo projectAutosave(G_AutosavePath);
-            recoverSequence =
-                !projectAutosave.exists() || rowsTime > projectAutosave.lastModified();
-        }
         loadProjectFile(G_AutosavePath);
+        // After a run that did not end cleanly, restored rows that the
+        // project autosave does not hold are unsaved work, kept rather than
+        // replaced by the project's sequence. Rows it holds come back with
+        // the project anyway, so a crash without an edit recovers nothing.
+        recoverSequence = !cleanExit && sequenceDock->pb_fn_RestoredAutosaveTime().isValid() &&
+                          sequenceDock->pb_fn_GetSequenceText(true) != G_Project.Sequence_Data;
     }
     pv_fn_ApplyLoadedProject(recoverSequence);
     if (recoverSequence && !fatalError)
@@ -177,6 +210,7 @@ void CL_MainWindow::pv_sl_DefaultSettings()
     G_Project = ST_PROJECT();
     projectPathLabel->setText(QString());
     pv_fn_ApplyLoadedProject();
+    pv_fn_NoteProjectChange();
 }
 
 void CL_MainWindow::pv_sl_ImportSettings()
@@ -194,6 +228,7 @@ void CL_MainWindow::pv_sl_ImportSettings()
         return;
     projectPathLabel->setText(projectPath);
     pv_fn_ApplyLoadedProject();
+    pv_fn_NoteProjectChange();
 }
 
 bool CL_MainWindow::pv_sl_ExportSettings()
@@ -231,9 +266,70 @@ void CL_MainWindow::pv_fn_SaveOnExit()
     sequenceDock->pb_fn_Autosave();
     saveConfig();
     pv_fn_UpdateProjectFromUi();
-    if (!saveProjectFile(G_AutosavePath))
+    // Nothing periodic follows the exit's own write.
+    projectAutosaveDueMs = -1;
+    if (!saveProjectFile(G_AutosavePath)) {
         qWarning().noquote()
             << QStringLiteral("Project autosave could not be written: %1").arg(G_AutosavePath);
+        return;
+    }
+    // Last: the mark vouches for both autosaves (the writer logs a failure).
+    writeFileChecked(cleanExitMarkPath(), QByteArray(K_CLEAN_EXIT_TEXT));
+}
+
+void CL_MainWindow::pv_fn_NoteProjectChange()
+{
+    if (fatalError)
+        return;
+    projectAutosaveDueMs = HexClock::current().nowMs() + K_PROJECT_AUTOSAVE_DELAY_MS;
+    if (!projectAutosaveArmed)
+        pv_fn_ArmProjectAutosave(K_PROJECT_AUTOSAVE_DELAY_MS);
+}
+
+void CL_MainWindow::pv_fn_ArmProjectAutosave(int ms)
+{
+    projectAutosaveArmed = true;
+    HexClock::current().singleShot(ms, Qt::CoarseTimer, this, [this] {
+        projectAutosaveArmed = false;
+        pv_fn_ProjectAutosaveDue();
+    });
+}
+
+void CL_MainWindow::pv_fn_ProjectAutosaveDue()
+{
+    if (projectAutosaveDueMs < 0 || fatalError)
+        return;
+    const qint64 left = projectAutosaveDueMs - HexClock::current().nowMs();
+    if (left > 0) {
+        pv_fn_ArmProjectAutosave(int(left));
+        return;
+    }
+    // A validation or playback puts rows' poses (and an expert row's whole
+    // set-up) into the window: the set-up of the user is what it ends on.
+    if (sequenceDock != nullptr && sequenceDock->state != SEQ_IDLE) {
+        pv_fn_ArmProjectAutosave(K_PROJECT_AUTOSAVE_RUN_CHECK_MS);
+        return;
+    }
+    projectAutosaveDueMs = -1;
+    if (pv_fn_WriteProjectAutosave()) {
+        projectAutosaveFailed = false;
+    } else if (!projectAutosaveFailed) {
+        // Tried again at the next change and at the exit; said once.
+        projectAutosaveFailed = true;
+        qWarning().noquote()
+            << QStringLiteral("Project autosave could not be written: %1").arg(G_AutosavePath);
+    }
+}
+
+bool CL_MainWindow::pv_fn_WriteProjectAutosave()
+{
+    // The exit's copy, on a record put back afterwards: the periodic write
+    // leaves the project as the window and its owners had it.
+    const ST_PROJECT keep = G_Project;
+    pv_fn_UpdateProjectFromUi();
+    const bool written = saveProjectFile(G_AutosavePath);
+    G_Project = keep;
+    return written;
 }
 
 void CL_MainWindow::pv_fn_CloseProcedure(QEvent *event)

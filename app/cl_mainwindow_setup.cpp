@@ -175,6 +175,8 @@ void CL_MainWindow::pv_fn_SetMountingMode(int mode)
     }
     if (projectState == PROJECT_SAVED)
         projectState = PROJECT_MODIFIED;
+    if (!modelLoading)
+        pv_fn_NoteProjectChange();
     if (sequenceDock != nullptr)
         sequenceDock->pb_fn_InvalidateSequence();
 }

@@ -187,6 +187,7 @@ void CL_MainWindow::pv_sl_SliderValueChanged()
     sliderApplyMs = HexClock::current().nowMs();
     if (projectState == PROJECT_SAVED)
         projectState = PROJECT_MODIFIED;
+    pv_fn_NoteProjectChange();
 }
 
 void CL_MainWindow::pv_sl_SliderDoubleClicked()
@@ -209,6 +210,7 @@ void CL_MainWindow::pv_sl_ReleasedClick()
         pv_fn_SyncSliders(2);
         if (projectState == PROJECT_SAVED)
             projectState = PROJECT_MODIFIED;
+        pv_fn_NoteProjectChange();
     }
     // The search writes the sliders; that must not reach the drag handler.
     bool wasBlocked[6];

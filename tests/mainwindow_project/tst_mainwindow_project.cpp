@@ -3,6 +3,7 @@
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
+#include "core/cl_simulationmode.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
@@ -12,6 +13,8 @@
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
 #include "hexdemo.h"
+#include "hexfiles.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
@@ -23,11 +26,14 @@
 #include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +79,10 @@ bool writeProject(const QString &path, F change)
 QString sequenceAutosavePath()
 {
     return G_DataFolder + "/sequence_autosave.txt";
+}
+QString cleanExitMarkPath()
+{
+    return G_DataFolder + "/clean_exit.txt";
 }
 
 // Everything of the project that the window shows, read back from it.
@@ -217,9 +227,25 @@ class TestMainWindow : public QObject
         return blocker.fileName() + "/project.taloryn";
     }
 
+    // The record as the project writer stores it.
+    QByteArray recordBytes()
+    {
+        const QString path = files.filePath("record.taloryn");
+        return saveProjectFile(path) ? fileBytes(path) : QByteArray("<not written>");
+    }
+    static QList<double> autosavedCommand()
+    {
+        QSettings file(G_AutosavePath, QSettings::IniFormat);
+        QList<double> values;
+        for (const QString &v : file.value("Control/Manual_Command_uTo").toStringList())
+            values << v.toDouble();
+        return values;
+    }
+
     void removeExitFiles()
     {
-        for (const QString &path : {G_ConfigPath, G_AutosavePath, sequenceAutosavePath()})
+        for (const QString &path :
+             {G_ConfigPath, G_AutosavePath, sequenceAutosavePath(), cleanExitMarkPath()})
             QFile::remove(path);
     }
 
@@ -776,31 +802,40 @@ private slots:
         QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
     }
 
-    // Sequence rows autosaved after the project autosave come from a run that
-    // did not end cleanly: a start on the project autosave keeps them, as
-    // unsaved rows. A clean exit writes the sequence autosave first, so it
-    // never leaves them newer; a project named on the command line brings
-    // its own sequence.
+    // A start on the project autosave keeps restored sequence rows as
+    // unsaved work only after a run that did not end cleanly (no clean-exit
+    // mark, or anything but the mark) and only when the project autosave
+    // does not already hold them. The rows are planted newer than the
+    // project autosave in every case: their time decides nothing. A project
+    // named on the command line brings its own sequence.
     void sequenceRecovery_data()
     {
-        QTest::addColumn<QString>("projectAutosave"); // "" none, else its rows
-        QTest::addColumn<int>("rowsAge");             // s the rows are newer than the project
+        QTest::addColumn<QString>("mark");            // "none", "clean", "garbage", "fifo"
+        QTest::addColumn<QString>("projectAutosave"); // "" no file, "none" no rows, else its rows
         QTest::addColumn<bool>("commandLine");
         QTest::addColumn<bool>("recovered");
+        const QString rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
         const QString older = "1\t1\t1\t0\t0\t0";
-        QTest::newRow("rows newer: recovered") << older << 60 << false << true;
-        QTest::newRow("rows 1 s newer: recovered") << older << 1 << false << true;
-        QTest::newRow("first start, no project autosave") << "" << 0 << false << true;
-        QTest::newRow("rows older: clean exit") << older << -60 << false << false;
-        QTest::newRow("same time: clean exit") << older << 0 << false << false;
-        QTest::newRow("project autosave without rows, rows older")
-            << "none" << -60 << false << false;
-        QTest::newRow("command-line project") << older << 60 << true << false;
+        QTest::newRow("crash after a sequence edit") << "none" << older << false << true;
+        QTest::newRow("crash, project autosave without rows") << "none"
+                                                              << "none" << false << true;
+        QTest::newRow("first start, no project autosave") << "none"
+                                                          << "" << false << true;
+        QTest::newRow("crash without an edit: rows in the project")
+            << "none" << rows << false << false;
+        QTest::newRow("clean exit") << "clean" << older << false << false;
+        QTest::newRow("clean exit, project autosave without rows") << "clean"
+                                                                   << "none" << false << false;
+        QTest::newRow("mark holds garbage") << "garbage" << older << false << true;
+        QTest::newRow("mark is a FIFO") << "fifo" << older << false << true;
+        QTest::newRow("command-line project after a crash") << "none" << older << true << false;
+        QTest::newRow("command-line project after a clean exit")
+            << "clean" << older << true << false;
     }
     void sequenceRecovery()
     {
+        QFETCH(QString, mark);
         QFETCH(QString, projectAutosave);
-        QFETCH(int, rowsAge);
         QFETCH(bool, commandLine);
         QFETCH(bool, recovered);
         destroy();
@@ -813,13 +848,14 @@ private slots:
                                  [&](ST_PROJECT &p) { p.Sequence_Data = projectRows; }));
             QVERIFY(setModified(G_AutosavePath, projectTime));
         }
-        QVERIFY(QFile::remove(sequenceAutosavePath()) || !QFile::exists(sequenceAutosavePath()));
-        {
-            QFile file(sequenceAutosavePath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(rows.toUtf8());
-        }
-        QVERIFY(setModified(sequenceAutosavePath(), projectTime.addSecs(rowsAge)));
+        QVERIFY(putFile(sequenceAutosavePath(), rows.toUtf8()));
+        QVERIFY(setModified(sequenceAutosavePath(), projectTime.addSecs(60)));
+        if (mark == "clean")
+            QVERIFY(putFile(cleanExitMarkPath(), "clean exit\n"));
+        else if (mark == "garbage")
+            QVERIFY(putFile(cleanExitMarkPath(), "clean exit\nand then some\n"));
+        else if (mark == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(cleanExitMarkPath()).constData(), 0600), 0);
         QString path;
         const QString ownRows = "2\t2\t2\t0\t0\t0";
         if (commandLine) {
@@ -836,6 +872,11 @@ private slots:
         QCOMPARE(dock->windowTitle(), QString(recovered ? "Sequence (*)" : "Sequence"));
         QCOMPARE(logLines.filter(kRecovered).size(), recovered ? 1 : 0);
         QVERIFY(popups.isEmpty());
+        // The run is under way: until its own exit it counts as unclean. A
+        // FIFO is not the program's to remove.
+        QCOMPARE(QFileInfo::exists(cleanExitMarkPath()), mark == "fifo");
+        if (mark == "fifo")
+            QVERIFY(QFile::remove(cleanExitMarkPath()));
         // Nothing was written to the sequence autosave yet; the first Show writes the table.
         QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), rows);
         w->show();
@@ -852,16 +893,128 @@ private slots:
         if (!recovered)
             return;
 
-        // A clean exit, then a start: as always, the project autosave's rows, saved.
+        // A clean exit leaves the mark last, and the next start shows the
+        // project autosave's rows, saved.
         popups.clear();
         w->projectState = PROJECT_MODIFIED;
         answers << QMessageBox::No;
         QVERIFY(w->close());
+        QCOMPARE(fileBytes(cleanExitMarkPath()), QByteArray("clean exit\n"));
+        QVERIFY(QFileInfo(cleanExitMarkPath()).lastModified() >=
+                QFileInfo(G_AutosavePath).lastModified());
         logLines.clear();
         build();
         QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
         QVERIFY(w->sequenceDock->saved);
         QCOMPARE(logLines.filter(kRecovered).size(), 0);
+    }
+
+    // The project autosave is written a few seconds after the last set-up
+    // change, not before, never while a sequence runs, and without touching
+    // the project state, the record or the exit question.
+    void projectAutosaveAfterChanges()
+    {
+        destroy();
+        removeExitFiles();
+        HexManualClock clock;
+        build();
+        REQUIRE_MODEL_LOAD();
+        QFile::remove(G_AutosavePath);
+        // A start is no change: nothing is written.
+        clock.advance(60000);
+        QVERIFY(!QFile::exists(G_AutosavePath));
+
+        QLineEdit *tz = w->commandWidget->pb_fn_GetLineEdits().at(2);
+        QLineEdit *ty = w->commandWidget->pb_fn_GetLineEdits().at(1);
+        const QByteArray recordBefore = recordBytes();
+        type(tz, 2.5);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        clock.advance(4900);
+        QVERIFY(!QFile::exists(G_AutosavePath));
+        clock.advance(200);
+        QCOMPARE(autosavedCommand().value(2), 2.5);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        QCOMPARE(recordBytes(), recordBefore);
+
+        // Each change moves the write on: 5 s after the last one.
+        QFile::remove(G_AutosavePath);
+        type(tz, 3.5);
+        clock.advance(3000);
+        type(ty, 1.5);
+        clock.advance(3000);
+        QVERIFY(!QFile::exists(G_AutosavePath));
+        clock.advance(2100);
+        QCOMPARE(autosavedCommand().mid(1, 2), (QList<double>{1.5, 3.5}));
+
+        // A change made before or during a run waits for its end, then is written.
+        CL_SubWin_Sequence *dock = w->sequenceDock;
+        for (E_SEQUENCE_STATE run : {SEQ_VALIDATING, SEQ_PLAYING, SEQ_MOVE_TO_LINE}) {
+            QFile::remove(G_AutosavePath);
+            type(tz, 1.0 + run / 10.0);
+            // The motion ends first: its end would drive the faked run on.
+            for (int i = 0; i < 400 && CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving();
+                 ++i)
+                clock.advance(10);
+            QVERIFY(!CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving());
+            QVERIFY(!QFile::exists(G_AutosavePath));
+            dock->state = run;
+            clock.advance(60000);
+            QVERIFY2(!QFile::exists(G_AutosavePath), qPrintable(QString::number(run)));
+            dock->state = SEQ_IDLE;
+            clock.advance(1000);
+            QCOMPARE(autosavedCommand().value(2), 1.0 + run / 10.0);
+        }
+        // A sequence edit is no set-up change.
+        QFile::remove(G_AutosavePath);
+        dock->pb_sl_InsertSequence("1\t0\t0\t0\t0\t0", true, false, false);
+        clock.advance(10000);
+        QVERIFY(!QFile::exists(G_AutosavePath));
+
+        // Modified stays modified: the exit still offers to save.
+        answers << QMessageBox::Cancel;
+        QVERIFY(!w->close());
+        QCOMPARE(popups.value(0), QString(kSaveBeforeExit));
+        popups.clear();
+
+        // An opened project is written too, and counts as saved once its model is in.
+        const QString opened = files.filePath("opened.taloryn");
+        QVERIFY(writeProject(opened, [](ST_PROJECT &p) { p.Manual_Command_uTo[0] = 7; }));
+        QFile::remove(G_AutosavePath);
+        dialogAnswers << opened;
+        w->pv_sl_ImportSettings();
+        REQUIRE_MODEL_LOAD();
+        clock.advance(5000);
+        QCOMPARE(autosavedCommand().value(0), 7.0);
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+        answers << QMessageBox::No;
+        QVERIFY(!w->close());
+        QCOMPARE(popups, QStringList{kReallyExit});
+        destroy();
+    }
+
+    // A write that fails is said once in the log, and tried again at the next change.
+    void projectAutosaveFailure()
+    {
+        destroy();
+        removeExitFiles();
+        HexManualClock clock;
+        build();
+        REQUIRE_MODEL_LOAD();
+        QLineEdit *tz = w->commandWidget->pb_fn_GetLineEdits().at(2);
+        QFile::remove(G_AutosavePath);
+        QVERIFY(QDir().mkpath(G_AutosavePath)); // a folder takes the file's place
+        logLines.clear();
+        for (double v : {1.0, 2.0}) {
+            type(tz, v);
+            clock.advance(5000);
+        }
+        QCOMPARE(logLines.filter("Project autosave could not be written").size(), 1);
+        QVERIFY(popups.isEmpty());
+        QVERIFY(QDir(G_AutosavePath).removeRecursively());
+        type(tz, 3.0);
+        clock.advance(5000);
+        QCOMPARE(autosavedCommand().value(2), 3.0);
+        destroy();
     }
 
     // An autosave of more rows than the table holds: the window is built

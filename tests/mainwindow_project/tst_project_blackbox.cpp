@@ -1,8 +1,9 @@
 // Black-box runs of the built program: a pose typed into the window, the
 // exit answered with No, and the next start shows the pose again; the
-// command-line project, and a missing one. Keys reach the program through X
-// as a keyboard's would; how many Tab presses lead to a field or button is
-// measured on the same window and message box built in this process.
+// command-line project, and a missing one; a set-up and sequence rows that
+// outlive a kill -9. Keys reach the program through X as a keyboard's would;
+// how many Tab presses lead to a field or button is measured on the same
+// window and message box built in this process.
 #include "app/cl_mainwindow.h"
 #include "core/appconfig.h"
 #include "core/projectfile.h"
@@ -182,29 +183,38 @@ private slots:
         QCOMPARE(autosavedCommand(base).value(2), 4.0);
     }
 
-    // Sequence rows autosaved after the project autosave, as a run killed
-    // after its sequence autosave leaves them, survive a kill -9 at the next
-    // start as well and go into both autosaves at a clean exit.
+    // Sequence rows that a killed run autosaved, and the project autosave
+    // does not hold, survive a kill -9 at the next start as well and go into
+    // both autosaves at a clean exit.
     void sequenceRowsSurviveKill()
     {
         const QString base = newBase("recovery");
         QVERIFY(!base.isEmpty());
         const QString rowsFile = base + "/data/sequence_autosave.txt";
         const QString projectFile = base + "/data/project_autosave.taloryn";
+        const QString markFile = base + "/data/clean_exit.txt";
         {
-            Run run; // a clean first run leaves both autosaves
+            Run run; // a clean first run leaves both autosaves and the mark
             const Window w = startAndWait(run, base);
             QVERIFY2(w, qPrintable(run.log()));
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         }
         QVERIFY(QFile::exists(projectFile));
+        QVERIFY(QFile::exists(markFile));
+        {
+            Run run; // killed: no mark is left
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            run.process->kill(); // SIGKILL
+            QVERIFY(run.ended());
+        }
+        QVERIFY(!QFile::exists(markFile));
+        // The rows that run had autosaved.
         const QByteArray rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
         {
             QFile file(rowsFile);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(rows), qint64(rows.size()));
-            QVERIFY(file.setFileTime(QFileInfo(projectFile).lastModified().addSecs(30),
-                                     QFileDevice::FileModificationTime));
         }
         const QString recovered = "Unsaved sequence rows were recovered";
         {
@@ -236,6 +246,59 @@ private slots:
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         }
         QCOMPARE(fileBytes(rowsFile), rows);
+    }
+
+    // The set-up outlives a kill -9: a few seconds after a change the
+    // project autosave holds it, and the next start shows it. Rows the
+    // project autosave holds come back with it, not as recovered rows.
+    void setupSurvivesKill()
+    {
+        const QString base = newBase("setup-kill");
+        QVERIFY(!base.isEmpty());
+        const QString rowsFile = base + "/data/sequence_autosave.txt";
+        const QString projectFile = base + "/data/project_autosave.taloryn";
+        const QByteArray rows = "3\t0\t0\t0\t0\t0\r\n4\t0\t0\t0\t0\t0";
+        {
+            const ST_PROJECT keep = G_Project;
+            G_Project = ST_PROJECT();
+            G_Project.Sequence_Data = QString::fromUtf8(rows);
+            QVERIFY(saveProjectFile(projectFile));
+            G_Project = keep;
+            QFile file(rowsFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(rows), qint64(rows.size()));
+        }
+        {
+            Run run;
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            for (int i = 0; i < tabsToCommand; ++i)
+                x.key(w, XK_Tab, commandBackwards ? ShiftMask : 0);
+            x.key(w, XK_a, ControlMask);
+            x.text(w, "12.5");
+            x.key(w, XK_Return);
+            QVERIFY2(run.waitFor([&]() { return autosavedCommand(base).value(0) == 12.5; }),
+                     qPrintable(run.log()));
+            run.process->kill(); // SIGKILL
+            QVERIFY(run.ended());
+        }
+        QVERIFY(!QFile::exists(base + "/data/clean_exit.txt"));
+        {
+            Run run;
+            const Window w = startAndWait(run, base);
+            QVERIFY2(w, qPrintable(run.log()));
+            QVERIFY2(!run.read().contains("Unsaved sequence rows were recovered"),
+                     qPrintable(run.log()));
+            // What the exit writes now is what the window shows.
+            QFile::remove(projectFile);
+            const int before = run.read().size();
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+            QVERIFY2(run.output.mid(before).contains(popupLine(kReallyExit)),
+                     qPrintable(run.log()));
+        }
+        QCOMPARE(autosavedCommand(base).value(0), 12.5);
+        QSettings project(projectFile, QSettings::IniFormat);
+        QCOMPARE(project.value("Control/Sequence_Data").toString(), QString::fromUtf8(rows));
     }
 
     // A sequence autosave longer than the table holds used to crash every
