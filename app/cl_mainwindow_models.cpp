@@ -161,11 +161,10 @@ void CL_MainWindow::pv_sl_ImportModel()
     const QString backup = G_DataFolder + "/models/" + name + ".bak";
     const QString copyFailed = tr("Operation cancelled. Failed to copy new model");
 
-    // A copy never replaces a file of that name, and needs its source; the
-    // model reader's own bound is far below the copy's.
+    // A copy never replaces a file of that name, and needs its source.
     auto copyChecked = [&]() {
         QString why;
-        if (copyFileChecked(path, target, K_MESH_MAX_BYTES, &why))
+        if (copyFileChecked(path, target, K_MODEL_MAX_BYTES, &why))
             return true;
         qWarning().noquote() << why;
         return false;

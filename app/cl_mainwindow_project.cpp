@@ -42,7 +42,6 @@ constexpr int K_PROJECT_AUTOSAVE_RUN_CHECK_MS = 1000;
 // Written by the exit after both autosaves, removed at start: its absence
 // tells a start that the run before it did not end cleanly.
 const char K_CLEAN_EXIT_TEXT[] = "clean exit\n";
-constexpr qint64 K_CLEAN_EXIT_MAX_BYTES = 64;
 
 QString cleanExitMarkPath()
 {

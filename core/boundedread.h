@@ -4,6 +4,8 @@
 // than anything the program writes cannot exhaust the memory.
 #pragma once
 
+#include "core/filebounds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -20,20 +22,6 @@ enum E_READ_STATUS
     E_READ_TOO_LARGE,   // more bytes than the bound
     E_READ_FAILED       // the read itself failed
 };
-
-// What the bounds hold. A sequence has at most 9999 rows of 31 values and
-// one header line; a value the program writes takes about 20 characters,
-// 64 bytes each leaves room for hand-written ones.
-constexpr qint64 K_SEQUENCE_MAX_LINE_BYTES = 4096;
-constexpr qint64 K_SEQUENCE_MAX_LINES = 10000;
-constexpr qint64 K_SEQUENCE_MAX_BYTES = (K_SEQUENCE_MAX_LINES + 1) * K_SEQUENCE_MAX_LINE_BYTES;
-// "config.ini" and the standalone INI: a few keys and two window layouts.
-constexpr qint64 K_SETTINGS_MAX_BYTES = 1024 * 1024;
-// A project: its settings and one sequence, whose TAB, CR and LF the INI
-// text writes as two characters each.
-constexpr qint64 K_PROJECT_MAX_BYTES = K_SETTINGS_MAX_BYTES + 2 * K_SEQUENCE_MAX_BYTES;
-// A mesh (.obj text): far beyond any model or scene object in use.
-constexpr qint64 K_MESH_MAX_BYTES = 256 * 1024 * 1024;
 
 // What is at the path, links followed: E_READ_OK for a regular file,
 // E_READ_MISSING when nothing is there, else E_READ_NOT_REGULAR.

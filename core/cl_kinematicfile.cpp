@@ -39,7 +39,8 @@ void releaseLoadedFile()
 
 constexpr quint32 MAX_RECORD_DATA = VQM_RECORD_AREA_SIZE - 1;
 // No file within the limits can be larger; bigger ones are refused before being read.
-constexpr qint64 MAX_FILE_SIZE = qint64(VQM_MAX_RECORDS) * (8 + MAX_RECORD_DATA);
+constexpr qint64 MAX_FILE_SIZE = K_MODEL_MAX_BYTES;
+static_assert(MAX_FILE_SIZE == qint64(VQM_MAX_RECORDS) * (8 + MAX_RECORD_DATA));
 
 quint32 wordAt(const QByteArray &bytes, quint64 offset)
 {

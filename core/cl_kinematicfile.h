@@ -2,6 +2,7 @@
 // copies the values of every dictionary field into a parameter set.
 #pragma once
 
+#include "core/filebounds.h" // the format limits VQM_MAX_RECORDS, VQM_RECORD_AREA_SIZE
 #include "core/paramtable.h"
 
 #include <QByteArray>
@@ -25,9 +26,6 @@ struct ST_RECORD_INDEX_ENTRY
     quint32 offset = 0; // file offset of the record's data
 };
 
-// Limits of the loaded file. A file beyond them is not a parameter file.
-constexpr int VQM_MAX_RECORDS = 1024;
-constexpr quint32 VQM_RECORD_AREA_SIZE = 4096; // data plus one zero byte
 
 // Format version of the file (value of record 3), or -1.
 int readVqmFile(const QString &path);

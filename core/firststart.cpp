@@ -17,9 +17,6 @@
 
 namespace {
 
-// Far above any model or mesh file; a larger one is not copied.
-constexpr qint64 K_MAX_FILE_BYTES = K_MESH_MAX_BYTES;
-
 // The hidden name a folder is built under; QTemporaryDir puts six letters or
 // digits in place of the X.
 const QString K_STAGING_PREFIX = QStringLiteral(".taloryn-copy-");
@@ -70,9 +67,9 @@ bool giveFolderDefaultMode(const QString &folder)
 
 // Copies the regular files of one folder (no sub-folders) whose names pass
 // the filter into a new folder named target, built under a temporary name
-// beside it. False when a copy failed.
+// beside it; a file over maxBytes is not copied. False when a copy failed.
 bool copyFolder(const QString &source, const QString &target, const QStringList &filter,
-                QString *why)
+                qint64 maxBytes, QString *why)
 {
     const QString parent = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(parent)) {
@@ -87,7 +84,7 @@ bool copyFolder(const QString &source, const QString &target, const QStringList 
     const QStringList files = QDir(source).entryList(filter, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         if (!copyFileChecked(source + QLatin1Char('/') + file,
-                             staging.path() + QLatin1Char('/') + file, K_MAX_FILE_BYTES, why))
+                             staging.path() + QLatin1Char('/') + file, maxBytes, why))
             return false;
     }
     if (!giveFolderDefaultMode(staging.path())) {
@@ -129,7 +126,7 @@ bool fillDataFolderFromShared(const QString &dataFolder, const QString &sharedFo
     // never added to.
     const QFileInfo modelsInfo(models);
     if (!modelsInfo.exists() && !modelsInfo.isSymLink() && QFileInfo(sharedModels).isDir()) {
-        if (copyFolder(sharedModels, models, {QStringLiteral("*.vqm")}, &why)) {
+        if (copyFolder(sharedModels, models, {QStringLiteral("*.vqm")}, K_MODEL_MAX_BYTES, &why)) {
             qInfo().noquote() << QStringLiteral("Models installed from %1").arg(sharedFolder);
         } else {
             qWarning().noquote()
@@ -148,7 +145,7 @@ bool fillDataFolderFromShared(const QString &dataFolder, const QString &sharedFo
         if (targetInfo.exists() || targetInfo.isSymLink())
             continue;
         if (!copyFolder(sharedObjects + QLatin1Char('/') + name, target, {QStringLiteral("*.obj")},
-                        &why)) {
+                        K_MESH_MAX_BYTES, &why)) {
             qWarning().noquote()
                 << QStringLiteral("Cannot install the meshes of %1: %2").arg(name, why);
             ok = false;

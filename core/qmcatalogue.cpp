@@ -1,6 +1,7 @@
 #include "core/qmcatalogue.h"
 
 #include "core/boundedread.h"
+#include "core/filebounds.h"
 
 #include <QSet>
 #include <QTranslator>

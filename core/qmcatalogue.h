@@ -9,9 +9,6 @@ class QTranslator;
 // and then reads past its buffers while translating, so a catalogue is read
 // and checked here before a translator gets it.
 
-// Larger than any catalogue of the program or of Qt by far.
-constexpr qint64 K_QM_MAX_BYTES = 16 * 1024 * 1024;
-
 // Reads a catalogue file: a regular file (or a link to one) of at most
 // K_QM_MAX_BYTES, read whole. False, with the reason in *why when why is
 // given, when the path names no such file or it cannot be read.

@@ -610,15 +610,6 @@ QSettings::Format textIniReadOnlyFormat(bool utf8)
     return utf8 ? utf8Format : latin1;
 }
 
-bool textIniText(const QSettings::SettingsMap &map, bool utf8, QByteArray *text)
-{
-    QByteArray out;
-    if (!iniText(map, utf8, out))
-        return false;
-    *text = out;
-    return true;
-}
-
 bool writeSettingsFile(const QString &path, const QSettings::SettingsMap &map, bool utf8,
                        qint64 maxBytes)
 {

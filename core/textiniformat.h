@@ -17,10 +17,6 @@ QSettings::Format textIniFormat(bool utf8);
 // settingsMapOf() through writeSettingsFile.
 QSettings::Format textIniReadOnlyFormat(bool utf8);
 
-// The text the format writes for map, made in memory; false when map holds a
-// value of a type the format does not write.
-bool textIniText(const QSettings::SettingsMap &map, bool utf8, QByteArray *text);
-
 // The one way settings held in memory reach a file: the text of map, made in
 // memory, put in place by writeFileChecked. A text longer than maxBytes, the
 // bound the file's reader applies, is refused with a warning and the old

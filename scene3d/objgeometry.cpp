@@ -10,9 +10,6 @@
 
 namespace {
 
-// Far beyond any vertex or face line; a longer one is read in pieces.
-constexpr qint64 K_OBJ_MAX_LINE = 64 * 1024;
-
 bool finiteNumber(const QByteArray &text)
 {
     bool ok = false;
@@ -38,7 +35,7 @@ bool objFileHasGeometry(const QString &path)
     // One entry per vertex line: whether its coordinates are usable.
     QVector<bool> vertices;
     while (!file.atEnd()) {
-        const QList<QByteArray> parts = file.readLine(K_OBJ_MAX_LINE).simplified().split(' ');
+        const QList<QByteArray> parts = file.readLine(K_MESH_MAX_LINE_BYTES).simplified().split(' ');
         const QByteArray &tag = parts.first();
         if (tag == "v") {
             vertices.append(parts.size() >= 4 && finiteNumber(parts.at(1)) &&

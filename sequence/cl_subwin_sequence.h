@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/filebounds.h"
 #include "core/projectrecord.h"
 #include "core/sequenceconfig.h"
 #include "ui_cl_subwin_sequence.h"
@@ -62,7 +63,7 @@ public:
     void pb_fn_KeepRestoredRows();
 
     // Largest number of rows the table holds.
-    static constexpr int pb_k_MaxRows = 9999;
+    static constexpr int pb_k_MaxRows = K_SEQUENCE_MAX_ROWS;
     // Header line of an expert sequence text.
     static QString pb_fn_ExpertHeader();
 

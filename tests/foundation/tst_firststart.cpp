@@ -47,11 +47,11 @@ int modeOf(const QString &path)
                                                                     : -1;
 }
 
-// A file one byte over the copy's bound, sparse so that it costs no disk.
-bool putOversized(const QString &path)
+// A file one byte over the given bound, sparse so that it costs no disk.
+bool putOversized(const QString &path, qint64 bound)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.resize(K_MESH_MAX_BYTES + 1);
+    return file.open(QIODevice::WriteOnly) && file.resize(bound + 1);
 }
 
 // Sets the umask for the life of the object.
@@ -153,7 +153,7 @@ void TestFirstStart::cases()
         QVERIFY(put(data + "/objects/other/own.obj", "mine"));
     }
     if (setup == QLatin1String("oversized model"))
-        QVERIFY(putOversized(shared + "/models/other.vqm"));
+        QVERIFY(putOversized(shared + "/models/other.vqm", K_MODEL_MAX_BYTES));
     if (setup == QLatin1String("unreadable model")) {
         if (::geteuid() == 0)
             QSKIP("root reads a file of any mode");
@@ -179,7 +179,7 @@ void TestFirstStart::cases()
 // user has them.
 void TestFirstStart::meshCopyMendedAtNextStart()
 {
-    QVERIFY(putOversized(shared + "/objects/demo/top.obj"));
+    QVERIFY(putOversized(shared + "/objects/demo/top.obj", K_MESH_MAX_BYTES));
     {
         LogCapture log;
         QVERIFY(!fillDataFolderFromShared(data, shared));
