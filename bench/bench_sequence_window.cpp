@@ -29,27 +29,26 @@
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QCheckBox>
-#include <QHeaderView>
-#include <QItemSelection>
-#include <QSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QItemSelection>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 
-#include <functional>
-
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 // The window's project commands (a friend of the window).
@@ -133,7 +132,10 @@ private:
     qint64 longest = 0;
 };
 
-QTableView *tableOf() { return dock->findChild<QTableView *>(); }
+QTableView *tableOf()
+{
+    return dock->findChild<QTableView *>();
+}
 QStandardItemModel *modelOf()
 {
     QTableView *table = tableOf();
@@ -211,7 +213,10 @@ void timeEdit(benchmark::State &state, const char *label, const char *target, Pr
     std::fflush(stdout);
 }
 
-void clearTable() { dock->pb_sl_NewFile(true); }
+void clearTable()
+{
+    dock->pb_sl_NewFile(true);
+}
 
 QString rowsText(int n, int offset)
 {
@@ -255,8 +260,7 @@ void BM_Duplicate4999SelectedRows(benchmark::State &state)
                 QItemSelection(model->index(0, 0), model->index(4998, 5)),
                 QItemSelectionModel::ClearAndSelect);
         },
-        [] { dock->ui.toolButton_Duplicate->click(); },
-        [] { return rowCount() == kRows; });
+        [] { dock->ui.toolButton_Duplicate->click(); }, [] { return rowCount() == kRows; });
 }
 BENCHMARK(BM_Duplicate4999SelectedRows)
     ->Unit(benchmark::kMillisecond)
@@ -285,10 +289,7 @@ void BM_GeneratorAdd10000Lines(benchmark::State &state)
         state, "generator Add of 9998 lines", "< 300 ms", [] { clearTable(); },
         [add] { add->click(); }, [] { return rowCount() == 9998; });
 }
-BENCHMARK(BM_GeneratorAdd10000Lines)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(7);
+BENCHMARK(BM_GeneratorAdd10000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void BM_PasteReplacing9999Rows(benchmark::State &state)
 {
@@ -303,10 +304,7 @@ void BM_PasteReplacing9999Rows(benchmark::State &state)
         [] { QMetaObject::invokeMethod(dock, "pv_sl_PasteSequence"); },
         [] { return rowCount() == kRows && modelOf()->index(0, 0).data().toDouble() == -10; });
 }
-BENCHMARK(BM_PasteReplacing9999Rows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(7);
+BENCHMARK(BM_PasteReplacing9999Rows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // Delete of the rows the user selected: every row by the table's corner
 // button, or every other row (selected with Ctrl, one run per row).
@@ -330,8 +328,7 @@ void timeDelete(benchmark::State &state, const char *label, int rows, bool every
                 selection.select(model->index(r, 0), model->index(r, 5));
             table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         },
-        [] { dock->ui.toolButton_DeleteLine->click(); },
-        [left] { return rowCount() == left; });
+        [] { dock->ui.toolButton_DeleteLine->click(); }, [left] { return rowCount() == left; });
 }
 
 void BM_Delete9999RowsSelectedByCorner(benchmark::State &state)
@@ -366,7 +363,8 @@ BENCHMARK(BM_DeleteEveryOtherRowOf9999)
 void BM_OpenProjectOf9999Rows(benchmark::State &state)
 {
     const QString path = G_DataFolder + QStringLiteral("/bench_9999_rows.taloryn");
-    CL_FileManager::pb_fn_SetFileDialogHook([path](const ST_FILE_DIALOG_REQUEST &) { return path; });
+    CL_FileManager::pb_fn_SetFileDialogHook(
+        [path](const ST_FILE_DIALOG_REQUEST &) { return path; });
     dock->pb_sl_InsertSequence(rowsText(kRows, 0), true);
     if (!BenchMainWindow::saveProject(window)) {
         CL_FileManager::pb_fn_SetFileDialogHook({});
@@ -381,10 +379,7 @@ void BM_OpenProjectOf9999Rows(benchmark::State &state)
         [] { return rowCount() == kRows && modelOf()->index(0, 0).data().toDouble() == -10; });
     CL_FileManager::pb_fn_SetFileDialogHook({});
 }
-BENCHMARK(BM_OpenProjectOf9999Rows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(7);
+BENCHMARK(BM_OpenProjectOf9999Rows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // The Language menu's switch between the first two languages, there and
 // back, until every window has taken the change and repainted. The built

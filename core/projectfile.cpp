@@ -203,7 +203,6 @@ bool loadProjectFile(const QString &path)
         }
     }
 
-
     // Read into a copy so that G_Project changes only as a whole.
     ST_PROJECT p = G_Project;
 
@@ -341,10 +340,10 @@ bool loadProjectFile(const QString &path)
     const QSettings::SettingsMap after = settingsMapOf(settings);
     if (!existed || after != before) {
         if (!writeSettingsFile(path, after, false, K_PROJECT_MAX_BYTES))
-            qWarning().noquote()
-                << QStringLiteral("Repaired values could not be written to '%1'; the file is "
-                                  "left as it was")
-                       .arg(path);
+            qWarning().noquote() << QStringLiteral(
+                                        "Repaired values could not be written to '%1'; the file is "
+                                        "left as it was")
+                                        .arg(path);
         else if (!existed)
             qInfo().noquote()
                 << QStringLiteral("File '%1' did not exist; it was written with the default values")

@@ -668,7 +668,6 @@ QString inMemorySettingsPath()
     // In a folder that does not exist, so that nothing is ever created there;
     // a name of its own each time, so that no settings object shares another
     // one's unwritten changes.
-    return QDir::tempPath() +
-           QStringLiteral("/.taloryn-in-memory-%1/settings.ini")
-               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return QDir::tempPath() + QStringLiteral("/.taloryn-in-memory-%1/settings.ini")
+                                  .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-// The last text a pose editor or the sequence generator copied. It is written in mm and degrees whatever
-// the display units; a paste of that same text reads it so, any other text
-// is read as typed, in the display units.
+// The last text a pose editor or the sequence generator copied. It is written in mm and degrees
+// whatever the display units; a paste of that same text reads it so, any other text is read as
+// typed, in the display units.
 QString &lastCopiedText()
 {
     static QString text;

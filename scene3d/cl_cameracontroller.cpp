@@ -211,9 +211,9 @@ void CL_CameraController::pb_fn_Step(const ST_FRAME_INPUT &in, float dt, qint64 
 
     if (in.rightButton) {
         if (in.leftButton) {
-            const qint64 elapsed =
-                elapsedSinceZoomMs >= 0 ? elapsedSinceZoomMs
-                                        : HexClock::current().nowMs() - zoomStartMs;
+            const qint64 elapsed = elapsedSinceZoomMs >= 0
+                                       ? elapsedSinceZoomMs
+                                       : HexClock::current().nowMs() - zoomStartMs;
             if (in.ry != 0.0f && elapsed > 30) {
                 emit pb_sg_ZoomChanged(in.ry > 0.0f, qAbs(in.ry));
                 zoomStartMs = HexClock::current().nowMs();

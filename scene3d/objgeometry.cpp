@@ -35,7 +35,8 @@ bool objFileHasGeometry(const QString &path)
     // One entry per vertex line: whether its coordinates are usable.
     QVector<bool> vertices;
     while (!file.atEnd()) {
-        const QList<QByteArray> parts = file.readLine(K_MESH_MAX_LINE_BYTES).simplified().split(' ');
+        const QList<QByteArray> parts =
+            file.readLine(K_MESH_MAX_LINE_BYTES).simplified().split(' ');
         const QByteArray &tag = parts.first();
         if (tag == "v") {
             vertices.append(parts.size() >= 4 && finiteNumber(parts.at(1)) &&

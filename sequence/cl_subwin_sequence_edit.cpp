@@ -40,8 +40,7 @@ int CL_SubWin_Sequence::pv_fn_InsertRows(const QList<QStringList> &rows)
     // The table does not change under a running validation or playback.
     if (state != SEQ_IDLE)
         return 0;
-    const int room =
-        pb_k_MaxRows - qMax(internalModel->rowCount(), displayModel->rowCount());
+    const int room = pb_k_MaxRows - qMax(internalModel->rowCount(), displayModel->rowCount());
     const int count = qMin(rows.size(), room);
     if (count <= 0)
         return 0;

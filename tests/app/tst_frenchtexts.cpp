@@ -3,9 +3,9 @@
 // font; none is cut.
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
-#include "gui/cl_filemanager.h"
 #include "core/appconfig.h"
 #include "core/settingsglobals.h"
+#include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "hexdemo.h"
@@ -36,8 +36,8 @@ class TestFrenchTexts : public QObject
     static int roomFor(QAbstractButton *button)
     {
         QStyle *style = button->style();
-        int room = button->width() -
-                   2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        int room =
+            button->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
         if (qobject_cast<QPushButton *>(button) != nullptr)
             room -= 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2;
         if (!button->icon().isNull()) {
@@ -77,7 +77,8 @@ private slots:
         QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) +
                                 "/app/languages/Taloryn_fr.qm",
                             languages + "/Taloryn_fr.qm"));
-        CL_PopUpManager::pb_fn_SetPopUpHook([](const ST_POPUP_RECORD &) { return QMessageBox::Ok; });
+        CL_PopUpManager::pb_fn_SetPopUpHook(
+            [](const ST_POPUP_RECORD &) { return QMessageBox::Ok; });
         initConfig();
         G_AppConfig.Language = QStringLiteral("fr");
         CL_Generic::pb_fn_InitGenericTexts();

@@ -504,11 +504,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no read permission") << "mode 0000" << "cannot be opened for reading";
-        QTest::newRow("larger than the bound") << "oversized" << "is larger than";
-        QTest::newRow("a folder") << "folder" << "is not a regular file";
-        QTest::newRow("a FIFO") << "fifo" << "is not a regular file";
-        QTest::newRow("a link to nothing") << "broken link" << "is not a regular file";
+        QTest::newRow("no read permission") << "mode 0000"
+                                            << "cannot be opened for reading";
+        QTest::newRow("larger than the bound") << "oversized"
+                                               << "is larger than";
+        QTest::newRow("a folder") << "folder"
+                                  << "is not a regular file";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is not a regular file";
+        QTest::newRow("a link to nothing") << "broken link"
+                                           << "is not a regular file";
     }
 
     void unreadableFileIsNeverWritten()

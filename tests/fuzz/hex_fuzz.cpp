@@ -5,14 +5,13 @@
 //
 //   hex_fuzz <seconds> <seed> <out folder> <model.vqm> <mesh.obj> <catalogue.qm>
 
-#include "sequencetest.h"
-
 #include "core/appconfig.h"
 #include "core/cl_kinematicfile.h"
 #include "core/projectfile.h"
 #include "core/qmcatalogue.h"
 #include "core/settingsglobals.h"
 #include "scene3d/objgeometry.h"
+#include "sequencetest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,12 +27,41 @@ namespace {
 
 QRandomGenerator rng;
 
-int pick(int n) { return n <= 0 ? 0 : int(rng.bounded(quint32(n))); }
+int pick(int n)
+{
+    return n <= 0 ? 0 : int(rng.bounded(quint32(n)));
+}
 
-const char *const K_TOKENS[] = {"\t", ";", " ", ",", "\r\n", "\n", "\r", "=", "[", "]", "\"",
-                                "\\", "1e308", "-1e308", "nan", "inf", "-0", "1e-320",
-                                "99999999999999999999", "@Variant(", "%", "\x00", "\xff",
-                                "Sequence_Data", "Version", "v ", "f ", "vn ", "/", "-1"};
+const char *const K_TOKENS[] = {"\t",
+                                ";",
+                                " ",
+                                ",",
+                                "\r\n",
+                                "\n",
+                                "\r",
+                                "=",
+                                "[",
+                                "]",
+                                "\"",
+                                "\\",
+                                "1e308",
+                                "-1e308",
+                                "nan",
+                                "inf",
+                                "-0",
+                                "1e-320",
+                                "99999999999999999999",
+                                "@Variant(",
+                                "%",
+                                "\x00",
+                                "\xff",
+                                "Sequence_Data",
+                                "Version",
+                                "v ",
+                                "f ",
+                                "vn ",
+                                "/",
+                                "-1"};
 
 // One random damage: flips, cuts, repeats, inserts of tokens or random bytes.
 QByteArray mutate(QByteArray data)
@@ -102,7 +130,11 @@ QString sequenceSeed()
 {
     QStringList lines;
     for (int r = 0; r < 40; ++r)
-        lines << QStringLiteral("%1\t%2\t%3\t%4\t0.5\t-0.25").arg(r * 0.5).arg(-r).arg(r % 7).arg(r * 0.01);
+        lines << QStringLiteral("%1\t%2\t%3\t%4\t0.5\t-0.25")
+                     .arg(r * 0.5)
+                     .arg(-r)
+                     .arg(r % 7)
+                     .arg(r * 0.01);
     return lines.join("\r\n");
 }
 
@@ -208,8 +240,10 @@ int main(int argc, char **argv)
             QString why;
             if (checkQmCatalogue(data, &why)) {
                 QTranslator translator;
-                if (translator.load(reinterpret_cast<const uchar *>(data.constData()), data.size())) {
-                    const char *const contexts[] = {"CL_MainWindow", "CL_SubWin_Sequence", "QObject", ""};
+                if (translator.load(reinterpret_cast<const uchar *>(data.constData()),
+                                    data.size())) {
+                    const char *const contexts[] = {"CL_MainWindow", "CL_SubWin_Sequence",
+                                                    "QObject", ""};
                     const char *const sources[] = {"Positioning", "Save", "OK", "", "x"};
                     for (const char *c : contexts)
                         for (const char *t : sources)

@@ -488,10 +488,10 @@ private slots:
         start->click();
         QCOMPARE(dock->state, int(SEQ_PLAYING)); // the first row goes out at Start
         // The picture of a playing run: once the second row is under way.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            dock->state != int(SEQ_PLAYING) ||
-                child<QLabel>("label_Index_Current")->text() != QStringLiteral("1"),
-            120000);
+        QTRY_VERIFY_WITH_TIMEOUT(dock->state != int(SEQ_PLAYING) ||
+                                     child<QLabel>("label_Index_Current")->text() !=
+                                         QStringLiteral("1"),
+                                 120000);
         shoot("sequence_playing");
         QTRY_COMPARE_WITH_TIMEOUT(dock->state, int(SEQ_IDLE), 120000);
         // The machine ends on the last row: Ty 4 mm.

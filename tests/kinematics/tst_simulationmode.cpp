@@ -119,11 +119,10 @@ private slots:
         QVector<qint64> at;
         QSignalSpy completed(sim(), &CL_SimulationMode::pb_sg_MovementCompleted);
         const qint64 start = clock->nowMs();
-        QMetaObject::Connection c =
-            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
-                seen.append(G_HexapodState.currentPose[0]);
-                at.append(clock->nowMs() - start);
-            });
+        QMetaObject::Connection c = connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
+            seen.append(G_HexapodState.currentPose[0]);
+            at.append(clock->nowMs() - start);
+        });
         sim()->pb_fn_MoveTo(90, 0, 0, 0, 0, -45, duration);
         QVERIFY(sim()->pb_fn_IsMoving());
         QCOMPARE(seen.size(), 1); // first step at the start pose, at once
@@ -185,12 +184,11 @@ private slots:
         QVector<qint64> at;
         qint64 completedAt = -1;
         const qint64 start = clock->nowMs();
-        QMetaObject::Connection c =
-            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
-                seen.append(G_HexapodState.currentPose[0]);
-                at.append(clock->nowMs() - start);
-                clock->spend(receiverMs);
-            });
+        QMetaObject::Connection c = connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
+            seen.append(G_HexapodState.currentPose[0]);
+            at.append(clock->nowMs() - start);
+            clock->spend(receiverMs);
+        });
         QMetaObject::Connection d = connect(sim(), &CL_SimulationMode::pb_sg_MovementCompleted,
                                             [&] { completedAt = clock->nowMs() - start; });
         sim()->pb_fn_MoveTo(90, 0, 0, 0, 0, 0, 1.5);
@@ -238,11 +236,10 @@ private slots:
         QVERIFY(!sim()->pb_fn_IsMoving());
         QVector<double> seen;
         QVector<qint64> at;
-        QMetaObject::Connection c =
-            connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
-                seen.append(G_HexapodState.currentPose[1]);
-                at.append(clock->nowMs());
-            });
+        QMetaObject::Connection c = connect(sim(), &CL_SimulationMode::pb_sg_PositionUpdated, [&] {
+            seen.append(G_HexapodState.currentPose[1]);
+            at.append(clock->nowMs());
+        });
         const qint64 restart = clock->nowMs();
         sim()->pb_fn_MoveTo(20, 30, 0, 0, 0, 0, 0.5); // 30 steps of 16 ms
         QVERIFY(sim()->pb_fn_IsMoving());

@@ -60,8 +60,8 @@ inline void type(QLineEdit *field, const QString &text)
 // machine is.
 inline bool waitMotionEnd(int ms = 60000)
 {
-    return QTest::qWaitFor(
-        [] { return !CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving(); }, ms);
+    return QTest::qWaitFor([] { return !CL_SimulationMode::pb_fn_GetInstance()->pb_fn_IsMoving(); },
+                           ms);
 }
 
 // The equivalent of an angle nearest a reference, written from its

@@ -334,8 +334,7 @@ private slots:
         // The exit writes the table as it stands.
         QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         QCOMPARE(run.process->exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(fileBytes(rowsFile)),
-                 lines.mid(0, 9999).join("\r\n"));
+        QCOMPARE(QString::fromUtf8(fileBytes(rowsFile)), lines.mid(0, 9999).join("\r\n"));
     }
 };
 

@@ -210,9 +210,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             QLabel *version = label("label_appVersions");
             const QFontMetrics metrics(version->font());
-            QVERIFY2(version->height() < 2 * metrics.lineSpacing(),
-                     qPrintable(QStringLiteral("%1: %2 px high").arg(version->text()).arg(
-                         version->height())));
+            QVERIFY2(
+                version->height() < 2 * metrics.lineSpacing(),
+                qPrintable(
+                    QStringLiteral("%1: %2 px high").arg(version->text()).arg(version->height())));
             // Not squeezed below the width its text asks for.
             QVERIFY2(version->width() >= version->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 px for %3 px")

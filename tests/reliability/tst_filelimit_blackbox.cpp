@@ -73,8 +73,8 @@ private slots:
 
         Run run;
         QVERIFY(startLimited(run, base, {project}, 100 * 1024));
-        QVERIFY2(run.waitForText(QStringLiteral("Repaired values could not be written to '%1'")
-                                     .arg(project)),
+        QVERIFY2(run.waitForText(
+                     QStringLiteral("Repaired values could not be written to '%1'").arg(project)),
                  qPrintable(run.log()));
         const Window w = run.waitForWindow(x);
         QVERIFY2(w != 0, qPrintable(run.log()));

@@ -1,12 +1,12 @@
 // The main window's writes on a nearly full disk: "Save project" and
 // "Install new model" either put the whole new file in place or keep the old
 // one, say so, and count nothing as saved or installed.
-#include "hexfiles.h"
 #include "core/settingsglobals.h"
 #include "core/vqmwriter.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
 #include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "mwfixture.h"
 #include "ui_cl_mainwindow.h"
@@ -149,8 +149,9 @@ private slots:
             QCOMPARE(w->projectPathLabel->text(), path);
         } else {
             QCOMPARE(bytesOf(path), old);
-            QCOMPARE(popups,
-                     QStringList{QStringLiteral("The project could not be saved to '%1'.").arg(path)});
+            QCOMPARE(
+                popups,
+                QStringList{QStringLiteral("The project could not be saved to '%1'.").arg(path)});
             QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
             QCOMPARE(w->projectPathLabel->text(), QStringLiteral("before"));
         }
@@ -169,7 +170,8 @@ private slots:
         QTest::addColumn<double>("freeShare"); // of the model's pages
         for (const char *name : {"NEWMODEL", "VEKO"}) {
             for (double share : {0.0, 0.5, 0.9})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2 of its size free").arg(name).arg(share)))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2 of its size free").arg(name).arg(share)))
                     << QString::fromLatin1(name) << share;
         }
     }

@@ -1,12 +1,12 @@
 // The project reader writes its repairs back: whole, or not at all. A file
 // it cannot rewrite stays as it was, and the repaired values still apply.
-#include "hexfiles.h"
 #include "core/boundedread.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -73,7 +73,8 @@ class TestProjectRepair : public QObject
 
     // After a read whose write-back failed: repaired in memory, the file
     // as it was, a warning naming it.
-    void checkKept(const QString &path, const QByteArray &before, bool loaded, const LogCapture &log)
+    void checkKept(const QString &path, const QByteArray &before, bool loaded,
+                   const LogCapture &log)
     {
         QVERIFY(loaded);
         QCOMPARE(G_Project.Speed_Rot, 100.0);

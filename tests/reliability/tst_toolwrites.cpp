@@ -58,7 +58,9 @@ private slots:
 
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        const QString output = tmp.filePath(program.endsWith(QLatin1String("vqmbuild")) ? QStringLiteral("out.vqm") : QStringLiteral("out.pdf"));
+        const QString output =
+            tmp.filePath(program.endsWith(QLatin1String("vqmbuild")) ? QStringLiteral("out.vqm")
+                                                                     : QStringLiteral("out.pdf"));
         const QByteArray old(20000, 'o');
         {
             QFile file(output);

@@ -1,7 +1,6 @@
 // Every writer of the program on a nearly full disk and under a file-size
 // limit: a write counts only when the whole new file is in place, else the
 // old file stays byte for byte and the writer says it failed.
-#include "hexfiles.h"
 #include "core/appconfig.h"
 #include "core/cl_kinematicfile.h"
 #include "core/paramtable.h"
@@ -12,6 +11,7 @@
 #include "gui/cl_filemanager.h"
 #include "hexdemo.h"
 #include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -154,7 +154,8 @@ void TestWriters::fullDisk_data()
     QTest::addColumn<double>("freeShare"); // of the new file's size
     for (const QString &writer : kWriters) {
         for (double share : {0.0, 0.5, 0.9, 1.0, 1.1, 1.5, 2.0, 2.2, 2.5, 3.0, 3.5, 4.0})
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2 of its size free").arg(writer).arg(share)))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2 of its size free").arg(writer).arg(share)))
                 << writer << share;
     }
 }

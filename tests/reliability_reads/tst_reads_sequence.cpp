@@ -147,8 +147,8 @@ void TestReadsSequence::openStopsAtTheTablesLimit_data()
         << QString("Invalid character in sequence file") << true;
     // The text ends at the first zero byte: what follows it is not tested.
     QTest::newRow("rows, a zero byte, letters")
-        << rowsText(10'005) + QByteArray(1, '\0') + "letters" << ' ' << qint64(0) << 9999
-        << K_LIMIT << QString() << false;
+        << rowsText(10'005) + QByteArray(1, '\0') + "letters" << ' ' << qint64(0) << 9999 << K_LIMIT
+        << QString() << false;
     // Rows the table cannot hold, then 50 MB that are no sequence at all.
     QTest::newRow("rows, then 50 MB of letters")
         << rowsText(10'001) + "\r\n"

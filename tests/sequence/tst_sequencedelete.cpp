@@ -205,8 +205,9 @@ private slots:
         // view pass over the table once per run at the most, not once per row.
         QSignalSpy removals(A::display(blocks.dock), &QAbstractItemModel::rowsRemoved);
         A::deleteRows(blocks.dock);
-        QVERIFY2(removals.count() >= 1 && removals.count() <= runs,
-                 qPrintable(QStringLiteral("%1 removals for %2 runs").arg(removals.count()).arg(runs)));
+        QVERIFY2(
+            removals.count() >= 1 && removals.count() <= runs,
+            qPrintable(QStringLiteral("%1 removals for %2 runs").arg(removals.count()).arg(runs)));
 
         const Outcome expected = outcomeOf(reference.dock);
         const Outcome got = outcomeOf(blocks.dock);

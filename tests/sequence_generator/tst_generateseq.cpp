@@ -730,47 +730,68 @@ private slots:
         QTest::addColumn<int>("expectedSteps");
         QTest::addColumn<QString>("expectedInterval");
         // 4.8 / 1.6 = 3 intervals
-        QTest::newRow("-2.4..2.4 mm, 4 steps") << "mm" << 0 << "-2.4" << "2.4" << "" << 4 << 4
-                                               << "1.600";
+        QTest::newRow("-2.4..2.4 mm, 4 steps") << "mm" << 0 << "-2.4"
+                                               << "2.4"
+                                               << "" << 4 << 4 << "1.600";
         // 0.3 / 0.1 = 3 intervals
-        QTest::newRow("0..0.3 mm, 4 steps") << "mm" << 1 << "0" << "0.3" << "" << 4 << 4 << "0.100";
+        QTest::newRow("0..0.3 mm, 4 steps") << "mm" << 1 << "0"
+                                            << "0.3"
+                                            << "" << 4 << 4 << "0.100";
         // 0.7 / 0.1 = 7 intervals
-        QTest::newRow("0..0.7 mm, 8 steps") << "mm" << 2 << "0" << "0.7" << "" << 8 << 8 << "0.100";
+        QTest::newRow("0..0.7 mm, 8 steps") << "mm" << 2 << "0"
+                                            << "0.7"
+                                            << "" << 8 << 8 << "0.100";
         // 700 µm / 100 µm = 7 intervals
-        QTest::newRow("0..700 µm, 8 steps")
-            << "µm" << 0 << "0" << "700" << "" << 8 << 8 << "100.000";
+        QTest::newRow("0..700 µm, 8 steps") << "µm" << 0 << "0"
+                                            << "700"
+                                            << "" << 8 << 8 << "100.000";
         // 0.6 rad / 0.2 rad = 3 intervals, counted in degrees inside
-        QTest::newRow("-0.3..0.3 rad, 4 steps")
-            << "rad" << 3 << "-0.3" << "0.3" << "" << 4 << 4 << "0.200";
+        QTest::newRow("-0.3..0.3 rad, 4 steps") << "rad" << 3 << "-0.3"
+                                                << "0.3"
+                                                << "" << 4 << 4 << "0.200";
         // typed intervals: 4.8 / 1.6 = 3 and 0.7 / 0.1 = 7
-        QTest::newRow("interval 1.6 typed") << "mm" << 0 << "-2.4" << "2.4" << "1.6" << 0 << 4
-                                            << "1.600";
-        QTest::newRow("interval 0.1 typed") << "mm" << 0 << "0" << "0.7" << "0.1" << 0 << 8
-                                            << "0.100";
+        QTest::newRow("interval 1.6 typed") << "mm" << 0 << "-2.4"
+                                            << "2.4"
+                                            << "1.6" << 0 << 4 << "1.600";
+        QTest::newRow("interval 0.1 typed") << "mm" << 0 << "0"
+                                            << "0.7"
+                                            << "0.1" << 0 << 8 << "0.100";
         // 2 / 0.667 = 2.9985: back to 3
-        QTest::newRow("-1..1 mm, 4 steps") << "mm" << 0 << "-1" << "1" << "" << 4 << 3 << "0.667";
+        QTest::newRow("-1..1 mm, 4 steps") << "mm" << 0 << "-1"
+                                           << "1"
+                                           << "" << 4 << 3 << "0.667";
         // 2 / 0.333 = 6.006: 7 stays
-        QTest::newRow("-1..1 mm, 7 steps") << "mm" << 0 << "-1" << "1" << "" << 7 << 7 << "0.333";
+        QTest::newRow("-1..1 mm, 7 steps") << "mm" << 0 << "-1"
+                                           << "1"
+                                           << "" << 7 << 7 << "0.333";
         // 1 / 0.167 = 5.988: 7 becomes 6
-        QTest::newRow("0..1 mm, 7 steps") << "mm" << 0 << "0" << "1" << "" << 7 << 6 << "0.167";
+        QTest::newRow("0..1 mm, 7 steps") << "mm" << 0 << "0"
+                                          << "1"
+                                          << "" << 7 << 6 << "0.167";
         // Close targets: 2.38 - 2.35 is 0.0299999999999998 in doubles, so the
         // quotient by 0.010 falls 29 ulps short of 3; the shown interval
         // meets the span to well under half a unit of its last digit.
-        QTest::newRow("2.38..2.35 mm, 4 steps")
-            << "mm" << 0 << "2.38" << "2.35" << "" << 4 << 4 << "0.010";
-        QTest::newRow("2380..2350 µm, 4 steps")
-            << "µm" << 1 << "2380" << "2350" << "" << 4 << 4 << "10.000";
-        QTest::newRow("2.38..2.35 deg, 4 steps")
-            << "deg" << 4 << "2.38" << "2.35" << "" << 4 << 4 << "0.010";
-        QTest::newRow("interval 0.01 typed, close targets")
-            << "mm" << 0 << "2.38" << "2.35" << "0.01" << 0 << 4 << "0.010";
+        QTest::newRow("2.38..2.35 mm, 4 steps") << "mm" << 0 << "2.38"
+                                                << "2.35"
+                                                << "" << 4 << 4 << "0.010";
+        QTest::newRow("2380..2350 µm, 4 steps") << "µm" << 1 << "2380"
+                                                << "2350"
+                                                << "" << 4 << 4 << "10.000";
+        QTest::newRow("2.38..2.35 deg, 4 steps") << "deg" << 4 << "2.38"
+                                                 << "2.35"
+                                                 << "" << 4 << 4 << "0.010";
+        QTest::newRow("interval 0.01 typed, close targets") << "mm" << 0 << "2.38"
+                                                            << "2.35"
+                                                            << "0.01" << 0 << 4 << "0.010";
         // 0.03 / 0.005 = 6 intervals (the doubles give 5.99999999999996)
-        QTest::newRow("2.38..2.35 mm, 7 steps")
-            << "mm" << 2 << "2.38" << "2.35" << "" << 7 << 7 << "0.005";
+        QTest::newRow("2.38..2.35 mm, 7 steps") << "mm" << 2 << "2.38"
+                                                << "2.35"
+                                                << "" << 7 << 7 << "0.005";
         // 0.03 / 0.004 = 7.5: 8 x 0.004 = 0.032 misses the span by 0.002, so
         // 7.5 + 1 is cut to 8
-        QTest::newRow("2.38..2.35 mm, 8 steps")
-            << "mm" << 0 << "2.38" << "2.35" << "" << 8 << 8 << "0.004";
+        QTest::newRow("2.38..2.35 mm, 8 steps") << "mm" << 0 << "2.38"
+                                                << "2.35"
+                                                << "" << 8 << 8 << "0.004";
     }
 
     void totalStepKeepsExactQuotient()

@@ -48,8 +48,7 @@ class HexSmallDisk
 public:
     static constexpr qint64 page = 4096;
 
-    HexSmallDisk(const QString &folder, qint64 bytes)
-        : m_folder(folder)
+    HexSmallDisk(const QString &folder, qint64 bytes) : m_folder(folder)
     {
         QDir().mkpath(folder);
         const QByteArray options = "size=" + QByteArray::number(bytes);

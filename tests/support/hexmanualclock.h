@@ -30,8 +30,7 @@ public:
 
     qint64 nowMs() const override { return now; }
 
-    void singleShot(int ms, Qt::TimerType type, QObject *context,
-                    std::function<void()> fn) override
+    void singleShot(int ms, Qt::TimerType type, QObject *context, std::function<void()> fn) override
     {
         Q_UNUSED(type);
         timers.append({now + qMax(0, ms), ++serial, QPointer<QObject>(context), std::move(fn)});
