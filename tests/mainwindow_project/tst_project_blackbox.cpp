@@ -59,6 +59,16 @@ class TestMainWindow : public QObject
         // The deferred start and the model load that follows it.
         return w != 0 && run.waitUntilSaved(x, w) ? w : 0;
     }
+    // Types a commanded Tx into the started window and confirms it.
+    void typeCommandTx(Window w, const char *value)
+    {
+        for (int i = 0; i < tabsToCommand; ++i)
+            x.key(w, XK_Tab, commandBackwards ? ShiftMask : 0);
+        // An inactive window gets no focus-in, so nothing selected the old text.
+        x.key(w, XK_a, ControlMask);
+        x.text(w, value);
+        x.key(w, XK_Return);
+    }
     static QList<double> autosavedCommand(const QString &base)
     {
         QSettings file(base + "/data/project_autosave.taloryn", QSettings::IniFormat);
@@ -122,12 +132,7 @@ private slots:
             Run run;
             const Window w = startAndWait(run, base);
             QVERIFY2(w, qPrintable(run.log()));
-            for (int i = 0; i < tabsToCommand; ++i)
-                x.key(w, XK_Tab, commandBackwards ? ShiftMask : 0);
-            // An inactive window gets no focus-in, so nothing selected the old text.
-            x.key(w, XK_a, ControlMask);
-            x.text(w, "12.5");
-            x.key(w, XK_Return);
+            typeCommandTx(w, "12.5");
             QTest::qWait(500);
             const int before = run.read().size();
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
@@ -272,11 +277,7 @@ private slots:
             Run run;
             const Window w = startAndWait(run, base);
             QVERIFY2(w, qPrintable(run.log()));
-            for (int i = 0; i < tabsToCommand; ++i)
-                x.key(w, XK_Tab, commandBackwards ? ShiftMask : 0);
-            x.key(w, XK_a, ControlMask);
-            x.text(w, "12.5");
-            x.key(w, XK_Return);
+            typeCommandTx(w, "12.5");
             QVERIFY2(run.waitFor([&]() { return autosavedCommand(base).value(0) == 12.5; }),
                      qPrintable(run.log()));
             run.process->kill(); // SIGKILL
