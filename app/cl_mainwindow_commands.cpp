@@ -13,6 +13,7 @@
 #include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QEvent>
@@ -251,12 +252,39 @@ void CL_MainWindow::pv_fn_PlaceSequenceDock()
     const QRect inner = sequenceDock->geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    QRect placed(QPoint(0, 0), sequenceDock->size().grownBy(margins));
-    placed.moveCenter(area.center());
-    // A view smaller than the dock: its top-left corner still shows the dock's
-    // title bar inside the view rather than over the page buttons.
-    placed.moveLeft(std::max(placed.left(), area.left()));
-    placed.moveTop(std::max(placed.top(), area.top()));
+    const QSize size = sequenceDock->size().grownBy(margins);
+    const QRect screenArea = screen()->availableGeometry();
+    QVector<QRect> buttons;
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (button->isVisible() && !sequenceDock->isAncestorOf(button))
+            buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+
+    // The machine stands in the middle of the view: the dock goes beside
+    // the window where the screen has room, else as far right as the screen
+    // lets it, over the view's right edge, and below any button it would
+    // hide there (the camera buttons beside the view's top).
+    QRect placed(QPoint(0, 0), size);
+    placed.moveRight(std::min(frameGeometry().right() + size.width(), screenArea.right()));
+    placed.moveLeft(std::max(placed.left(), screenArea.left()));
+    placed.moveTop(std::max(area.top(), screenArea.top()));
+    bool moved = true;
+    while (moved && placed.bottom() <= screenArea.bottom()) {
+        moved = false;
+        for (const QRect &button : buttons) {
+            if (button.intersects(placed)) {
+                placed.moveTop(button.bottom() + 1);
+                moved = true;
+            }
+        }
+    }
+    if (placed.bottom() > screenArea.bottom()) {
+        // No room there: in the middle of the view; a view smaller than the
+        // dock gets its title bar inside the view rather than over the page
+        // buttons.
+        placed.moveCenter(area.center());
+        placed.moveLeft(std::max(placed.left(), area.left()));
+        placed.moveTop(std::max(placed.top(), area.top()));
+    }
     sequenceDock->move(placed.topLeft());
 }
 

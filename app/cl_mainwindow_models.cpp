@@ -16,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -158,20 +157,13 @@ void CL_MainWindow::pv_sl_ImportModel()
     const QStringList listed =
         pv_sceneModifier != nullptr ? pv_sceneModifier->modelFiles : QStringList();
     const QString target = G_DataFolder + "/models/" + name + ".vqm";
-    const QString backup = G_DataFolder + "/models/" + name + ".bak";
     const QString copyFailed = tr("Operation cancelled. Failed to copy new model");
 
-    // A copy never replaces a file of that name, and needs its source.
-    auto copyChecked = [&]() {
-        QString why;
-        if (copyFileChecked(path, target, K_MODEL_MAX_BYTES, &why))
-            return true;
-        qWarning().noquote() << why;
-        return false;
-    };
-
     if (!listed.contains(name)) {
-        if (!copyChecked()) {
+        // A copy never replaces a file of that name, and needs its source.
+        QString why;
+        if (!copyFileChecked(path, target, K_MODEL_MAX_BYTES, &why)) {
+            qWarning().noquote() << why;
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
         }
@@ -186,17 +178,19 @@ void CL_MainWindow::pv_sl_ImportModel()
         if (CL_PopUpManager::pb_fn_PopUp(question, E_POPUP_WARNING_QUESTION) !=
             E_POPUP_ANSWER_YES_OK)
             return;
-        if (!QFile::rename(target, backup)) {
-            CL_PopUpManager::pb_fn_PopUp(tr("Operation cancelled. Failed to backup old model"),
-                                         E_POPUP_WARNING);
-            return;
-        }
-        if (!copyChecked()) {
-            QFile::rename(backup, target);
+        // One checked write: the old file stays whole until the new one is
+        // renamed over it, so no backup is needed and a failure keeps it.
+        QByteArray bytes;
+        const E_READ_STATUS read = readRegularFile(path, K_MODEL_MAX_BYTES, bytes);
+        if (read != E_READ_OK) {
+            qWarning().noquote() << readProblemText(read, path, K_MODEL_MAX_BYTES);
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
         }
-        QFile::remove(backup);
+        if (!writeFileChecked(target, bytes)) {
+            CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
+            return;
+        }
     }
 
     pv_sl_ReloadList();

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -142,10 +143,11 @@ private slots:
         QCOMPARE(G_WindowTexts.value(93), QStringLiteral("Invalid project file: '%1'"));
     }
 
-    // Shown for the first time, the floating sequence dock lies on the 3D
-    // view and hides none of the window's buttons; a place the user gives it
-    // is kept when it is shown again.
-    void sequenceDockFloatsOverTheView()
+    // Shown for the first time, the floating sequence dock lies inside the
+    // screen, hides none of the window's buttons and, the screen having room
+    // right of the 3D view's middle, leaves that middle (where the machine
+    // stands) free; a place the user gives it is kept when it is shown again.
+    void sequenceDockLeavesTheMachineFree()
     {
         QWidget *view = nullptr;
         for (QWidget *child : w->view3DDock->findChildren<QWidget *>())
@@ -153,20 +155,21 @@ private slots:
                 view = child;
         QVERIFY(view);
         const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+        const QRect screen = w->screen()->availableGeometry();
         w->toolButton_sequence->click();
         QVERIFY(w->sequenceDock->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
-        QVERIFY2(area.contains(frame),
-                 qPrintable(QStringLiteral("dock %1,%2 %3x%4 view %5,%6 %7x%8")
-                                .arg(frame.x())
-                                .arg(frame.y())
-                                .arg(frame.width())
-                                .arg(frame.height())
-                                .arg(area.x())
-                                .arg(area.y())
-                                .arg(area.width())
-                                .arg(area.height())));
+        const auto rect = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
+        };
+        const QString where =
+            QStringLiteral("dock %1 view %2 screen %3").arg(rect(frame), rect(area), rect(screen));
+        QVERIFY2(screen.contains(frame), qPrintable(where));
         QStringList hidden;
         for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
             if (!button->isVisible() || w->sequenceDock->isAncestorOf(button))
@@ -175,6 +178,11 @@ private slots:
                 hidden << button->objectName() + " " + button->text();
         }
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+        // The test's screen (1920 x 1080) holds the dock right of the middle,
+        // below the camera buttons beside the view's top.
+        QVERIFY2(screen.right() - area.center().x() > frame.width(), qPrintable(where));
+        QVERIFY2(!frame.contains(area.center()), qPrintable(where));
+        QVERIFY2(frame.left() > area.center().x(), qPrintable(where));
 
         const QPoint moved = frame.topLeft() + QPoint(-40, 25);
         w->sequenceDock->move(moved);

@@ -1,9 +1,10 @@
 // Models of the real main window: the list, a model switch and its limits
-// on the sliders, and "Install new model" with its backup and refusals.
+// on the sliders, and "Install new model" with its replacement and refusals.
 #include "core/settingsglobals.h"
 #include "core/vqmwriter.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
+#include "hexfilelimit.h"
 #include "hexfiles.h"
 #include "hextest.h"
 #include "mwfixture.h"
@@ -213,20 +214,51 @@ private slots:
         QVERIFY(waitLoaded());
     }
 
-    void backupInTheWay()
+    // A ".bak" left beside a model (by a crash of an older version) is no
+    // obstacle: the model is replaced and the left-over file stays as it was.
+    void staleBackupLeftAlone()
     {
-        const QByteArray old = readAll(installed("TAKI.vqm"));
         QVERIFY(writeBytes(installed("TAKI.bak"), "left over"));
         const QString source = outside.filePath("TAKI.vqm");
         QVERIFY(writeModel(source, "TAKI", demoVersion() + 2));
+        QVERIFY(readAll(source) != readAll(installed("TAKI.vqm")));
         answer = QMessageBox::Yes;
         install(source);
-        QCOMPARE(popupTexts().last(),
-                 QStringLiteral("Operation cancelled. Failed to backup old model"));
-        QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
-        QCOMPARE(readAll(installed("TAKI.vqm")), old);
+        QCOMPARE(popupTexts().size(), 2);
+        QCOMPARE(popupTexts().last(), QStringLiteral("The model 'TAKI' has been installed!"));
+        QCOMPARE(readAll(installed("TAKI.vqm")), readAll(source));
         QCOMPARE(readAll(installed("TAKI.bak")), QByteArray("left over"));
         QVERIFY(QFile::remove(installed("TAKI.bak")));
+        QCOMPARE(combo()->currentText(), QStringLiteral("TAKI"));
+        QVERIFY(waitLoaded());
+        combo()->setCurrentText("VEKO");
+        QVERIFY(waitLoaded());
+    }
+
+    // A write that fails (past a file-size limit, as on a full disk) keeps
+    // the installed model byte for byte and leaves nothing beside it.
+    void failedWriteKeepsTheOldModel()
+    {
+        const QByteArray old = readAll(installed("TAKI.vqm"));
+        const auto entries = [] {
+            return QDir(G_DataFolder + "/models")
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        };
+        const QStringList before = entries();
+        const QString source = outside.filePath("TAKI.vqm");
+        QVERIFY(writeModel(source, "TAKI", demoVersion() + 3));
+        QVERIFY(readAll(source) != old);
+        QVERIFY(readAll(source).size() > 4096);
+        answer = QMessageBox::Yes;
+        QVERIFY(hexWithFileSizeLimit(4096, [&] { install(source); }));
+        QCOMPARE(popupTexts().size(), 2);
+        QVERIFY(popupTexts().at(0).startsWith("The model you want to add is already installed."));
+        QCOMPARE(popupTexts().at(1),
+                 QStringLiteral("Operation cancelled. Failed to copy new model"));
+        QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
+        QCOMPARE(readAll(installed("TAKI.vqm")), old);
+        QCOMPARE(entries(), before);
+        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
     }
 
     // Files refused before anything in the model folder is touched.
@@ -302,8 +334,8 @@ private slots:
         QVERIFY(waitLoaded());
     }
 
-    // The installed model's own file: the copy fails once the old file is
-    // moved aside, and the old file comes back as it was.
+    // The installed model's own file chosen: read whole before the write,
+    // it is put back as it was, and nothing is left beside it.
     void ownFileOverwritten()
     {
         const QByteArray old = readAll(installed("VEKO.vqm"));
@@ -311,10 +343,10 @@ private slots:
         install(installed("VEKO.vqm"));
         QCOMPARE(popupTexts().size(), 2);
         QVERIFY(popupTexts().at(0).startsWith("The model you want to add is already installed."));
-        QCOMPARE(popupTexts().at(1),
-                 QStringLiteral("Operation cancelled. Failed to copy new model"));
+        QCOMPARE(popupTexts().at(1), QStringLiteral("The model 'VEKO' has been installed!"));
         QCOMPARE(readAll(installed("VEKO.vqm")), old);
         QVERIFY(!QFile::exists(installed("VEKO.bak")));
+        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
     }
 
     // A file of the target name that the scene does not list is never

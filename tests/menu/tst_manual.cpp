@@ -20,6 +20,24 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList manualLines()
+{
+    return QString::fromUtf8(readAll(hexSourcePath("data/manual/Manual_Taloryn.md"))).split('\n');
+}
+
+// The lines of the section under the given heading, up to the next one.
+QStringList sectionLines(const QString &heading)
+{
+    const QStringList lines = manualLines();
+    const int start = lines.indexOf(heading);
+    if (start < 0)
+        return {};
+    int end = start + 1;
+    while (end < lines.size() && !lines.at(end).startsWith("## "))
+        ++end;
+    return lines.mid(start + 1, end - start - 1);
+}
+
 int runTool(const QStringList &arguments)
 {
     QProcess tool;
@@ -63,6 +81,52 @@ private slots:
                      "The pose fields of the main window take \".\" only: a \",\" brings back "
                      "the last value"),
                  qPrintable(rule.first()));
+    }
+
+    // Statements in the section where a reader looks for them: the one line
+    // of the section that starts the statement says it in full.
+    void statementsInTheirSection_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("comma rule with the poses")
+            << "## 3. Poses and sliders"
+            << "The pose fields take \".\" only"
+            << "a \",\" brings back the field's last value, so 2,5 typed in Tx leaves Tx as it "
+               "was; type 2.5.";
+        QTest::newRow("one block of rows")
+            << "## 5. Sequences"
+            << "The table selects one block of rows at a time"
+            << "Shift+click or Ctrl+click a second row number to select both rows and every row "
+               "between them";
+        QTest::newRow("project autosave after a set-up change")
+            << "## 8. Files"
+            << "| `project_autosave.taloryn` |"
+            << "also written a few seconds (5 s) after the last change of the set-up, except "
+               "while a sequence is validated or played";
+        QTest::newRow("clean-exit mark") << "## 8. Files"
+                                         << "| `clean_exit.txt` |"
+                                         << "written last by a clean exit and removed at the start";
+        QTest::newRow("a failed model replacement keeps the model")
+            << "## 2. Models"
+            << "Installing a model that already exists asks first"
+            << "the old file stays as it was until the new one is written in full, so when the "
+               "new file cannot be written (a full disk, for instance) the installed model is "
+               "kept unchanged. No copy of the old file is kept.";
+        QTest::newRow("shared data of the build-tree program")
+            << "## 1. Getting started"
+            << "**Where the models come from.**"
+            << "under `build/share/taloryn/` when started from the build folder";
+    }
+    void statementsInTheirSection()
+    {
+        QFETCH(QString, heading);
+        QFETCH(QString, key);
+        QFETCH(QString, statement);
+        const QStringList found = sectionLines(heading).filter(key);
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first().contains(statement), qPrintable(found.first()));
     }
 
     void toolKeepsNoBrokenFile_data()
