@@ -87,86 +87,69 @@ private slots:
     {
         QTest::addColumn<QStringList>("file");
         QTest::addColumn<QStringList>("steps");
+        // Steps written in one line, "; " between them.
+        const auto steps = [](const char *text) {
+            return QString::fromLatin1(text).split(QStringLiteral("; "));
+        };
 
-        QTest::newRow("top-level keys") << kFile << QStringList{"value Version",
-                                                                "value Missing",
-                                                                "contains Version",
-                                                                "contains Missing",
-                                                                "set Version=1.2",
-                                                                "value Version",
-                                                                "group"};
-        QTest::newRow("one group") << kFile << QStringList{"begin Configuration",
-                                                           "group",
-                                                           "value Speed_Rot",
-                                                           "value Version",
-                                                           "set Speed_Rot=100",
-                                                           "value Speed_Rot",
-                                                           "set New=1",
-                                                           "contains New",
-                                                           "end",
-                                                           "group",
-                                                           "value Configuration/New",
-                                                           "value New"};
+        QTest::newRow("top-level keys")
+            << kFile
+            << steps("value Version; value Missing; contains Version; contains Missing; set "
+                     "Version=1.2; value Version; group");
+        QTest::newRow("one group")
+            << kFile
+            << steps("begin Configuration; group; value Speed_Rot; value Version; set "
+                     "Speed_Rot=100; value Speed_Rot; set New=1; contains New; end; group; value "
+                     "Configuration/New; value New");
         QTest::newRow("groups one after another")
-            << kFile << QStringList{"begin HMI", "set Digit_rot=3",     "end",
-                                    "begin 3D",  "value Digit_rot",     "set 3D_Floor=false",
-                                    "end",       "begin Misc",          "value 3D_Floor",
-                                    "end",       "value HMI/Digit_rot", "value 3D/3D_Floor"};
+            << kFile
+            << steps("begin HMI; set Digit_rot=3; end; begin 3D; value Digit_rot; set "
+                     "3D_Floor=false; end; begin Misc; value 3D_Floor; end; value HMI/Digit_rot; "
+                     "value 3D/3D_Floor");
         QTest::newRow("nested groups")
             << kFile
-            << QStringList{"begin A", "begin B",   "group",   "value C", "set D=4", "end",
-                           "group",   "value B/D", "value C", "end",     "group",   "value A/B/D"};
+            << steps("begin A; begin B; group; value C; set D=4; end; group; value B/D; value C; "
+                     "end; group; value A/B/D");
         QTest::newRow("a group of two levels")
-            << kFile << QStringList{"begin A/B", "group", "value C",    "set E=5",
-                                    "end",       "group", "value A/B/E"};
+            << kFile << steps("begin A/B; group; value C; set E=5; end; group; value A/B/E");
         QTest::newRow("group name with empty levels")
-            << kFile << QStringList{"begin /A//B/", "group", "value C", "end", "group"};
+            << kFile << steps("begin /A//B/; group; value C; end; group");
         QTest::newRow("key of two levels in a group")
-            << kFile << QStringList{"begin A",      "value B/C", "set B/E=5",
-                                    "contains B/E", "end",       "value A/B/E"};
+            << kFile << steps("begin A; value B/C; set B/E=5; contains B/E; end; value A/B/E");
         QTest::newRow("a group that is not there")
-            << kFile << QStringList{"begin New", "value k",        "contains k",  "set k=v",
-                                    "end",       "contains New/k", "contains New"};
+            << kFile
+            << steps("begin New; value k; contains k; set k=v; end; contains New/k; contains New");
         QTest::newRow("a group name is no key")
-            << kFile
-            << QStringList{"contains Configuration", "value Configuration", "contains A/B"};
-        QTest::newRow("end without a group")
-            << kFile << QStringList{"end", "group", "value Version"};
+            << kFile << steps("contains Configuration; value Configuration; contains A/B");
+        QTest::newRow("end without a group") << kFile << steps("end; group; value Version");
         QTest::newRow("remove a key")
-            << kFile
-            << QStringList{"remove Version", "contains Version", "value Version", "value Note"};
+            << kFile << steps("remove Version; contains Version; value Version; value Note");
         QTest::newRow("remove a key in a group")
-            << kFile << QStringList{"begin Configuration",
-                                    "remove Speed_Rot",
-                                    "contains Speed_Rot",
-                                    "contains Model",
-                                    "end",
-                                    "contains Configuration/Model"};
-        QTest::newRow("remove a group prefix")
             << kFile
-            << QStringList{"remove Z", "contains Z/a", "contains Z/b/c", "contains Zz", "value Zz"};
+            << steps("begin Configuration; remove Speed_Rot; contains Speed_Rot; contains Model; "
+                     "end; contains Configuration/Model");
+        QTest::newRow("remove a group prefix")
+            << kFile << steps("remove Z; contains Z/a; contains Z/b/c; contains Zz; value Zz");
         QTest::newRow("remove a key with keys under it")
-            << kFile << QStringList{"remove G", "contains G", "contains G/x"};
+            << kFile << steps("remove G; contains G; contains G/x");
         QTest::newRow("remove the current group")
-            << kFile << QStringList{"begin Z", "remove ",      "contains a",
-                                    "end",     "contains Z/a", "contains Zz"};
+            << kFile << steps("begin Z; remove; contains a; end; contains Z/a; contains Zz");
         QTest::newRow("remove in a nested group")
-            << kFile << QStringList{"begin A", "remove B", "contains B/C", "end", "contains A/B/C"};
+            << kFile << steps("begin A; remove B; contains B/C; end; contains A/B/C");
         QTest::newRow("remove at the top: every key")
-            << kFile << QStringList{"remove ", "contains Version", "contains A/B/C"};
+            << kFile << steps("remove; contains Version; contains A/B/C");
         QTest::newRow("remove what is not there")
-            << kFile << QStringList{"remove Nothing", "remove Configuration/Nothing"};
+            << kFile << steps("remove Nothing; remove Configuration/Nothing");
         QTest::newRow("keys of a file with empty levels")
             << QStringList{"/lead=1", "trail/=2", "dou//ble=3", "S//x/=4", "plain=5"}
-            << QStringList{"value lead", "value trail", "value dou/ble", "value S/x", "begin S",
-                           "value x",    "end"};
+            << steps("value lead; value trail; value dou/ble; value S/x; begin S; value x; end");
         QTest::newRow("an empty key is no key")
-            << QStringList{"=from a file", "k=1"} << QStringList{"set =v", "contains k"};
+            << QStringList{"=from a file", "k=1"} << steps("set =v; contains k");
         QTest::newRow("two file keys of one name: the later in the map's order")
-            << QStringList{"/k=first", "k=second"} << QStringList{"value k"};
-        QTest::newRow("no keys at all") << QStringList()
-                                        << QStringList{"value Version", "set Version=1.1",
-                                                       "begin HMI", "set Language=en", "end"};
+            << QStringList{"/k=first", "k=second"} << steps("value k");
+        QTest::newRow("no keys at all")
+            << QStringList()
+            << steps("value Version; set Version=1.1; begin HMI; set Language=en; end");
     }
 
     void sameAsQSettings()
