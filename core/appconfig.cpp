@@ -2,6 +2,7 @@
 
 #include "core/boundedread.h"
 #include "core/settingsglobals.h"
+#include "core/settingsmap.h"
 #include "core/settingsreader.h"
 #include "core/textiniformat.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 
 namespace {
 
@@ -84,7 +84,7 @@ namespace {
 
 // Reads every key into G_AppConfig; with writeBack on, repairs go back into
 // settings (with the readers' warnings), else they are made in memory only.
-void readConfig(QSettings &settings, bool writeBack)
+void readConfig(SettingsMap &settings, bool writeBack)
 {
     const ST_APP_CONFIG defaults;
     ST_APP_CONFIG &config = G_AppConfig;
@@ -134,7 +134,7 @@ void readConfig(QSettings &settings, bool writeBack)
 }
 
 // Fills settings with the whole configuration.
-void writeConfig(QSettings &settings, const ST_APP_CONFIG &config)
+void writeConfig(SettingsMap &settings, const ST_APP_CONFIG &config)
 {
     settings.setValue(QStringLiteral("Version"), configVersion());
 
@@ -167,9 +167,9 @@ bool s_configUnreadable = false;
 bool writeConfigFile()
 {
     QDir().mkpath(QFileInfo(G_ConfigPath).absolutePath()); // as the settings library would
-    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(true));
+    SettingsMap settings;
     writeConfig(settings, G_AppConfig);
-    return writeSettingsFile(G_ConfigPath, settingsMapOf(settings), true, K_SETTINGS_MAX_BYTES);
+    return writeSettingsFile(G_ConfigPath, settings.toMap(), true, K_SETTINGS_MAX_BYTES);
 }
 
 } // namespace
@@ -198,15 +198,13 @@ void loadConfig()
         return;
     }
 
-    // Repairs are made in memory and reach the file only through the one
-    // checked write, so a failed write-back leaves the file as it was.
-    const QSettings::SettingsMap before = textIniMapOf(bytes, true);
-    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(true));
-    fillSettings(settings, before);
+    // Repairs are made in the map and reach the file only through the one
+    // checked write.
+    const QVariantMap before = textIniMapOf(bytes, true);
+    SettingsMap settings(before);
     readConfig(settings, true);
-    const QSettings::SettingsMap after = settingsMapOf(settings);
-    if (after != before)
-        writeSettingsFile(G_ConfigPath, after, true, K_SETTINGS_MAX_BYTES);
+    if (settings.toMap() != before)
+        writeSettingsFile(G_ConfigPath, settings.toMap(), true, K_SETTINGS_MAX_BYTES);
 }
 
 void saveConfig()

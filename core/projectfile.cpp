@@ -4,6 +4,7 @@
 #include "core/checkedwrite.h"
 #include "core/platform.h"
 #include "core/projectrecord.h"
+#include "core/settingsmap.h"
 #include "core/settingsreader.h"
 #include "core/textiniformat.h"
 #include "gui/cl_filemanager.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QSettings>
 #include <QVector>
 
 #include <array>
@@ -55,12 +55,12 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
-QString readText(QSettings &settings, const QString &key, const QString &defaultValue)
+QString readText(SettingsMap &settings, const QString &key, const QString &defaultValue)
 {
     return textOf(readSettingValue(settings, key, defaultValue, true));
 }
 
-bool readBool(QSettings &settings, const QString &key, bool defaultValue)
+bool readBool(SettingsMap &settings, const QString &key, bool defaultValue)
 {
     return readSettingValue(settings, key, defaultValue, true).toBool();
 }
@@ -74,10 +74,31 @@ QString invalidProjectMessage(const QString &path)
     return text.arg(path);
 }
 
+// The checked write fails both before the rename, the old file kept, and
+// after it, when only the sync of the folder failed: what is there now
+// tells which.
+void logFailedWriteBack(const QString &path, bool existed, const QByteArray &oldBytes)
+{
+    QByteArray now;
+    const E_READ_STATUS read = readRegularFile(path, K_PROJECT_MAX_BYTES, now);
+    const bool replaced = read == E_READ_OK && (!existed || now != oldBytes);
+    if (replaced) {
+        qWarning().noquote()
+            << QStringLiteral("Repaired values were put in '%1', but the file may not be on the "
+                              "disk yet")
+                   .arg(path);
+    } else {
+        qWarning().noquote()
+            << QStringLiteral("Repaired values could not be written to '%1'; the file is left as "
+                              "it was")
+                   .arg(path);
+    }
+}
+
 } // namespace
 
 // Every key of the record, in writing order.
-static void writeProject(QSettings &settings, const ST_PROJECT &p)
+static void writeProject(SettingsMap &settings, const ST_PROJECT &p)
 {
     settings.setValue(QStringLiteral("Version"), kVersion);
     settings.setValue(QStringLiteral("Editor"), editorText());
@@ -146,17 +167,17 @@ bool saveProjectFile(const QString &path)
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
     }
-    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
+    SettingsMap settings;
     QByteArray old;
     const E_READ_STATUS read = readRegularFile(path, K_PROJECT_MAX_BYTES, old);
     if (read == E_READ_OK) {
-        fillSettings(settings, textIniMapOf(old, false));
+        settings = SettingsMap(textIniMapOf(old, false));
     } else if (read != E_READ_MISSING) {
         qWarning().noquote() << readProblemText(read, path, K_PROJECT_MAX_BYTES) +
                                     QStringLiteral("; keys of other programs in it are not kept");
     }
     writeProject(settings, G_Project);
-    if (!writeSettingsFile(path, settingsMapOf(settings), false, K_PROJECT_MAX_BYTES)) {
+    if (!writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES)) {
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
     }
@@ -167,9 +188,8 @@ bool loadProjectFile(const QString &path)
 {
     // Only a regular file of a size a project can have is read: a FIFO would
     // block the open and a device never end. Anything else is no project.
-    // The bytes go into a settings object that lives in memory only: the
-    // readers' repairs are put in place below through the checked write, or
-    // not at all.
+    // The bytes go into a settings map: the readers' repairs are put in
+    // place below through the checked write, or not at all.
     const E_READ_STATUS kind = checkRegularFile(path);
     QByteArray bytes;
     const E_READ_STATUS read =
@@ -180,24 +200,22 @@ bool loadProjectFile(const QString &path)
         return false;
     }
     const bool existed = kind == E_READ_OK;
-    QSettings::SettingsMap before;
+    QVariantMap before;
     if (existed)
         before = textIniMapOf(bytes, false);
     const ST_PROJECT defaults;
-    QSettings settings(inMemorySettingsPath(), textIniReadOnlyFormat(false));
+    SettingsMap settings(before);
     // A missing file (the autosave of a first start) starts from the written
     // form of the defaults: the readers then find every key valid, and one
     // line says the file was made, rather than a warning for each key.
-    if (existed)
-        fillSettings(settings, before);
-    else
+    if (!existed)
         writeProject(settings, defaults);
     const QStringList zeros3 = QVector<QString>(3, QStringLiteral("0")).toList();
     const QStringList zeros6 = QVector<QString>(6, QStringLiteral("0")).toList();
 
     if (existed) {
         const QVariant version = settings.value(QStringLiteral("Version"));
-        if (settings.status() != QSettings::NoError || !version.isValid() || version.isNull()) {
+        if (!version.isValid() || version.isNull()) {
             CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
             return false;
         }
@@ -336,14 +354,10 @@ bool loadProjectFile(const QString &path)
     }
 
     // Repairs reach the file now rather than on a later turn of the loop.
-    // When they cannot, the file stays as it was and they apply in memory.
-    const QSettings::SettingsMap after = settingsMapOf(settings);
-    if (!existed || after != before) {
-        if (!writeSettingsFile(path, after, false, K_PROJECT_MAX_BYTES))
-            qWarning().noquote() << QStringLiteral(
-                                        "Repaired values could not be written to '%1'; the file is "
-                                        "left as it was")
-                                        .arg(path);
+    // When they cannot, they apply in memory.
+    if (!existed || settings.toMap() != before) {
+        if (!writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES))
+            logFailedWriteBack(path, existed, bytes);
         else if (!existed)
             qInfo().noquote()
                 << QStringLiteral("File '%1' did not exist; it was written with the default values")

@@ -5,13 +5,13 @@
 
 #include "core/boundedread.h"
 #include "core/platform.h"
+#include "core/settingsmap.h"
 #include "core/settingsreader.h"
 #include "core/textiniformat.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 // Built ahead of the ordinary globals of other translation units, so that a
 // global elsewhere may be built from these.
@@ -85,16 +85,15 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
         qWarning("Program folder unknown: standalone settings not read");
     } else {
         const QString iniPath = QStringLiteral("%1/%2.ini").arg(programFolder, product());
-        // Read once, bounded, into settings held in memory; a repair reaches
-        // the file only through the one checked write.
+        // Read once, bounded, into a settings map; a repair reaches the file
+        // only through the one checked write.
         QByteArray bytes;
         const E_READ_STATUS read = readRegularFile(iniPath, K_SETTINGS_MAX_BYTES, bytes);
         if (read != E_READ_OK && read != E_READ_MISSING) {
             qWarning().noquote() << readProblemText(read, iniPath, K_SETTINGS_MAX_BYTES);
         } else if (read == E_READ_OK) {
-            const QSettings::SettingsMap before = textIniMapOf(bytes, true);
-            QSettings ini(inMemorySettingsPath(), textIniReadOnlyFormat(true));
-            fillSettings(ini, before);
+            const QVariantMap before = textIniMapOf(bytes, true);
+            SettingsMap ini(before);
             if (readSettingValue(ini, QStringLiteral("standalone"), false, true).toBool())
                 folder = programFolder + QStringLiteral("/_ProgramData");
             config.user = readSettingInt(ini, QStringLiteral("user"), 0, 0, 2, false);
@@ -102,9 +101,8 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
             config.color =
                 readSettingValue(ini, QStringLiteral("color"), QStringLiteral("#FFFFFF"), false)
                     .toString();
-            const QSettings::SettingsMap after = settingsMapOf(ini);
-            if (after != before)
-                writeSettingsFile(iniPath, after, true, K_SETTINGS_MAX_BYTES);
+            if (ini.toMap() != before)
+                writeSettingsFile(iniPath, ini.toMap(), true, K_SETTINGS_MAX_BYTES);
         }
     }
 

@@ -22,7 +22,7 @@ bool isFiniteNumberText(const QString &text)
 
 } // namespace
 
-QVariant readSettingValue(QSettings &settings, const QString &key, const QVariant &defaultValue,
+QVariant readSettingValue(SettingsMap &settings, const QString &key, const QVariant &defaultValue,
                           bool writeBack)
 {
     const QVariant stored = settings.value(key);
@@ -49,7 +49,7 @@ namespace {
 // Shared by the double and integer readers: a missing, empty or non-finite
 // value takes the default, a number outside the range the nearest bound.
 template <typename T, typename Convert>
-T readBoundedNumber(QSettings &settings, const QString &key, T defaultValue, T minimum, T maximum,
+T readBoundedNumber(SettingsMap &settings, const QString &key, T defaultValue, T minimum, T maximum,
                     bool writeBack, Convert convert)
 {
     const QVariant stored = settings.value(key);
@@ -82,21 +82,21 @@ T readBoundedNumber(QSettings &settings, const QString &key, T defaultValue, T m
 
 } // namespace
 
-double readSettingDouble(QSettings &settings, const QString &key, double defaultValue,
+double readSettingDouble(SettingsMap &settings, const QString &key, double defaultValue,
                          double minimum, double maximum, bool writeBack)
 {
     return readBoundedNumber<double>(settings, key, defaultValue, minimum, maximum, writeBack,
                                      [](const QVariant &v, bool *ok) { return v.toDouble(ok); });
 }
 
-int readSettingInt(QSettings &settings, const QString &key, int defaultValue, int minimum,
+int readSettingInt(SettingsMap &settings, const QString &key, int defaultValue, int minimum,
                    int maximum, bool writeBack)
 {
     return readBoundedNumber<int>(settings, key, defaultValue, minimum, maximum, writeBack,
                                   [](const QVariant &v, bool *ok) { return v.toInt(ok); });
 }
 
-QStringList readSettingNumberList(QSettings &settings, const QString &key,
+QStringList readSettingNumberList(SettingsMap &settings, const QString &key,
                                   const QStringList &defaultList, bool checkNumbers, bool writeBack)
 {
     const QVariant stored = settings.value(key);

@@ -1,20 +1,21 @@
-// Validating readers of INI settings: each reads one key of an open settings
-// object (already in the key's group), repairs missing or bad values and, with
+// Validating readers of INI settings: each reads one key of a settings map
+// (already in the key's group), repairs missing or bad values and, with
 // write-back on, stores the repaired value and logs a warning.
 #pragma once
 
-#include <QSettings>
+#include "core/settingsmap.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-QVariant readSettingValue(QSettings &settings, const QString &key, const QVariant &defaultValue,
+QVariant readSettingValue(SettingsMap &settings, const QString &key, const QVariant &defaultValue,
                           bool writeBack);
-double readSettingDouble(QSettings &settings, const QString &key, double defaultValue,
+double readSettingDouble(SettingsMap &settings, const QString &key, double defaultValue,
                          double minimum, double maximum, bool writeBack);
-int readSettingInt(QSettings &settings, const QString &key, int defaultValue, int minimum,
+int readSettingInt(SettingsMap &settings, const QString &key, int defaultValue, int minimum,
                    int maximum, bool writeBack);
-QStringList readSettingNumberList(QSettings &settings, const QString &key,
+QStringList readSettingNumberList(SettingsMap &settings, const QString &key,
                                   const QStringList &defaultList, bool checkNumbers,
                                   bool writeBack);
 

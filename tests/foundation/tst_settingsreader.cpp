@@ -2,6 +2,7 @@
 #include "core/settingsreader.h"
 #include "hextest.h"
 #include "logcapture.h"
+#include "storedini.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,8 +31,7 @@ private:
     QTemporaryDir m_dir;
     int m_fileCount = 0;
 
-    // A fresh INI file per case: settings objects of one process share a
-    // cache per path.
+    // A fresh INI file per case.
     QString writeIni(const QByteArray &line)
     {
         const QString path = m_dir.filePath(QStringLiteral("case%1.ini").arg(++m_fileCount));
@@ -45,12 +45,29 @@ private:
         return path;
     }
 
-    // What the file holds for the key once the reader's settings are gone.
+    // The fixture's keys as Qt's INI reader gives them, in a map in the
+    // key's group, handed to read; the map goes back to the file when read
+    // changed it, as the program does it.
+    template <typename Read>
+    static void readFromFile(const QString &path, Read read)
+    {
+        QVariantMap before;
+        {
+            const QSettings fixture(path, QSettings::IniFormat); // a fresh path, never cached
+            for (const QString &key : fixture.allKeys())
+                before.insert(key, fixture.value(key));
+        }
+        SettingsMap settings(before);
+        settings.beginGroup(kGroup);
+        read(settings);
+        if (settings.toMap() != before && !writeStoredIni(path, settings.toMap(), false))
+            qFatal("cannot write the settings back");
+    }
+
+    // What the file holds for the key once the reader is done.
     static QVariant storedValue(const QString &path)
     {
-        QSettings settings(path, QSettings::IniFormat);
-        settings.beginGroup(kGroup);
-        return settings.value(kKey);
+        return storedIniValue(path, kGroup + QLatin1Char('/') + kKey, false);
     }
     static QString storedText(const QString &path)
     {
@@ -110,11 +127,9 @@ private slots:
         const QString path = writeIni(line);
         QVariant result;
         LogCapture capture;
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.beginGroup(kGroup);
+        readFromFile(path, [&](SettingsMap &settings) {
             result = readSettingValue(settings, kKey, defaultValue, writeBack);
-        }
+        });
         QCOMPARE(result.isValid(), expected.isValid());
         if (expected.isValid())
             QCOMPARE(result.toString(), expected.toString());
@@ -140,12 +155,10 @@ private slots:
         const QString path = writeIni(QByteArray());
         LogCapture capture;
         QVariant result;
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.beginGroup(kGroup);
+        readFromFile(path, [&](SettingsMap &settings) {
             settings.setValue(kKey, QVariant(QString()));
             result = readSettingValue(settings, kKey, QStringLiteral("dflt"), true);
-        }
+        });
         QCOMPARE(result.toString(), QStringLiteral("dflt"));
         QCOMPARE(capture.warnings(),
                  QStringList{QStringLiteral(
@@ -233,9 +246,7 @@ private slots:
         const QString path = writeIni(line);
         double result = 0;
         LogCapture capture;
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.beginGroup(kGroup);
+        readFromFile(path, [&](SettingsMap &settings) {
             if (isInt) {
                 result = readSettingInt(settings, kKey, int(defaultValue), int(minimum),
                                         int(maximum), writeBack);
@@ -243,7 +254,7 @@ private slots:
                 result =
                     readSettingDouble(settings, kKey, defaultValue, minimum, maximum, writeBack);
             }
-        }
+        });
         QCOMPARE(result, expected);
         QCOMPARE(capture.warnings(), logged ? QStringList{invalidMessage()} : QStringList());
         QCOMPARE(capture.count(), logged ? 1 : 0);
@@ -307,11 +318,9 @@ private slots:
         const QString path = writeIni(line);
         QStringList result;
         LogCapture capture;
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.beginGroup(kGroup);
+        readFromFile(path, [&](SettingsMap &settings) {
             result = readSettingNumberList(settings, kKey, defaultList, checkNumbers, writeBack);
-        }
+        });
         QCOMPARE(result, expected);
         QCOMPARE(capture.warnings(), logged ? QStringList{invalidMessage()} : QStringList());
         QCOMPARE(storedText(path), stored);
@@ -320,15 +329,19 @@ private slots:
     void missingFileIsCreatedWithTheDefaults()
     {
         const QString path = m_dir.filePath(QStringLiteral("sub/new.ini"));
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.beginGroup(kGroup);
-            LogCapture capture;
-            QCOMPARE(readSettingDouble(settings, QStringLiteral("TA"), 2.0, 0.0, 100.0, true), 2.0);
-            QCOMPARE(readSettingInt(settings, QStringLiteral("StallCurrent"), 0, 0, 100, true), 0);
-            QCOMPARE(capture.warnings().size(), 2);
-        }
-        QSettings check(path, QSettings::IniFormat);
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("sub"))));
+        double ta = -1;
+        int stallCurrent = -1;
+        LogCapture capture;
+        readFromFile(path, [&](SettingsMap &settings) {
+            ta = readSettingDouble(settings, QStringLiteral("TA"), 2.0, 0.0, 100.0, true);
+            stallCurrent =
+                readSettingInt(settings, QStringLiteral("StallCurrent"), 0, 0, 100, true);
+        });
+        QCOMPARE(ta, 2.0);
+        QCOMPARE(stallCurrent, 0);
+        QCOMPARE(capture.warnings().size(), 2);
+        const QVariantMap check = storedIni(path, false);
         QCOMPARE(check.value(QStringLiteral("Configuration/TA")).toDouble(), 2.0);
         QCOMPARE(check.value(QStringLiteral("Configuration/StallCurrent")).toString(),
                  QStringLiteral("0"));
