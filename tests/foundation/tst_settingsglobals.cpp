@@ -4,11 +4,12 @@
 #include "core/settingsglobals.h"
 #include "hextest.h"
 #include "logcapture.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 namespace {
 
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(config.color, color);
         QCOMPARE(capture.warnings(), warnings);
 
-        QSettings check(iniPath, QSettings::IniFormat);
+        const QVariantMap check = storedIni(iniPath, true);
         QCOMPARE(check.value(QStringLiteral("standalone")).toString(), standaloneAfter);
         QCOMPARE(check.value(QStringLiteral("user"), QStringLiteral("<none>")).toString(),
                  userAfter);
