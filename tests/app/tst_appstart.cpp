@@ -4,12 +4,12 @@
 #include "hexdemo.h"
 #include "hextest.h"
 #include "hexxclient.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QScreen>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -155,14 +155,11 @@ private slots:
             state = sample.saveState(0);
         }
         const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
-        {
-            QSettings ini(base + "/data/config.ini", QSettings::IniFormat);
-            ini.beginGroup("Misc");
-            ini.setValue("mainWindowGeometry", geometry);
-            ini.setValue("mainWindowState", state);
-            ini.setValue("WindowSize", sameDesktop ? desktop : QSize(1024, 768));
-            ini.endGroup();
-        }
+        QVERIFY(writeStoredIni(base + "/data/config.ini",
+                               {{"Misc/mainWindowGeometry", geometry},
+                                {"Misc/mainWindowState", state},
+                                {"Misc/WindowSize", sameDesktop ? desktop : QSize(1024, 768)}},
+                               true));
         Run run;
         run.start(base);
         const Window w = run.waitForWindow(x, kMainTitle);

@@ -5,6 +5,7 @@
 // a stand-in "xdg-open" first on PATH records what the program asked to open.
 #include "hexdemo.h"
 #include "hextest.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,7 +21,6 @@
 #include "../journeys/journeyx.h"
 
 namespace {
-
 
 // The installed program started with no desktop, so documents open with the
 // first xdg-open on PATH: the test's stand-in, which records what it opened.
@@ -91,8 +90,10 @@ class TestInstall : public QObject
                 return QString();
             }
         }
-        QSettings config(data + "/config.ini", QSettings::IniFormat);
-        config.setValue("HMI/Language", language);
+        if (!setStoredIniValue(data + "/config.ini", "HMI/Language", language, true)) {
+            qWarning("could not set the language in %s", qPrintable(data + "/config.ini"));
+            return QString();
+        }
         return base;
     }
     // A copy of the installed program folder without one of its folders.
@@ -210,8 +211,10 @@ private slots:
                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                          .filter(QRegularExpression("^\\.")),
                      QStringList());
-        QSettings autosave(base + "/data/project_autosave.taloryn", QSettings::IniFormat);
-        QCOMPARE(autosave.value("Configuration/Model").toString(), QStringLiteral("VEKO"));
+        QCOMPARE(
+            storedIniValue(base + "/data/project_autosave.taloryn", "Configuration/Model", false)
+                .toString(),
+            QStringLiteral("VEKO"));
     }
 
     // Started in French, the installed program loads languages/Taloryn_fr.qm

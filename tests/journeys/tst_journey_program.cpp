@@ -6,11 +6,11 @@
 // read back from its data folder.
 #include "hexdemo.h"
 #include "journeyharness.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -19,7 +19,6 @@
 #include "journeyx.h"
 
 namespace {
-
 
 // One start of the built program with its own data and temporary folders.
 struct Run : JourneyRun
@@ -92,8 +91,9 @@ private slots:
         QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
         QVERIFY(QFile::exists(base + "/data/" + QFileInfo(G_AutosavePath).fileName()));
         QVERIFY(QFile::exists(base + "/data/config.ini"));
-        QSettings config(base + "/data/config.ini", QSettings::IniFormat);
-        QVERIFY(!config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
+        QVERIFY(!storedIniValue(base + "/data/config.ini", "Misc/mainWindowGeometry", true)
+                     .toByteArray()
+                     .isEmpty());
     }
 
     // With French in the configuration the program starts in French: its
@@ -111,10 +111,7 @@ private slots:
             hexWaitUntilDrawn(w);
             QVERIFY(first.closeAndWait(x));
         }
-        {
-            QSettings config(base + "/data/config.ini", QSettings::IniFormat);
-            config.setValue("HMI/Language", "fr");
-        }
+        QVERIFY(setStoredIniValue(base + "/data/config.ini", "HMI/Language", "fr", true));
         Run run;
         run.start(base);
         const Window w = run.waitForWindow(x);
@@ -126,8 +123,8 @@ private slots:
         // The exit question, in French.
         QCOMPARE(popups(run.output),
                  QStringList{QString::fromUtf8("Voulez-vous vraiment quitter le logiciel\u00a0?")});
-        QSettings config(base + "/data/config.ini", QSettings::IniFormat);
-        QCOMPARE(config.value("HMI/Language").toString(), QStringLiteral("fr"));
+        QCOMPARE(storedIniValue(base + "/data/config.ini", "HMI/Language", true).toString(),
+                 QStringLiteral("fr"));
     }
 
     // The project the session saved, named on the command line: model,
@@ -162,10 +159,10 @@ private slots:
         QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
         QCOMPARE(boxes, 1);
 
-        QSettings before(project, QSettings::IniFormat);
-        QSettings after(base + "/data/" + QFileInfo(G_AutosavePath).fileName(),
-                        QSettings::IniFormat);
-        QVERIFY(QFile::exists(after.fileName()));
+        const QString autosave = base + "/data/" + QFileInfo(G_AutosavePath).fileName();
+        QVERIFY(QFile::exists(autosave));
+        const QVariantMap before = storedIni(project, false);
+        const QVariantMap after = storedIni(autosave, false);
         for (const char *key :
              {"Configuration/Model", "Configuration/Mounting_Mode", "Configuration/Payload_Mass",
               "Configuration/Payload_CoG", "Configuration/CS_PivotPoint",

@@ -7,12 +7,12 @@
 #include "gui/cl_generic.h"
 #include "menufixture.h"
 #include "qmbytes.h"
+#include "storedini.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWidget>
@@ -166,7 +166,7 @@ private slots:
         // The record changes; config.ini is the main window's to write at exit.
         QVERIFY(!QFileInfo::exists(G_ConfigPath));
         saveConfig();
-        QCOMPARE(QSettings(G_ConfigPath, QSettings::IniFormat).value("HMI/Language").toString(),
+        QCOMPARE(storedIniValue(G_ConfigPath, "HMI/Language", true).toString(),
                  QStringLiteral("fr"));
 
         // English needs no file: with it gone the way back still works.
@@ -227,35 +227,20 @@ private slots:
         QCOMPARE(programTexts(menu), kEnglishTexts);
     }
 
-    void unreadableFileIsLogged_data()
+    // A catalogue that cannot be used, picked in the menu or configured at
+    // start: refused before the translator sees it, with the failed-load
+    // warning, English texts, and nothing read out of bounds.
+    void unusableCatalogueIsRefused_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage") << QByteArray("this is not a translation file\n").repeated(20);
-        QTest::newRow("empty") << QByteArray();
-    }
+        // French configured at start (Language=fr), else picked in the menu.
+        QTest::addColumn<bool>("atStart");
+        // Not a catalogue at all, picked in the menu.
+        QTest::newRow("garbage, picked in the menu")
+            << QByteArray("this is not a translation file\n").repeated(20) << false;
+        QTest::newRow("empty, picked in the menu") << QByteArray() << false;
 
-    void unreadableFileIsLogged()
-    {
-        QFETCH(QByteArray, content);
-        HexPopUpRecorder popups;
-        QVERIFY(hexWriteFrenchFile(content));
-        pv_fn_MakeMenu();
-        const QByteArray warning =
-            "\"Failed to load language ! (" + hexFrenchQmPath().toUtf8() + ")\"";
-        QTest::ignoreMessage(QtWarningMsg, warning.constData());
-        languageAction(menu, "fr")->trigger();
-        hexDeliverLanguageChange();
-        QCOMPARE(popups.records.size(), 0);
-        QCOMPARE(G_AppConfig.Language, QStringLiteral("fr"));
-        QCOMPARE(boldLanguages(menu), QStringList{"fr"});
-        QCOMPARE(programTexts(menu), kEnglishTexts);
-    }
-
-    // A damaged catalogue is refused before the translator sees it: the
-    // failed-load warning, English texts, and nothing read out of bounds.
-    void damagedCatalogueIsRefused_data()
-    {
-        QTest::addColumn<QByteArray>("content");
+        // The built catalogue damaged, configured at start.
         QFile built(hexBuiltFrenchQm());
         QVERIFY(built.open(QIODevice::ReadOnly));
         const QByteArray qm = built.readAll();
@@ -268,43 +253,54 @@ private slots:
         QCOMPARE(int(qm.at(messages.start)), 3);
         const int firstTextLength = messages.start + 1;
 
-        QTest::newRow("magic only") << qm.left(16);
-        QTest::newRow("cut in the first block header") << qm.left(19);
-        QTest::newRow("cut in the hash table") << qm.left(hashes.start + int(hashes.length) / 2);
-        QTest::newRow("cut in the messages") << qm.left(messages.start + int(messages.length) / 2);
-        QTest::newRow("last byte cut") << qm.left(qm.size() - 1);
-        QTest::newRow("flipped magic") << flipped(qm, 3);
-        QTest::newRow("flipped block tag") << flipped(qm, hashes.header - 1);
-        QTest::newRow("flipped first hash offset") << flipped(qm, firstOffset);
-        QTest::newRow("flipped last hash offset") << flipped(qm, lastOffset + 1);
-        QTest::newRow("flipped first text length") << flipped(qm, firstTextLength);
-        QTest::newRow("flipped first record tag") << flipped(qm, messages.start);
+        QTest::newRow("magic only") << qm.left(16) << true;
+        QTest::newRow("cut in the first block header") << qm.left(19) << true;
+        QTest::newRow("cut in the hash table")
+            << qm.left(hashes.start + int(hashes.length) / 2) << true;
+        QTest::newRow("cut in the messages")
+            << qm.left(messages.start + int(messages.length) / 2) << true;
+        QTest::newRow("last byte cut") << qm.left(qm.size() - 1) << true;
+        QTest::newRow("flipped magic") << flipped(qm, 3) << true;
+        QTest::newRow("flipped block tag") << flipped(qm, hashes.header - 1) << true;
+        QTest::newRow("flipped first hash offset") << flipped(qm, firstOffset) << true;
+        QTest::newRow("flipped last hash offset") << flipped(qm, lastOffset + 1) << true;
+        QTest::newRow("flipped first text length") << flipped(qm, firstTextLength) << true;
+        QTest::newRow("flipped first record tag") << flipped(qm, messages.start) << true;
         QTest::newRow("hash offset past the messages")
-            << withBigEndian(qm, firstOffset, messages.length + 1000);
-        QTest::newRow("huge hash table length") << withBigEndian(qm, hashes.header, 0xfffffff0u);
-        QTest::newRow("huge messages length") << withBigEndian(qm, messages.header, 0x7fffffffu);
+            << withBigEndian(qm, firstOffset, messages.length + 1000) << true;
+        QTest::newRow("huge hash table length")
+            << withBigEndian(qm, hashes.header, 0xfffffff0u) << true;
+        QTest::newRow("huge messages length")
+            << withBigEndian(qm, messages.header, 0x7fffffffu) << true;
         QTest::newRow("hash table of an odd length")
-            << withBigEndian(qm, hashes.header, hashes.length - 4);
-        QTest::newRow("huge text length") << withBigEndian(qm, firstTextLength, 0x7ffffff0u);
-        QTest::newRow("text length of -1") << withBigEndian(qm, firstTextLength, 0xffffffffu);
+            << withBigEndian(qm, hashes.header, hashes.length - 4) << true;
+        QTest::newRow("huge text length")
+            << withBigEndian(qm, firstTextLength, 0x7ffffff0u) << true;
+        QTest::newRow("text length of -1")
+            << withBigEndian(qm, firstTextLength, 0xffffffffu) << true;
         // The last record runs past the messages block, all else whole: the
         // translator would read its text or length from beyond the block.
-        QTest::newRow("last text runs past the messages") << lastTextPastTheMessages(qm, 16);
-        QTest::newRow("last length runs past the messages") << lastLengthPastTheMessages(qm);
-        QTest::newRow("zero length") << QByteArray();
+        QTest::newRow("last text runs past the messages")
+            << lastTextPastTheMessages(qm, 16) << true;
+        QTest::newRow("last length runs past the messages")
+            << lastLengthPastTheMessages(qm) << true;
+        QTest::newRow("zero length") << QByteArray() << true;
     }
 
-    void damagedCatalogueIsRefused()
+    void unusableCatalogueIsRefused()
     {
         QFETCH(QByteArray, content);
+        QFETCH(bool, atStart);
         HexPopUpRecorder popups;
         QVERIFY(hexWriteFrenchFile(content));
-        G_AppConfig.Language = QStringLiteral("fr");
+        if (atStart)
+            G_AppConfig.Language = QStringLiteral("fr");
         const QByteArray warning =
             "\"Failed to load language ! (" + hexFrenchQmPath().toUtf8() + ")\"";
         QTest::ignoreMessage(QtWarningMsg, warning.constData());
-        // Created with French configured, as at a start with Language=fr.
         pv_fn_MakeMenu();
+        if (!atStart)
+            languageAction(menu, "fr")->trigger();
         hexDeliverLanguageChange();
         translateEverything();
         QCOMPARE(popups.records.size(), 0);

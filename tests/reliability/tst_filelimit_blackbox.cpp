@@ -8,10 +8,10 @@
 #include "hexfiles.h"
 #include "hextest.h"
 #include "hexxclient.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 using hexx::Run;
@@ -65,8 +65,8 @@ private slots:
             G_Project.Note = QString(150000, QLatin1Char('x'));
             QVERIFY(saveProjectFile(project));
             G_Project = keep;
-            QSettings settings(project, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 250);
+            QVERIFY(setStoredIniValue(project, QStringLiteral("Configuration/Speed_Rot"),
+                                      QStringLiteral("250"), false));
         }
         const QByteArray before = readAll(project);
         QVERIFY(before.size() > 150000);

@@ -9,10 +9,10 @@
 #include "hexfiles.h"
 #include "hextest.h"
 #include "logcapture.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,12 +37,8 @@ bool writeLargeProject(const QString &path)
     G_Project.Sequence_Data = rows.join(QStringLiteral("\r\n"));
     const bool ok = saveProjectFile(path);
     G_Project = keep;
-    if (!ok)
-        return false;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 250);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return ok && setStoredIniValue(path, QStringLiteral("Configuration/Speed_Rot"),
+                                   QStringLiteral("250"), false);
 }
 
 // A valid project of exactly size bytes, its sequence padded with a filler
@@ -120,8 +116,10 @@ private slots:
         const QByteArray repaired = readAll(path);
         QVERIFY(repaired.contains("Speed_Rot=100"));
         QVERIFY(!repaired.contains("Speed_Rot=250"));
-        QSettings back(path, QSettings::IniFormat);
-        QCOMPARE(back.value(QStringLiteral("Control/Sequence_Data")).toString().count('\n'), 9998);
+        QCOMPARE(storedIniValue(path, QStringLiteral("Control/Sequence_Data"), false)
+                     .toString()
+                     .count('\n'),
+                 9998);
     }
 
     // On a small disk with room for less than the rewritten file.
@@ -177,10 +175,8 @@ private slots:
         QVERIFY(hexWithFileSizeLimit(0, [&] { loaded = loadProjectFile(path); }));
         QVERIFY(loaded);
         QCOMPARE(G_Project.Speed_Rot, 100.0);
-        {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Configuration/Speed_Rot"), 60);
-        }
+        QVERIFY(setStoredIniValue(path, QStringLiteral("Configuration/Speed_Rot"),
+                                  QStringLiteral("60"), false));
         QVERIFY(loadProjectFile(path));
         QCOMPARE(G_Project.Speed_Rot, 60.0);
 

@@ -5,19 +5,13 @@
 #include "hexfilelimit.h"
 #include "hextest.h"
 #include "servicestest.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -26,11 +20,12 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-// Raw value of group/key as text, lists joined by "|".
+// Raw value of group/key as text, lists joined by "|", read from the file's
+// bytes: the program rewrites a file at the same size within the same
+// millisecond, which a QSettings of the same path would not see.
 QString stored(const QString &path, const QString &key)
 {
-    QSettings settings(path, QSettings::IniFormat);
-    const QVariant value = settings.value(key);
+    const QVariant value = storedIniValue(path, key, false);
     if (!value.isValid())
         return QStringLiteral("<missing>");
     if (value.type() == QVariant::StringList)
@@ -38,13 +33,15 @@ QString stored(const QString &path, const QString &key)
     return value.toString();
 }
 
-void setStored(const QString &path, const QString &key, const QVariant &value)
+// Sets (or, for an invalid value, removes) one key of a project file.
+bool setStored(const QString &path, const QString &key, const QVariant &value)
 {
-    QSettings settings(path, QSettings::IniFormat);
+    QVariantMap map = storedIni(path, false);
     if (value.isValid())
-        settings.setValue(key, value);
+        map.insert(key, value);
     else
-        settings.remove(key);
+        map.remove(key);
+    return writeStoredIni(path, map, false);
 }
 
 template <std::size_t N>
@@ -366,7 +363,7 @@ void TestProjectFile::badValuesRepaired()
     QFETCH(QString, written);
 
     QVERIFY(saveProjectFile(path));
-    setStored(path, key, bad);
+    QVERIFY(setStored(path, key, bad));
     G_Project.Model = QStringLiteral("before");
 
     LogCapture capture;
@@ -385,7 +382,7 @@ void TestProjectFile::versionWarning()
 {
     G_Project.Model = QStringLiteral("IN-FILE");
     QVERIFY(saveProjectFile(path));
-    setStored(path, QStringLiteral("Version"), QStringLiteral("4.0"));
+    QVERIFY(setStored(path, QStringLiteral("Version"), QStringLiteral("4.0")));
     G_Project = ST_PROJECT();
 
     LogCapture capture;
