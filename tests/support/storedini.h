@@ -7,15 +7,20 @@
 #include "core/textiniformat.h"
 #include "hexfiles.h"
 
+#include <QFile>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 // Project files are Latin-1 with escapes; config.ini and the standalone INI
 // are UTF-8.
+// A missing or unreadable file holds no key.
 inline QVariantMap storedIni(const QString &path, bool utf8)
 {
-    return textIniMapOf(readAll(path), utf8);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariantMap();
+    return textIniMapOf(file.readAll(), utf8);
 }
 
 // key as "Group/Key"; a top-level key has no group.
