@@ -408,6 +408,26 @@ public:
     }
 };
 
+// A dock of two rows (Tx 0 and 1, the first current) whose window side
+// records the status bar, and the pop-ups answered.
+struct StatusDock
+{
+    StatusDock()
+    {
+        dock.pb_fn_SetHost(&host);
+        dock.pb_sl_InsertSequence(indexedRows(2), true);
+    }
+    // The clipboard holds text, then Insert here or Paste all sequence (new).
+    void pasteOf(const QString &text, bool insertHere)
+    {
+        CL_GuiManager::pb_fn_CopyToClipboard(text);
+        insertHere ? A::insertSelection(dock) : A::paste(dock);
+    }
+    PopUps popUps;
+    StatusHost host;
+    CL_SubWin_Sequence dock{nullptr};
+};
+
 void TestSequenceEdit::refusedClipboardSaysWhy_data()
 {
     QTest::addColumn<bool>("insertHere"); // else Paste all sequence (new)
@@ -442,14 +462,11 @@ void TestSequenceEdit::refusedClipboardSaysWhy()
     QFETCH(bool, insertHere);
     QFETCH(QString, clipboard);
     QFETCH(QString, message);
-    PopUps popUps;
-    StatusHost host;
-    CL_SubWin_Sequence dock(nullptr);
-    dock.pb_fn_SetHost(&host);
-    dock.pb_sl_InsertSequence(indexedRows(2), true);
-    CL_GuiManager::pb_fn_CopyToClipboard(clipboard);
-    insertHere ? A::insertSelection(dock) : A::paste(dock);
-    QVERIFY(popUps.texts.isEmpty());
+    StatusDock status;
+    CL_SubWin_Sequence &dock = status.dock;
+    const StatusHost &host = status.host;
+    status.pasteOf(clipboard, insertHere);
+    QVERIFY(status.popUps.texts.isEmpty());
     if (message.isEmpty()) {
         QVERIFY(host.messages.isEmpty());
         return;
@@ -478,15 +495,9 @@ void TestSequenceEdit::pasteThatWorkedClearsTheRefusal_data()
 void TestSequenceEdit::pasteThatWorkedClearsTheRefusal()
 {
     QFETCH(bool, insertHere);
-    PopUps popUps;
-    StatusHost host;
-    CL_SubWin_Sequence dock(nullptr);
-    dock.pb_fn_SetHost(&host);
-    dock.pb_sl_InsertSequence(indexedRows(2), true);
-    const auto pasteOf = [&](const QString &text) {
-        CL_GuiManager::pb_fn_CopyToClipboard(text);
-        insertHere ? A::insertSelection(dock) : A::paste(dock);
-    };
+    StatusDock status;
+    const StatusHost &host = status.host;
+    const auto pasteOf = [&](const QString &text) { status.pasteOf(text, insertHere); };
     const QString refusal = "Sequence not pasted: line 1 holds the character 'x'.";
     pasteOf("x 2 3 4 5 6");
     QCOMPARE(host.messages, QStringList{refusal});
@@ -505,7 +516,7 @@ void TestSequenceEdit::pasteThatWorkedClearsTheRefusal()
         host.messages.mid(2),
         (QStringList{refusal, "Sequence pasted. Line 1: 7 values, those after the sixth ignored.",
                      QString()}));
-    QVERIFY(popUps.texts.isEmpty());
+    QVERIFY(status.popUps.texts.isEmpty());
 }
 
 void TestSequenceEdit::pasteSaysWhatItLeftOut_data()
@@ -564,18 +575,14 @@ void TestSequenceEdit::pasteSaysWhatItLeftOut()
     QFETCH(QString, clipboard);
     QFETCH(QList<int>, tx);
     QFETCH(QString, message);
-    PopUps popUps;
-    StatusHost host;
-    CL_SubWin_Sequence dock(nullptr);
-    dock.pb_fn_SetHost(&host);
-    dock.pb_sl_InsertSequence(indexedRows(2), true);
-    CL_GuiManager::pb_fn_CopyToClipboard(clipboard);
-    insertHere ? A::insertSelection(dock) : A::paste(dock);
-    QCOMPARE(txColumn(dock), tx);
+    StatusDock status;
+    status.pasteOf(clipboard, insertHere);
+    QCOMPARE(txColumn(status.dock), tx);
+    const StatusHost &host = status.host;
     QCOMPARE(host.messages, message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty())
         QVERIFY(host.timeouts.first() >= 3000 && host.timeouts.first() <= 10000);
-    QVERIFY(popUps.texts.isEmpty());
+    QVERIFY(status.popUps.texts.isEmpty());
 }
 
 // Before: the selection stayed on row 5.
