@@ -18,6 +18,14 @@ constexpr qint64 K_SEQUENCE_MAX_LINES = K_SEQUENCE_MAX_ROWS + 1;
 constexpr qint64 K_SEQUENCE_MAX_LINE_BYTES = 4096;
 // The row lines and one header line, each at its longest.
 constexpr qint64 K_SEQUENCE_MAX_BYTES = (K_SEQUENCE_MAX_LINES + 1) * K_SEQUENCE_MAX_LINE_BYTES;
+// A whole sequence file. Past the rows the table takes, the rest is still
+// read to its end for a bad character, on the GUI thread, so the file is
+// bounded too: far above any sequence (9999 rows written by the program take
+// about 1 MB, 6 MB with the expert configuration) and above the rows' own
+// bound, yet read in well under a second.
+constexpr qint64 K_SEQUENCE_MAX_TEXT_BYTES = 64 * 1024 * 1024;
+static_assert(K_SEQUENCE_MAX_TEXT_BYTES > K_SEQUENCE_MAX_BYTES,
+              "a file the row bound takes is never refused as a whole");
 
 // "config.ini" and the standalone INI: a few keys and two window layouts.
 constexpr qint64 K_SETTINGS_MAX_BYTES = 1024 * 1024;

@@ -24,8 +24,8 @@ public:
     virtual void pb_fn_UpdateModelControls() = 0;
     // Status-bar progress, 0 to 100; 100 hides it a second later.
     virtual void pb_fn_SetProgress(int percent) = 0;
-    // A short note in the status bar, gone after timeoutMs; a host without
-    // a status bar shows nothing.
+    // A short note in the status bar, gone after timeoutMs; an empty text
+    // takes the note shown away. A host without a status bar shows nothing.
     virtual void pb_fn_ShowStatusMessage(const QString &text, int timeoutMs)
     {
         Q_UNUSED(text);

@@ -26,6 +26,7 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class SequenceSplitter;
 
 // Run state of the sequence dock.
 enum E_SEQUENCE_STATE
@@ -117,11 +118,18 @@ private:
     void pv_fn_ShowGenerateDialog();
     void pv_fn_InitConnections();
     bool pv_fn_LoadSequenceText(bool internalUnits, QString text);
-    // Logs the character at index of text, on the given line, and keeps the
-    // user's text of the refusal in textRefusal; false.
-    bool pv_fn_RefuseCharacter(QStringView text, int index, int line);
-    // Shows the refusal of the last read in the window's status bar, if any.
-    void pv_fn_ShowRefusal();
+    // Logs the character (as a message shows it) met on the given line, and
+    // keeps the user's text of the refusal in textRefusal; false.
+    bool pv_fn_RefuseCharacter(const QString &shown, qint64 line);
+    // Keeps the user's text of a split's refusal in textRefusal; false.
+    bool pv_fn_RefuseSplit(const SequenceSplitter &split);
+    // The user's text of what a split that worked left out of its rows, or
+    // empty when it left out nothing.
+    static QString pv_fn_LeftOutNote(const SequenceSplitter &split);
+    // Shows in the window's status bar why the last paste or insertion was
+    // refused, or what it left out; one that worked takes away what an
+    // earlier one showed.
+    void pv_fn_ShowPasteResult();
     void pv_fn_SwapRows(int first, int second);
     void pv_fn_RestoreAutosave();
     void pv_fn_StartAutosave();
@@ -212,6 +220,10 @@ private:
     // Why the last read or append refused its text, for the user; empty when
     // it did not.
     QString textRefusal;
+    // What the last read or append that worked left out, for the user.
+    QString textNote;
+    // The status bar shows a text of pv_fn_ShowPasteResult.
+    bool pasteResultShown = false;
 
     friend class TestSequenceAccess;
     // Runs the row-by-row Delete that the block removal must match.

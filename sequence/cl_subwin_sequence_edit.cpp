@@ -16,7 +16,7 @@
 
 namespace {
 // Long enough to read a line of text.
-constexpr int K_REFUSAL_MESSAGE_MS = 5000;
+constexpr int K_PASTE_RESULT_MS = 5000;
 } // namespace
 
 QList<int> CL_SubWin_Sequence::pv_fn_SelectedRows() const
@@ -255,8 +255,7 @@ void CL_SubWin_Sequence::pv_sl_PasteSequence()
         return;
     if (pv_fn_LoadSequenceText(false, text))
         pv_sl_OnDataChanged();
-    else
-        pv_fn_ShowRefusal();
+    pv_fn_ShowPasteResult();
     validated = false;
     pv_fn_ResetRowColors();
 }
@@ -269,16 +268,22 @@ void CL_SubWin_Sequence::pv_sl_InsertSelection()
     if (text.isEmpty())
         return;
     pb_sl_InsertSequence(text, false, true, true);
-    pv_fn_ShowRefusal();
+    pv_fn_ShowPasteResult();
 }
 
-void CL_SubWin_Sequence::pv_fn_ShowRefusal()
+void CL_SubWin_Sequence::pv_fn_ShowPasteResult()
 {
-    // Paste and Insert here refuse a text without a box: the log alone would
-    // leave the user guessing why nothing happened.
-    if (host && !textRefusal.isEmpty())
-        host->pb_fn_ShowStatusMessage(textRefusal, K_REFUSAL_MESSAGE_MS);
+    // Paste and Insert here refuse a text, or leave lines and values out of
+    // it, without a box: the log alone would leave the user guessing. A
+    // refusal left in the bar would tell of a paste that has since worked.
+    const QString text = textRefusal.isEmpty() ? textNote : textRefusal;
+    if (host && !text.isEmpty())
+        host->pb_fn_ShowStatusMessage(text, K_PASTE_RESULT_MS);
+    else if (host && pasteResultShown)
+        host->pb_fn_ShowStatusMessage(QString(), 0);
+    pasteResultShown = host && !text.isEmpty();
     textRefusal.clear();
+    textNote.clear();
 }
 
 void CL_SubWin_Sequence::pv_sl_DuplicateSelection()

@@ -8,6 +8,7 @@
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
 #include "sequence/sequencelines.h"
+#include "sequence/sequencesplitter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -33,16 +34,13 @@ constexpr qint64 K_PROGRESS_FROM_BYTES = 4 * 1024 * 1024;
 // Reads the rest of a file past the rows the table can take, only to test
 // its characters: it is decoded piece by piece and dropped, so its length
 // costs no memory. rest holds what was already read of it, ended when the
-// file's end or a zero byte has been met; skip is the expert header when the
-// text is expert; line is the number of the line that rest starts in.
+// file's end or a zero byte has been met; split knows where the text stands.
 E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool ended,
-                               bool crlf, const QString &skip, int line, QString &problem,
+                               SequenceSplitter &split, QString &problem,
                                const std::function<void(qint64)> &progress)
 {
     QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader); // UTF-8
     QString piece;
-    bool digit = false;
-    bool afterCr = false; // the piece before ended with a CR
     for (bool atEnd = false; !atEnd;) {
         if (ended) {
             atEnd = true;
@@ -51,6 +49,11 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
             if (file.error() != QFileDevice::NoError) {
                 problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
                 return E_READ_FAILED;
+            }
+            // A file that grew past the bound since its size was looked at.
+            if (file.pos() > K_SEQUENCE_MAX_TEXT_BYTES) {
+                problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_TEXT_BYTES);
+                return E_READ_TOO_LARGE;
             }
             if (progress)
                 progress(file.pos());
@@ -61,21 +64,11 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
         atEnd = atEnd || rest.isEmpty() || zero >= 0;
         piece += decoder.toUnicode(rest);
         rest.clear();
-        const int bad = sequenceBadCharacter(piece, digit, skip);
-        // A header cut by the end of the piece is judged with the next one.
-        const int scanned = bad < 0 ? int(piece.size()) : bad;
-        const bool headerCut =
-            bad >= 0 && !atEnd && !skip.isEmpty() && skip.startsWith(QStringView(piece).mid(bad));
-        for (int i = 0; i < scanned; ++i) {
-            const QChar ch = piece.at(i);
-            if (ch == QLatin1Char('\n') && (!crlf || afterCr))
-                ++line;
-            afterCr = ch == QLatin1Char('\r');
-        }
-        if (bad >= 0 && !headerCut) {
+        const int scanned = split.scanRest(piece, atEnd);
+        if (scanned < 0) {
             problem = QStringLiteral("Invalid character in sequence file '%1': '%2' (line %3)")
-                          .arg(path, QString(piece.at(bad)))
-                          .arg(line);
+                          .arg(path, QString(split.faultCharacter()))
+                          .arg(split.faultLine());
             return E_READ_FAILED;
         }
         piece.remove(0, scanned);
@@ -93,13 +86,19 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
                                const std::function<void(int)> &progress = {})
 {
     text.clear();
+    // Past the table's room the rest of a file is only scanned, but on the
+    // GUI thread: a file beyond any sequence is refused before it is read.
+    if (file.size() > K_SEQUENCE_MAX_TEXT_BYTES) {
+        problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_TEXT_BYTES);
+        return E_READ_TOO_LARGE;
+    }
     // A file of many bytes but few rows is read up to the byte bound, one of
     // many rows to its end: the status bar then shows how far the read has come.
     const qint64 expected = file.size();
     const bool showProgress = progress && expected > K_PROGRESS_FROM_BYTES;
     QByteArray bytes;
     int lineStart = 0;
-    int lineNumber = 0;
+    qint64 lineNumber = 0;
     int rows = 0;
     const auto lineTooLong = [&]() {
         problem = QStringLiteral("Line %1 of sequence file '%2' is longer than %3 bytes: not read")
@@ -147,10 +146,11 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
                 };
                 QByteArray rest = bytes.mid(kept);
                 bytes.clear();
-                const E_READ_STATUS status = scanSequenceRest(
-                    file, path, rest, atEnd, crlf,
-                    isExpert ? CL_SubWin_Sequence::pb_fn_ExpertHeader() : QString(), lineNumber,
-                    problem, scanProgress);
+                // The rest starts in the line of the last row kept.
+                SequenceSplitter split(E_SPLIT_LOAD, 0);
+                split.continueRest(lineNumber, crlf, isExpert);
+                const E_READ_STATUS status =
+                    scanSequenceRest(file, path, rest, atEnd, split, problem, scanProgress);
                 if (status != E_READ_OK)
                     text.clear();
                 return status;

@@ -4,6 +4,7 @@
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
 #include "sequence/sequencelines.h"
+#include "sequence/sequencesplitter.h"
 
 #include <QDebug>
 #include <QStandardItemModel>
@@ -18,29 +19,6 @@ QStringList splitTextLines(const QString &text)
     if (text.contains(QStringLiteral("\r\n")))
         return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The elements of a line that must be numbers: the pose, and for an expert
-// row the configuration that validation and moves apply.
-bool elementsAreNumbers(const QStringList &elements, int count)
-{
-    const int n = qMin(count, elements.size());
-    for (int i = 0; i < n; ++i) {
-        if (!CL_GuiManager::pb_fn_IsValidNumber(elements.at(i)))
-            return false;
-    }
-    return true;
-}
-
-// A character for a message: itself when it can be shown, else its code.
-QString shownCharacter(QStringView text, int index)
-{
-    const QChar ch = text.at(index);
-    if (ch.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
-        return text.mid(index, 2).toString();
-    if (ch.isPrint())
-        return QString(ch);
-    return QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -88,18 +66,53 @@ bool CL_SubWin_Sequence::pb_fn_IsValidSequenceText(QString text)
     const int bad = sequenceBadCharacter(text, digit);
     if (bad >= 0)
         return pv_fn_RefuseCharacter(
-            text, bad, sequenceLineAt(text, bad, text.contains(QStringLiteral("\r\n"))));
+            sequenceShownCharacter(text, bad),
+            sequenceLineAt(text, bad, text.contains(QStringLiteral("\r\n"))));
     return !text.isEmpty() && digit;
 }
 
-bool CL_SubWin_Sequence::pv_fn_RefuseCharacter(QStringView text, int index, int line)
+bool CL_SubWin_Sequence::pv_fn_RefuseCharacter(const QString &shown, qint64 line)
 {
-    const QString shown = shownCharacter(text, index);
     qInfo().noquote() << QStringLiteral("Invalid character in sequence text: '%1' (line %2)")
                              .arg(shown)
                              .arg(line);
     textRefusal = tr("Sequence not pasted: line %1 holds the character '%2'.").arg(line).arg(shown);
     return false;
+}
+
+bool CL_SubWin_Sequence::pv_fn_RefuseSplit(const SequenceSplitter &split)
+{
+    if (split.fault() == E_FAULT_CHARACTER)
+        return pv_fn_RefuseCharacter(split.faultShown(), split.faultLine());
+    textRefusal = tr("Sequence not pasted: line %1 holds a value that is not a number.")
+                      .arg(split.faultLine());
+    return false;
+}
+
+QString CL_SubWin_Sequence::pv_fn_LeftOutNote(const SequenceSplitter &split)
+{
+    QStringList parts;
+    const int more = split.linesWithMore();
+    if (more == 1)
+        parts << tr("Line %1: %2 values, those after the sixth ignored.")
+                     .arg(split.firstLineWithMore())
+                     .arg(split.valuesOfFirstLineWithMore());
+    else if (more > 1)
+        parts << tr("%1 lines with more than six values (the first: line %2), those after the "
+                    "sixth ignored.")
+                     .arg(more)
+                     .arg(split.firstLineWithMore());
+    const int fewer = split.linesWithFewer();
+    if (fewer == 1)
+        parts << tr("1 line with fewer than six values left out (line %1).")
+                     .arg(split.firstLineWithFewer());
+    else if (fewer > 1)
+        parts << tr("%1 lines with fewer than six values left out (the first: line %2).")
+                     .arg(fewer)
+                     .arg(split.firstLineWithFewer());
+    if (parts.isEmpty())
+        return QString();
+    return tr("Sequence pasted.") + QLatin1Char(' ') + parts.join(QLatin1Char(' '));
 }
 
 QString CL_SubWin_Sequence::pb_fn_GetSequenceText(bool internalUnits)
@@ -148,67 +161,22 @@ QString CL_SubWin_Sequence::pv_fn_GetFileText()
 
 bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text)
 {
-    // Lines are split into rows one at a time until the table is full; the
-    // rest of a text of any length is only tested for its characters (one of
-    // them anywhere refuses the whole text) and looked at for one more row,
-    // which the limit message then reports.
+    // Only the lines the table has room for are split into rows; the rest
+    // of a text of any length is tested for its characters and looked at for
+    // one more row, which the limit message then reports.
     textRefusal.clear();
-    const bool crlf = text.contains(QStringLiteral("\r\n"));
-    const QString lineEnd = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    const QString header = pb_fn_ExpertHeader();
-    bool isExpert = false;
-    bool firstLine = true;
-    bool digit = false;
-    int lineNumber = 0;
-    int from = 0;
-    QList<QStringList> rows;
-    while (from < text.size() && rows.size() < pb_k_MaxRows) {
-        int to = text.indexOf(lineEnd, from);
-        if (to < 0)
-            to = text.size();
-        ++lineNumber;
-        const QString line = text.mid(from, to - from);
-        from = to + lineEnd.size();
-        if (line.isEmpty())
-            continue;
-        const bool headerLine = firstLine && line.contains(header);
-        if (firstLine)
-            isExpert = headerLine;
-        firstLine = false;
-        // The header is no data; anything else on its line is tested as data.
-        const int bad = sequenceBadCharacter(line, digit, isExpert ? header : QString());
-        if (bad >= 0)
-            return pv_fn_RefuseCharacter(line, bad, lineNumber);
-        if (headerLine)
-            continue;
-        const QStringList elements = CL_GuiManager::pb_fn_SplitLine(line, true);
-        if (elements.size() < 6)
-            continue;
-        if (!elementsAreNumbers(elements, isExpert ? K_SEQUENCE_CONFIG_SIZE : 6)) {
+    textNote.clear();
+    SequenceSplitter split(E_SPLIT_LOAD, pb_k_MaxRows);
+    if (!split.split(text)) {
+        if (split.fault() == E_FAULT_NOT_A_NUMBER)
             qWarning().noquote() << QStringLiteral(
                                         "Sequence line holds a value that is not a number: '%1'")
-                                        .arg(line);
-            textRefusal = tr("Sequence not pasted: line %1 holds a value that is not a number.")
-                              .arg(lineNumber);
-            return false;
-        }
-        rows << elements;
+                                        .arg(split.faultLineText());
+        return pv_fn_RefuseSplit(split);
     }
-    bool extraRows = false;
-    if (from < text.size()) {
-        const QStringView rest = QStringView(text).mid(from);
-        const int bad = sequenceBadCharacter(rest, digit, isExpert ? header : QString());
-        if (bad >= 0)
-            return pv_fn_RefuseCharacter(rest, bad, lineNumber + sequenceLineAt(rest, bad, crlf));
-        const ushort *begin = text.utf16();
-        for (int at = from; at < text.size() && !extraRows;) {
-            int to = text.indexOf(lineEnd, at);
-            if (to < 0)
-                to = text.size();
-            extraRows = sequenceLineHoldsRow(begin + at, begin + to);
-            at = to + lineEnd.size();
-        }
-    }
+    const QList<QStringList> &rows = split.rows();
+    const bool isExpert = split.expert();
+    const bool extraRows = split.moreRows();
     if (rows.isEmpty()) {
         textRefusal = tr("Sequence not pasted: no line holds the six values of a row.");
         return false;
@@ -233,6 +201,7 @@ bool CL_SubWin_Sequence::pv_fn_LoadSequenceText(bool internalUnits, QString text
     emit model->dataChanged(model->index(0, 0), model->index(n - 1, 5),
                             {Qt::DisplayRole, Qt::EditRole});
     trackDataChanges = true;
+    textNote = pv_fn_LeftOutNote(split);
 
     if (extraRows) {
         const QString warning = tr("The maximum limit of %1 rows has been reached. The extra "
@@ -271,43 +240,12 @@ void CL_SubWin_Sequence::pb_sl_InsertSequence(QString sequence, bool isSaved, bo
     // tested for its characters alone, so that a bad one anywhere refuses the
     // text, and is then ignored without a message.
     textRefusal.clear();
+    textNote.clear();
     const int room =
         qMax(0, pb_k_MaxRows - qMax(displayModel->rowCount(), internalModel->rowCount()));
-    const bool crlf = sequence.contains(QStringLiteral("\r\n"));
-    const QString lineEnd = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    bool digit = false;
-    bool valid = true;
-    int lineNumber = 0;
-    int from = 0;
-    QList<QStringList> rows;
-    while (valid && from < sequence.size() && rows.size() < room) {
-        int to = sequence.indexOf(lineEnd, from);
-        if (to < 0)
-            to = sequence.size();
-        ++lineNumber;
-        const QString line = sequence.mid(from, to - from);
-        from = to + lineEnd.size();
-        if (line.isEmpty())
-            continue;
-        const int bad = sequenceBadCharacter(line, digit);
-        if (bad >= 0) {
-            valid = pv_fn_RefuseCharacter(line, bad, lineNumber);
-            break;
-        }
-        rows << CL_GuiManager::pb_fn_SplitLine(line, true);
-        if (!elementsAreNumbers(rows.last(), 6)) {
-            textRefusal = tr("Sequence not pasted: line %1 holds a value that is not a number.")
-                              .arg(lineNumber);
-            valid = false;
-        }
-    }
-    if (valid && from < sequence.size()) {
-        const QStringView rest = QStringView(sequence).mid(from);
-        const int bad = sequenceBadCharacter(rest, digit);
-        if (bad >= 0)
-            valid = pv_fn_RefuseCharacter(rest, bad, lineNumber + sequenceLineAt(rest, bad, crlf));
-    }
-    if (valid && !digit) {
+    SequenceSplitter split(E_SPLIT_APPEND, room);
+    bool valid = split.split(sequence) || pv_fn_RefuseSplit(split);
+    if (valid && !split.digit()) {
         textRefusal = tr("Sequence not pasted: no line holds the six values of a row.");
         valid = false;
     }
@@ -322,7 +260,8 @@ void CL_SubWin_Sequence::pb_sl_InsertSequence(QString sequence, bool isSaved, bo
         if (displayModel->rowCount() > 0)
             tableView->selectRow(displayModel->rowCount() - 1);
     }
-    pv_fn_InsertRows(rows);
+    pv_fn_InsertRows(split.rows());
+    textNote = pv_fn_LeftOutNote(split);
 }
 
 void CL_SubWin_Sequence::pv_sl_InsertGeneratedSequence(QString sequence, bool isSaved, bool append,

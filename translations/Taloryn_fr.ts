@@ -1218,6 +1218,31 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Séquence non collée&#xa0;: la ligne %1 contient une valeur qui n&apos;est pas un nombre.</translation>
     </message>
     <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="97"/>
+        <source>Line %1: %2 values, those after the sixth ignored.</source>
+        <translation>Ligne %1&#xa0;: %2 valeurs, celles après la sixième ignorées.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="101"/>
+        <source>%1 lines with more than six values (the first: line %2), those after the sixth ignored.</source>
+        <translation>%1 lignes de plus de six valeurs (la première&#xa0;: ligne %2), celles après la sixième ignorées.</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="107"/>
+        <source>1 line with fewer than six values left out (line %1).</source>
+        <translation>1 ligne de moins de six valeurs laissée de côté (ligne %1).</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="110"/>
+        <source>%1 lines with fewer than six values left out (the first: line %2).</source>
+        <translation>%1 lignes de moins de six valeurs laissées de côté (la première&#xa0;: ligne %2).</translation>
+    </message>
+    <message>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="115"/>
+        <source>Sequence pasted.</source>
+        <translation>Séquence collée.</translation>
+    </message>
+    <message>
         <location filename="../sequence/cl_subwin_sequence_text.cpp" line="213"/>
         <location filename="../sequence/cl_subwin_sequence_text.cpp" line="311"/>
         <source>Sequence not pasted: no line holds the six values of a row.</source>

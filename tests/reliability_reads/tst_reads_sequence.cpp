@@ -66,6 +66,44 @@ bool anyContains(const QStringList &lines, const QString &part)
     return false;
 }
 
+const QString K_TWO_ROWS = QStringLiteral("1 2 3 4 5 6\r\n7 8 9 10 11 12");
+
+// What a case looks at: the pop-ups, the file dialog's answers and the log,
+// caught from before the dock is built (it restores the autosave then), and
+// the dock with a host and the rows it holds before the read.
+struct Reading
+{
+    explicit Reading(const QString &rows = K_TWO_ROWS)
+    {
+        dock.pb_fn_SetHost(&host);
+        if (!rows.isEmpty())
+            dock.pb_sl_InsertSequence(rows, true);
+    }
+    void open(const QString &path)
+    {
+        dialogs.queue << path;
+        A::open(dock);
+    }
+    bool logged(const QString &part) const
+    {
+        return anyContains(log.messages(QtInfoMsg) + log.warnings(), part);
+    }
+    QString warnings() const { return log.warnings().join('\n'); }
+    // The two rows are there as before the read, tied to no file.
+    bool keptTwoRows()
+    {
+        return A::internal(dock)->rowCount() == 2 &&
+               A::row(A::internal(dock), 1) == QVector<double>{7, 8, 9, 10, 11, 12} &&
+               !A::hasFile(dock);
+    }
+
+    PopUps popUps;
+    Dialogs dialogs;
+    LogCapture log;
+    FakeHost host;
+    CL_SubWin_Sequence dock{nullptr};
+};
+
 } // namespace
 
 class TestReadsSequence : public QObject
@@ -88,6 +126,8 @@ private slots:
     void badCharacterPastTheRoomRefusesTheText();
     void lineBoundLeavesOutTheLineEnd_data();
     void lineBoundLeavesOutTheLineEnd();
+    void fileAboveTheBoundIsNotRead_data();
+    void fileAboveTheBoundIsNotRead();
 };
 
 void TestReadsSequence::openRefusesNonRegularFiles_data()
@@ -106,23 +146,15 @@ void TestReadsSequence::openRefusesNonRegularFiles()
     QVERIFY(makeHostile(path, kind));
     const QString before = entryKind(path);
 
-    CL_SubWin_Sequence dock(nullptr);
-    dock.pb_sl_InsertSequence("1 2 3 4 5 6\r\n7 8 9 10 11 12", true);
-    PopUps popUps;
-    Dialogs dialogs;
-    LogCapture log;
-    dialogs.queue << path;
+    Reading reading;
     {
         HangGuard guard(QStringLiteral("Sequence > Open of a %1").arg(hostileName(kind)));
-        A::open(dock);
+        reading.open(path);
     }
-    QCOMPARE(popUps.texts, QStringList{K_OPEN_FAILED});
-    QVERIFY2(anyContains(log.warnings(), path + "' is not a regular file"),
-             qPrintable(log.warnings().join('\n')));
-    QCOMPARE(A::internal(dock)->rowCount(), 2);
-    QCOMPARE(A::row(A::internal(dock), 1), (QVector<double>{7, 8, 9, 10, 11, 12}));
-    QVERIFY(!A::hasFile(dock));
-    QCOMPARE(dock.windowTitle(), QString("Sequence"));
+    QCOMPARE(reading.popUps.texts, QStringList{K_OPEN_FAILED});
+    QVERIFY2(reading.logged(path + "' is not a regular file"), qPrintable(reading.warnings()));
+    QVERIFY(reading.keptTwoRows());
+    QCOMPARE(reading.dock.windowTitle(), QString("Sequence"));
     QCOMPARE(entryKind(path), before);
 }
 
@@ -180,35 +212,28 @@ void TestReadsSequence::openStopsAtTheTablesLimit()
     QVERIFY(writeBig(path, head, fill, fillBytes));
     const qint64 size = QFileInfo(path).size();
 
-    CL_SubWin_Sequence dock(nullptr);
-    FakeHost host;
-    dock.pb_fn_SetHost(&host);
-    dock.pb_sl_InsertSequence("1 2 3 4 5 6\r\n7 8 9 10 11 12", true);
-    PopUps popUps;
-    Dialogs dialogs;
-    LogCapture log;
-    dialogs.queue << path;
+    Reading reading;
     QElapsedTimer timer;
     timer.start();
-    A::open(dock);
+    reading.open(path);
     // A figure for the reader, not checked (the log is captured here).
     std::fprintf(stderr, "open took %lld ms\n", static_cast<long long>(timer.elapsed()));
-    QCOMPARE(popUps.texts, QStringList{message});
-    QCOMPARE(A::internal(dock)->rowCount(), rows);
+    QCOMPARE(reading.popUps.texts, QStringList{message});
+    QCOMPARE(A::internal(reading.dock)->rowCount(), rows);
     if (rows == 9999) {
-        QCOMPARE(A::row(A::internal(dock), 9998)[0], 9998.0);
-        QVERIFY(A::hasFile(dock));
+        QCOMPARE(A::row(A::internal(reading.dock), 9998)[0], 9998.0);
+        QVERIFY(A::hasFile(reading.dock));
     } else {
-        QCOMPARE(A::row(A::internal(dock), 1), (QVector<double>{7, 8, 9, 10, 11, 12}));
-        QVERIFY(!A::hasFile(dock));
+        QVERIFY(reading.keptTwoRows());
     }
     if (!logged.isEmpty())
-        QVERIFY2(anyContains(log.warnings(), logged), qPrintable(log.warnings().join('\n')));
+        QVERIFY2(reading.logged(logged), qPrintable(reading.warnings()));
     // A read that takes long shows in the status bar, and the bar is hidden after it.
+    const QList<int> &progress = reading.host.progress;
     if (longRead)
-        QVERIFY(host.progress.size() > 1);
-    if (!host.progress.isEmpty())
-        QCOMPARE(host.progress.last(), 100);
+        QVERIFY(progress.size() > 1);
+    if (!progress.isEmpty())
+        QCOMPARE(progress.last(), 100);
     QCOMPARE(QFileInfo(path).size(), size);
     QFile::remove(path);
 }
@@ -360,18 +385,13 @@ void TestReadsSequence::badCharacterPastTheRoomRefusesTheText()
         QVERIFY(writeFileBytes(autosaveFile(), text));
     if (way == E_WAY_OPEN)
         QVERIFY(writeFileBytes(path, text));
-    PopUps popUps;
-    Dialogs dialogs;
-    LogCapture log;
-    CL_SubWin_Sequence dock(nullptr);
-    if (tableRows > 0)
-        dock.pb_sl_InsertSequence(QString::fromLatin1(rowsText(tableRows)), true);
+    Reading reading(tableRows > 0 ? QString::fromLatin1(rowsText(tableRows)) : QString());
+    CL_SubWin_Sequence &dock = reading.dock;
     A::view(dock)->setCurrentIndex(A::display(dock)->index(0, 0));
     const QString before = dock.pb_fn_GetSequenceText(true);
     switch (way) {
     case E_WAY_OPEN:
-        dialogs.queue << path;
-        A::open(dock);
+        reading.open(path);
         break;
     case E_WAY_RESTORE:
         break; // the dock read it when it was built
@@ -394,9 +414,8 @@ void TestReadsSequence::badCharacterPastTheRoomRefusesTheText()
     QCOMPARE(A::display(dock)->rowCount(), tableRows);
     QVERIFY(dock.pb_fn_GetSequenceText(true) == before);
     QCOMPARE(dock.windowTitle(), QString("Sequence"));
-    QCOMPARE(popUps.texts, way == E_WAY_OPEN ? QStringList{K_OPEN_FAILED} : QStringList());
-    QVERIFY2(anyContains(log.messages(QtInfoMsg) + log.warnings(), "Invalid character in sequence"),
-             qPrintable(log.warnings().join('\n')));
+    QCOMPARE(reading.popUps.texts, way == E_WAY_OPEN ? QStringList{K_OPEN_FAILED} : QStringList());
+    QVERIFY2(reading.logged("Invalid character in sequence"), qPrintable(reading.warnings()));
     QFile::remove(path);
 }
 
@@ -443,26 +462,68 @@ void TestReadsSequence::lineBoundLeavesOutTheLineEnd()
     const QString path = G_DataFolder + "/long_line.txt";
     QVERIFY(writeFileBytes(path, content));
 
-    CL_SubWin_Sequence dock(nullptr);
-    dock.pb_sl_InsertSequence("1 2 3 4 5 6\r\n7 8 9 10 11 12", true);
-    PopUps popUps;
-    Dialogs dialogs;
-    LogCapture log;
-    dialogs.queue << path;
-    A::open(dock);
+    Reading reading;
+    reading.open(path);
+    QStandardItemModel *internal = A::internal(reading.dock);
     if (opened) {
-        QVERIFY(popUps.texts.isEmpty());
-        QCOMPARE(A::internal(dock)->rowCount(), filler + 2);
-        QCOMPARE(A::row(A::internal(dock), filler)[0], 7.0);
-        QCOMPARE(A::row(A::internal(dock), filler + 1)[0], 8.0);
+        QVERIFY(reading.popUps.texts.isEmpty());
+        QCOMPARE(internal->rowCount(), filler + 2);
+        QCOMPARE(A::row(internal, filler)[0], 7.0);
+        QCOMPARE(A::row(internal, filler + 1)[0], 8.0);
     } else {
-        QCOMPARE(popUps.texts, QStringList{K_OPEN_FAILED});
-        QCOMPARE(A::internal(dock)->rowCount(), 2);
+        QCOMPARE(reading.popUps.texts, QStringList{K_OPEN_FAILED});
+        QVERIFY(reading.keptTwoRows());
         const QString logged = QString("Line %1 of sequence file '%2' is longer than 4096 bytes")
                                    .arg(filler + 1)
                                    .arg(path);
-        QVERIFY2(anyContains(log.warnings(), logged), qPrintable(log.warnings().join('\n')));
+        QVERIFY2(reading.logged(logged), qPrintable(reading.warnings()));
     }
+    QFile::remove(path);
+}
+
+void TestReadsSequence::fileAboveTheBoundIsNotRead_data()
+{
+    QTest::addColumn<bool>("restore"); // else Open
+    QTest::addColumn<qint64>("size");
+    for (bool restore : {false, true}) {
+        const QByteArray way = restore ? "restore, " : "open, ";
+        QTest::newRow(way + "one byte above the bound") << restore << K_SEQUENCE_MAX_TEXT_BYTES + 1;
+        QTest::newRow(way + "at the bound") << restore << K_SEQUENCE_MAX_TEXT_BYTES;
+    }
+}
+
+// Rows the table cannot hold, then a hole up to the file's size: the hole
+// reads as zero bytes, where the text ends, so the test writes no large file.
+// Before: a file of any size was read past the table's rows to its end.
+void TestReadsSequence::fileAboveTheBoundIsNotRead()
+{
+    QFETCH(bool, restore);
+    QFETCH(qint64, size);
+    const QString path = restore ? autosaveFile() : G_DataFolder + "/huge.txt";
+    QVERIFY(writeFileBytes(path, rowsText(10'001)));
+    QVERIFY(QFile(path).resize(size));
+    const bool refused = size > K_SEQUENCE_MAX_TEXT_BYTES;
+
+    Reading reading(restore ? QString() : K_TWO_ROWS);
+    if (!restore)
+        reading.open(path);
+    const QString tooLarge = QString("File '%1' is larger than %2 bytes: not read")
+                                 .arg(path)
+                                 .arg(K_SEQUENCE_MAX_TEXT_BYTES);
+    QCOMPARE(reading.logged(tooLarge), refused);
+    QStandardItemModel *internal = A::internal(reading.dock);
+    if (restore) {
+        // The restore holds its limit message back until the window is up.
+        QVERIFY(reading.popUps.texts.isEmpty());
+        QCOMPARE(internal->rowCount(), refused ? 0 : 9999);
+    } else if (refused) {
+        QCOMPARE(reading.popUps.texts, QStringList{K_OPEN_FAILED});
+        QVERIFY(reading.keptTwoRows());
+    } else {
+        QCOMPARE(reading.popUps.texts, QStringList{K_LIMIT});
+        QCOMPARE(internal->rowCount(), 9999);
+    }
+    QCOMPARE(QFileInfo(path).size(), size);
     QFile::remove(path);
 }
 

@@ -7,6 +7,7 @@
 #include "sequencetest.h"
 
 #include <QItemSelection>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -142,6 +143,16 @@ struct Table
     CL_SubWin_Sequence dock{nullptr};
 };
 
+// Rows whose Tz (the edited column) holds the value typed into the editor.
+QList<int> editedCells(CL_SubWin_Sequence &dock)
+{
+    QList<int> rows;
+    for (int r = 0; r < A::display(dock)->rowCount(); ++r)
+        if (A::row(A::display(dock), r)[2] == 77.0)
+            rows << r;
+    return rows;
+}
+
 QList<int> everyOther(int n, int from)
 {
     QList<int> rows;
@@ -215,6 +226,43 @@ private slots:
                                                  .arg(describe(expected), describe(got))));
         QCOMPARE(expected.displayTx.size(), rowCount - selected.size());
         QCOMPARE(A::hasFile(blocks.dock), A::hasFile(reference.dock));
+    }
+
+    void editorOpenSameEndAsRowByRow_data()
+    {
+        QTest::addColumn<int>("editedRow"); // the current row, edited in column 2
+        QTest::newRow("edited row below both runs") << 10;
+        QTest::newRow("edited row between the runs") << 4;
+        QTest::newRow("edited row above both runs") << 0;
+    }
+
+    // A cell editor open, holding a value not yet written, and two runs of
+    // rows selected: the typed value lands where the row-by-row Delete puts
+    // it (or goes with its row).
+    void editorOpenSameEndAsRowByRow()
+    {
+        QFETCH(int, editedRow);
+        const QList<int> selected = span(2, 3) + span(6, 8);
+        Table reference(12, selected, editedRow);
+        Table blocks(12, selected, editedRow);
+        for (Table *table : {&reference, &blocks}) {
+            table->dock.show();
+            QTableView *view = A::view(table->dock);
+            view->edit(A::display(table->dock)->index(editedRow, 2));
+            auto *editor = view->viewport()->findChild<QLineEdit *>();
+            QVERIFY(editor != nullptr && editor->isVisible());
+            editor->setText("77");
+        }
+        QVERIFY(outcomeOf(reference.dock) == outcomeOf(blocks.dock));
+
+        TestSequenceDeleteReference::rowByRow(reference.dock);
+        A::deleteRows(blocks.dock);
+        const Outcome expected = outcomeOf(reference.dock);
+        const Outcome got = outcomeOf(blocks.dock);
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("\nexpected %1\n     got %2")
+                                                 .arg(describe(expected), describe(got))));
+        QCOMPARE(editedCells(blocks.dock), editedCells(reference.dock));
+        QCOMPARE(expected.displayTx.size(), 12 - selected.size());
     }
 };
 

@@ -74,6 +74,10 @@ private slots:
     void additionToFullTableChangesNothing();
     void refusedClipboardSaysWhy_data();
     void refusedClipboardSaysWhy();
+    void pasteThatWorkedClearsTheRefusal_data();
+    void pasteThatWorkedClearsTheRefusal();
+    void pasteSaysWhatItLeftOut_data();
+    void pasteSaysWhatItLeftOut();
     void generatorAddIntoFullTableSelectsLastRow();
 };
 
@@ -404,6 +408,26 @@ public:
     }
 };
 
+// A dock of two rows (Tx 0 and 1, the first current) whose window side
+// records the status bar, and the pop-ups answered.
+struct StatusDock
+{
+    StatusDock()
+    {
+        dock.pb_fn_SetHost(&host);
+        dock.pb_sl_InsertSequence(indexedRows(2), true);
+    }
+    // The clipboard holds text, then Insert here or Paste all sequence (new).
+    void pasteOf(const QString &text, bool insertHere)
+    {
+        CL_GuiManager::pb_fn_CopyToClipboard(text);
+        insertHere ? A::insertSelection(dock) : A::paste(dock);
+    }
+    PopUps popUps;
+    StatusHost host;
+    CL_SubWin_Sequence dock{nullptr};
+};
+
 void TestSequenceEdit::refusedClipboardSaysWhy_data()
 {
     QTest::addColumn<bool>("insertHere"); // else Paste all sequence (new)
@@ -438,14 +462,11 @@ void TestSequenceEdit::refusedClipboardSaysWhy()
     QFETCH(bool, insertHere);
     QFETCH(QString, clipboard);
     QFETCH(QString, message);
-    PopUps popUps;
-    StatusHost host;
-    CL_SubWin_Sequence dock(nullptr);
-    dock.pb_fn_SetHost(&host);
-    dock.pb_sl_InsertSequence(indexedRows(2), true);
-    CL_GuiManager::pb_fn_CopyToClipboard(clipboard);
-    insertHere ? A::insertSelection(dock) : A::paste(dock);
-    QVERIFY(popUps.texts.isEmpty());
+    StatusDock status;
+    CL_SubWin_Sequence &dock = status.dock;
+    const StatusHost &host = status.host;
+    status.pasteOf(clipboard, insertHere);
+    QVERIFY(status.popUps.texts.isEmpty());
     if (message.isEmpty()) {
         QVERIFY(host.messages.isEmpty());
         return;
@@ -461,6 +482,107 @@ void TestSequenceEdit::refusedClipboardSaysWhy()
     alone.pb_sl_InsertSequence(indexedRows(2), true);
     insertHere ? A::insertSelection(alone) : A::paste(alone);
     QCOMPARE(txColumn(alone), (QList<int>{0, 1}));
+}
+
+void TestSequenceEdit::pasteThatWorkedClearsTheRefusal_data()
+{
+    QTest::addColumn<bool>("insertHere"); // else Paste all sequence (new)
+    QTest::newRow("paste") << false;
+    QTest::newRow("insert here") << true;
+}
+
+// Before: the refusal stayed in the status bar until its time ran out.
+void TestSequenceEdit::pasteThatWorkedClearsTheRefusal()
+{
+    QFETCH(bool, insertHere);
+    StatusDock status;
+    const StatusHost &host = status.host;
+    const auto pasteOf = [&](const QString &text) { status.pasteOf(text, insertHere); };
+    const QString refusal = "Sequence not pasted: line 1 holds the character 'x'.";
+    pasteOf("x 2 3 4 5 6");
+    QCOMPARE(host.messages, QStringList{refusal});
+    pasteOf("7 8 9 10 11 12");
+    // The empty text takes the refusal away at once.
+    QCOMPARE(host.messages, (QStringList{refusal, QString()}));
+    QCOMPARE(host.timeouts.last(), 0);
+    // Nothing is left to take away.
+    pasteOf("7 8 9 10 11 12");
+    QCOMPARE(host.messages.size(), 2);
+    // A refused paste after it says so again, a note of what was left out too.
+    pasteOf("x 2 3 4 5 6");
+    pasteOf("1 2 3 4 5 6 7");
+    pasteOf("7 8 9 10 11 12");
+    QCOMPARE(
+        host.messages.mid(2),
+        (QStringList{refusal, "Sequence pasted. Line 1: 7 values, those after the sixth ignored.",
+                     QString()}));
+    QVERIFY(status.popUps.texts.isEmpty());
+}
+
+void TestSequenceEdit::pasteSaysWhatItLeftOut_data()
+{
+    QTest::addColumn<bool>("insertHere"); // else Paste all sequence (new)
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QList<int>>("tx");   // the table's Tx column after it
+    QTest::addColumn<QString>("message"); // empty: none
+    const QString header = CL_SubWin_Sequence::pb_fn_ExpertHeader();
+    QStringList expertRow;
+    for (int i = 0; i < 31; ++i)
+        expertRow << QString::number(i < 6 ? 40 + i : 0);
+    // A spreadsheet block with its row numbers in the first column: kept
+    // as it reads, shifted by one column.
+    const QString numbered = "1\t10\t0\t0\t0\t0\t5\r\n2\t20\t0\t0\t0\t0\t6\r\n"
+                             "3\t30\t0\t0\t0\t0\t7";
+    const QString sevenFirst = "1 2 3 4 5 6 7\n8 9 10 11 12 13";
+    const QString fiveSecond = "1 2 3 4 5 6\n7 8 9 10 11\n12 13 14 15 16 17";
+    const QString mixed = "1 2 3\n4 5 6 7 8 9 10 11\n12 13 14 15";
+    QTest::newRow("paste, row-number column")
+        << false << numbered << QList<int>{1, 2, 3}
+        << "Sequence pasted. 3 lines with more than six values (the first: line 1), those after "
+           "the sixth ignored.";
+    QTest::newRow("paste, one line of 7 values")
+        << false << sevenFirst << QList<int>{1, 8}
+        << "Sequence pasted. Line 1: 7 values, those after the sixth ignored.";
+    QTest::newRow("paste, one line of 5 values")
+        << false << fiveSecond << QList<int>{1, 12}
+        << "Sequence pasted. 1 line with fewer than six values left out (line 2).";
+    QTest::newRow("paste, both")
+        << false << mixed << QList<int>{4}
+        << "Sequence pasted. Line 2: 8 values, those after the sixth ignored. 2 lines with fewer "
+           "than six values left out (the first: line 1).";
+    // Lines of white space hold nothing to leave out; an expert row's values
+    // after the pose are its configuration.
+    QTest::newRow("paste, a line of spaces")
+        << false << "1 2 3 4 5 6\n \t \n7 8 9 10 11 12" << QList<int>{1, 7} << QString();
+    QTest::newRow("paste, expert text")
+        << false << header + "\r\n" + expertRow.join('\t') << QList<int>{40} << QString();
+    // Insert here fills a short line with zeros: only values are left out.
+    QTest::newRow("insert here, row-number column")
+        << true << numbered << QList<int>{0, 1, 2, 3, 1}
+        << "Sequence pasted. 3 lines with more than six values (the first: line 1), those after "
+           "the sixth ignored.";
+    QTest::newRow("insert here, one line of 7 values")
+        << true << sevenFirst << QList<int>{0, 1, 8, 1}
+        << "Sequence pasted. Line 1: 7 values, those after the sixth ignored.";
+    QTest::newRow("insert here, one line of 5 values")
+        << true << fiveSecond << QList<int>{0, 1, 7, 12, 1} << QString();
+}
+
+// Before: lines and values were left out without a word.
+void TestSequenceEdit::pasteSaysWhatItLeftOut()
+{
+    QFETCH(bool, insertHere);
+    QFETCH(QString, clipboard);
+    QFETCH(QList<int>, tx);
+    QFETCH(QString, message);
+    StatusDock status;
+    status.pasteOf(clipboard, insertHere);
+    QCOMPARE(txColumn(status.dock), tx);
+    const StatusHost &host = status.host;
+    QCOMPARE(host.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty())
+        QVERIFY(host.timeouts.first() >= 3000 && host.timeouts.first() <= 10000);
+    QVERIFY(status.popUps.texts.isEmpty());
 }
 
 // Before: the selection stayed on row 5.
