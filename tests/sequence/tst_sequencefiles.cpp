@@ -29,6 +29,35 @@ QString expertText()
     return CL_SubWin_Sequence::pb_fn_ExpertHeader() + "\r\n" + row.join('\t');
 }
 
+// Warnings logged while it lives.
+class WarningLog
+{
+public:
+    WarningLog()
+    {
+        active = this;
+        previous = qInstallMessageHandler(&WarningLog::handle);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous);
+        active = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (active != nullptr && type == QtWarningMsg)
+            active->lines << text;
+        if (active != nullptr && active->previous != nullptr)
+            active->previous(type, context, text);
+    }
+    static WarningLog *active;
+    QtMessageHandler previous = nullptr;
+};
+WarningLog *WarningLog::active = nullptr;
+
 // A table changed by the user (unsaved).
 void editTable(CL_SubWin_Sequence &dock)
 {
@@ -58,6 +87,7 @@ private slots:
     void failedSaveShowsMessageAndStaysUnsaved();
     void expertFileKeepsItsConfigurations();
     void autosaveLoop();
+    void failingAutosaveWarnsOnce();
     void autosaveRestoredAtNextStart();
     void closeRequestIgnored();
     void fileBar();
@@ -301,6 +331,29 @@ void TestSequenceFiles::autosaveLoop()
     QVERIFY(readFileBytes(autosaveFile()).endsWith("\r\n8\t0\t0\t0\t0\t0"));
 }
 
+// An autosave that fails is tried again at every tick and said once, until
+// one succeeds; a later failure is said again.
+void TestSequenceFiles::failingAutosaveWarnsOnce()
+{
+    HexManualClock clock;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.show();
+    QVERIFY(QFileInfo(autosaveFile()).isFile());
+    WarningLog log;
+    const auto failures = [&log]() { return log.lines.filter(autosaveFile()).size(); };
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(QFile::remove(autosaveFile()));
+        QVERIFY(QDir().mkpath(autosaveFile())); // a folder takes the file's place
+        editTable(dock);
+        clock.advance(15000);
+        QCOMPARE(failures(), round);
+        QVERIFY(QDir(autosaveFile()).removeRecursively());
+        clock.advance(5000);
+        QVERIFY(QFileInfo(autosaveFile()).isFile());
+        QCOMPARE(failures(), round);
+    }
+}
+
 void TestSequenceFiles::autosaveRestoredAtNextStart()
 {
     G_AppConfig.Unit_trans = "m";
@@ -364,7 +417,7 @@ void TestSequenceFiles::oversizedAutosaveWarnsLater()
     QVERIFY(popUps.texts.isEmpty());
     QCOMPARE(A::internal(dock)->rowCount(), 9999);
     QCOMPARE(A::row(A::internal(dock), 9998)[0], 9998.0);
-    QCOMPARE(dock.pb_fn_RestoredAutosaveTime(), QFileInfo(autosaveFile()).lastModified());
+    QVERIFY(dock.pb_fn_RestoredAutosave());
     dock.pb_fn_KeepRestoredRows();
     QCOMPARE(popUps.texts, QStringList{warning});
     QCOMPARE(dock.windowTitle(), QString("Sequence (*)"));
