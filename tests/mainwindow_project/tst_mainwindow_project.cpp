@@ -286,8 +286,10 @@ class TestMainWindow : public QObject
     void removeExitFiles()
     {
         for (const QString &path : {G_ConfigPath, G_AutosavePath, sequenceAutosavePath(),
-                                    cleanExitMarkPath(), unsavedRecordPath()})
+                                    cleanExitMarkPath(), unsavedRecordPath()}) {
+            QDir(path).removeRecursively(); // a folder a failed case left in its place
             QFile::remove(path);
+        }
     }
 
 private slots:

@@ -341,6 +341,11 @@ void TestSequenceFiles::failingAutosaveWarnsOnce()
     QVERIFY(QFileInfo(autosaveFile()).isFile());
     WarningLog log;
     const auto failures = [&log]() { return log.lines.filter(autosaveFile()).size(); };
+    // A failed case leaves no folder in the autosave's place for the next.
+    struct RemoveFolder
+    {
+        ~RemoveFolder() { QDir(autosaveFile()).removeRecursively(); }
+    } cleanup;
     for (int round = 1; round <= 2; ++round) {
         QVERIFY(QFile::remove(autosaveFile()));
         QVERIFY(QDir().mkpath(autosaveFile())); // a folder takes the file's place
