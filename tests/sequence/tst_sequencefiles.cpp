@@ -1,5 +1,6 @@
 // Sequence files: title, New / Open / Save with their questions, autosave
 // and its restore at the next start.
+#include "../foundation/logcapture.h"
 #include "gui/cl_generic.h"
 #include "hexmanualclock.h"
 #include "hextest.h"
@@ -28,35 +29,6 @@ QString expertText()
                     "0", "0",  "0",  "0", "0", "0", "0",   "0", "0"};
     return CL_SubWin_Sequence::pb_fn_ExpertHeader() + "\r\n" + row.join('\t');
 }
-
-// Warnings logged while it lives.
-class WarningLog
-{
-public:
-    WarningLog()
-    {
-        active = this;
-        previous = qInstallMessageHandler(&WarningLog::handle);
-    }
-    ~WarningLog()
-    {
-        qInstallMessageHandler(previous);
-        active = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (active != nullptr && type == QtWarningMsg)
-            active->lines << text;
-        if (active != nullptr && active->previous != nullptr)
-            active->previous(type, context, text);
-    }
-    static WarningLog *active;
-    QtMessageHandler previous = nullptr;
-};
-WarningLog *WarningLog::active = nullptr;
 
 // A table changed by the user (unsaved).
 void editTable(CL_SubWin_Sequence &dock)
@@ -339,8 +311,8 @@ void TestSequenceFiles::failingAutosaveWarnsOnce()
     CL_SubWin_Sequence dock(nullptr);
     dock.show();
     QVERIFY(QFileInfo(autosaveFile()).isFile());
-    WarningLog log;
-    const auto failures = [&log]() { return log.lines.filter(autosaveFile()).size(); };
+    LogCapture log;
+    const auto failures = [&log]() { return log.warnings().filter(autosaveFile()).size(); };
     // A failed case leaves no folder in the autosave's place for the next.
     struct RemoveFolder
     {
