@@ -164,7 +164,11 @@ private:
     bool pv_fn_ApplyGravity();
     // Projects
     // keepSequence: the dock's rows stay instead of the project's sequence.
-    void pv_fn_ApplyLoadedProject(bool keepSequence = false);
+    // unsavedSetUp: the project is work recovered after a crash, modified
+    // once its model is in.
+    void pv_fn_ApplyLoadedProject(bool keepSequence = false, bool unsavedSetUp = false);
+    // The applied project's model is in: saved, or modified when unsaved.
+    void pv_fn_ProjectApplied();
     void pv_fn_UpdateUiFromProject();
     void pv_fn_UpdateProjectFromUi();
     void pv_fn_SaveOnExit();
@@ -175,6 +179,13 @@ private:
     void pv_fn_ProjectAutosaveDue();
     // The window's project into the autosave file; G_Project is left as it was.
     bool pv_fn_WriteProjectAutosave();
+    // G_Project into the autosave file, the record of unsaved work kept
+    // beside it up to date; true when the autosave was written.
+    bool pv_fn_SaveProjectAutosave();
+    // What of the window's work is unsaved now (set-up, rows), and the
+    // record of it written (or removed when nothing is).
+    int pv_fn_UnsavedWork() const;
+    void pv_fn_RecordUnsavedWork(int unsaved);
     // Close of the window itself: questions, saving; accepts or ignores the event.
     void pv_fn_CloseProcedure(QEvent *event);
     // Window commands
@@ -225,6 +236,12 @@ private:
     qint64 projectAutosaveDueMs = -1;
     bool projectAutosaveArmed = false;
     bool projectAutosaveFailed = false; // logged once until a write succeeds
+    // The applied project is unsaved work recovered after a crash.
+    bool appliedUnsaved = false;
+    // What the record of unsaved work on the disk says, and whether its last
+    // write failed (logged once until one succeeds).
+    int recordedUnsaved = 0;
+    bool unsavedRecordFailed = false;
 
     // The screen whose DPI signal is connected, and whether the window's
     // screen changes are followed yet.

@@ -119,7 +119,7 @@ void CL_MainWindow::pv_sl_ModelLoaded()
     if (pv_fn_IsModelShown())
         pv_fn_ApplyPoseTo3D(true);
     if (projectState == PROJECT_LOADING)
-        projectState = PROJECT_SAVED;
+        pv_fn_ProjectApplied();
     modelLoading = false;
     ui->comboBox_model->setFocus(Qt::OtherFocusReason);
     if (pv_sceneModifier != nullptr)

@@ -39,8 +39,8 @@ const char *const K_PROJECT_EXTENSION = ".taloryn";
 constexpr int K_PROJECT_AUTOSAVE_DELAY_MS = 5000;
 constexpr int K_PROJECT_AUTOSAVE_RUN_CHECK_MS = 1000;
 
-// Written by the exit after both autosaves, removed at start: its absence
-// tells a start that the run before it did not end cleanly.
+// Written by the exit after the project autosave, removed at start: its
+// absence tells a start that the run before it did not end cleanly.
 const char K_CLEAN_EXIT_TEXT[] = "clean exit\n";
 
 QString cleanExitMarkPath()
@@ -66,12 +66,59 @@ bool takeCleanExitMark()
             << QStringLiteral("Clean-exit mark could not be removed: %1").arg(path);
     return status == E_READ_OK && bytes == QByteArray(K_CLEAN_EXIT_TEXT);
 }
+
+// What the project autosave holds that was not saved: its set-up differs
+// from the project the user opened or saved (the window showed it
+// modified), or its rows from a saved sequence (the dock's title was
+// marked). Recorded beside the autosaves, so that a start after a run that
+// did not end cleanly brings that work back as unsaved; after a clean exit
+// it counts as saved, as the exit's question left it. No record: nothing.
+constexpr int K_UNSAVED_SETUP = 1;
+constexpr int K_UNSAVED_ROWS = 2;
+
+QString unsavedRecordPath()
+{
+    return G_DataFolder + QStringLiteral("/unsaved_work.txt");
+}
+
+QByteArray unsavedRecordText(int unsaved)
+{
+    QByteArray text;
+    if ((unsaved & K_UNSAVED_SETUP) != 0)
+        text += "set-up\n";
+    if ((unsaved & K_UNSAVED_ROWS) != 0)
+        text += "rows\n";
+    return text;
+}
+
+// The record as the run before left it. One that is not of the program's
+// own making counts as all unsaved: asking once too often loses nothing.
+// It is as short as the clean-exit mark and read with the same bound.
+int readUnsavedRecord()
+{
+    const QString path = unsavedRecordPath();
+    QByteArray bytes;
+    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    if (status == E_READ_MISSING)
+        return 0;
+    if (status != E_READ_OK)
+        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
+    for (int unsaved : {K_UNSAVED_SETUP, K_UNSAVED_ROWS, K_UNSAVED_SETUP | K_UNSAVED_ROWS})
+        if (status == E_READ_OK && bytes == unsavedRecordText(unsaved))
+            return unsaved;
+    return K_UNSAVED_SETUP | K_UNSAVED_ROWS;
+}
 } // namespace
 
 void CL_MainWindow::pv_sl_InitModel()
 {
     const bool cleanExit = takeCleanExitMark();
+    // The record describes the project autosave until this run writes it.
+    recordedUnsaved = cleanExit ? 0 : readUnsavedRecord();
+    if (cleanExit)
+        pv_fn_RecordUnsavedWork(0);
     bool recoverSequence = false;
+    bool unsavedSetUp = false;
     if (!startupProjectPath.isEmpty()) {
         // No fall-back to the autosave: a broken file named by the user must
         // not silently bring back another project.
@@ -80,20 +127,24 @@ void CL_MainWindow::pv_sl_InitModel()
     } else {
         loadProjectFile(G_AutosavePath);
         // After a run that did not end cleanly, restored rows that the
-        // project autosave does not hold are unsaved work, kept rather than
-        // replaced by the project's sequence. Rows it holds come back with
-        // the project anyway, so a crash without an edit recovers nothing.
-        recoverSequence = !cleanExit && sequenceDock->pb_fn_RestoredAutosaveTime().isValid() &&
-                          sequenceDock->pb_fn_GetSequenceText(true) != G_Project.Sequence_Data;
+        // project autosave does not hold, or holds as unsaved rows, are
+        // unsaved work, kept rather than replaced by the project's sequence.
+        // Rows it holds as saved come back with the project anyway, so a
+        // crash without an edit recovers nothing.
+        recoverSequence = !cleanExit && sequenceDock->pb_fn_RestoredAutosave() &&
+                          ((recordedUnsaved & K_UNSAVED_ROWS) != 0 ||
+                           sequenceDock->pb_fn_GetSequenceText(true) != G_Project.Sequence_Data);
+        unsavedSetUp = (recordedUnsaved & K_UNSAVED_SETUP) != 0;
     }
-    pv_fn_ApplyLoadedProject(recoverSequence);
+    pv_fn_ApplyLoadedProject(recoverSequence, unsavedSetUp);
     if (recoverSequence && !fatalError)
         sequenceDock->pb_fn_KeepRestoredRows();
 }
 
-void CL_MainWindow::pv_fn_ApplyLoadedProject(bool keepSequence)
+void CL_MainWindow::pv_fn_ApplyLoadedProject(bool keepSequence, bool unsavedSetUp)
 {
     ST_PROJECT project = G_Project;
+    appliedUnsaved = unsavedSetUp;
 
     // Plain text: a note holding tags must come back from the file unchanged.
     ui->textEdit_project->setPlainText(project.Note);
@@ -147,6 +198,15 @@ void CL_MainWindow::pv_fn_ApplyLoadedProject(bool keepSequence)
 
     QTimer::singleShot(0, this, &CL_MainWindow::pv_sl_ReloadModel);
     projectState = PROJECT_LOADING;
+}
+
+void CL_MainWindow::pv_fn_ProjectApplied()
+{
+    projectState = appliedUnsaved ? PROJECT_MODIFIED : PROJECT_SAVED;
+    if (appliedUnsaved)
+        qInfo().noquote() << QStringLiteral("Unsaved project set-up was recovered from '%1'.")
+                                 .arg(G_AutosavePath);
+    appliedUnsaved = false;
 }
 
 void CL_MainWindow::pv_fn_UpdateUiFromProject()
@@ -247,6 +307,10 @@ bool CL_MainWindow::pv_sl_ExportSettings()
     }
     projectPathLabel->setText(projectPath);
     projectState = PROJECT_SAVED;
+    // The autosave may still hold a set-up recorded as unsaved: written
+    // again, it is recorded as saved.
+    if ((recordedUnsaved & K_UNSAVED_SETUP) != 0)
+        pv_fn_NoteProjectChange();
     return true;
 }
 
@@ -267,12 +331,16 @@ void CL_MainWindow::pv_fn_SaveOnExit()
     pv_fn_UpdateProjectFromUi();
     // Nothing periodic follows the exit's own write.
     projectAutosaveDueMs = -1;
-    if (!saveProjectFile(G_AutosavePath)) {
+    if (!pv_fn_SaveProjectAutosave()) {
         qWarning().noquote()
             << QStringLiteral("Project autosave could not be written: %1").arg(G_AutosavePath);
         return;
     }
-    // Last: the mark vouches for both autosaves (the writer logs a failure).
+    // Last: the mark vouches for the project autosave, which holds the rows
+    // too; the writer logs a failure. A start after a clean exit takes its
+    // rows from the project autosave, never from the sequence autosave, so
+    // the mark does not wait on that one: a stale sequence autosave without
+    // the mark would be brought back over the right rows.
     writeFileChecked(cleanExitMarkPath(), QByteArray(K_CLEAN_EXIT_TEXT));
 }
 
@@ -326,9 +394,58 @@ bool CL_MainWindow::pv_fn_WriteProjectAutosave()
     // leaves the project as the window and its owners had it.
     const ST_PROJECT keep = G_Project;
     pv_fn_UpdateProjectFromUi();
-    const bool written = saveProjectFile(G_AutosavePath);
+    const bool written = pv_fn_SaveProjectAutosave();
     G_Project = keep;
     return written;
+}
+
+int CL_MainWindow::pv_fn_UnsavedWork() const
+{
+    int unsaved = 0;
+    if (projectState == PROJECT_MODIFIED || (projectState == PROJECT_LOADING && appliedUnsaved))
+        unsaved |= K_UNSAVED_SETUP;
+    if (sequenceDock != nullptr && !sequenceDock->saved)
+        unsaved |= K_UNSAVED_ROWS;
+    return unsaved;
+}
+
+bool CL_MainWindow::pv_fn_SaveProjectAutosave()
+{
+    // The record gains what is unsaved before the autosave is written and
+    // loses it only afterwards: whenever a run stops, it claims at least
+    // what the autosave on the disk holds.
+    const int unsaved = pv_fn_UnsavedWork();
+    if ((unsaved & ~recordedUnsaved) != 0)
+        pv_fn_RecordUnsavedWork(recordedUnsaved | unsaved);
+    if (!saveProjectFile(G_AutosavePath))
+        return false;
+    if (unsaved != recordedUnsaved)
+        pv_fn_RecordUnsavedWork(unsaved);
+    return true;
+}
+
+void CL_MainWindow::pv_fn_RecordUnsavedWork(int unsaved)
+{
+    const QString path = unsavedRecordPath();
+    QString why;
+    bool done = false;
+    if (unsaved != 0) {
+        done = writeFileChecked(path, unsavedRecordText(unsaved), std::nullopt, &why);
+    } else {
+        // Something that is not a regular file is not the program's to remove.
+        const E_READ_STATUS status = checkRegularFile(path);
+        done = status == E_READ_MISSING || (status == E_READ_OK && QFile::remove(path));
+        if (!done)
+            why = QStringLiteral("File '%1' could not be removed").arg(path);
+    }
+    if (done) {
+        recordedUnsaved = unsaved;
+        unsavedRecordFailed = false;
+    } else if (!unsavedRecordFailed) {
+        // Tried again at the next autosave; said once.
+        unsavedRecordFailed = true;
+        qWarning().noquote() << why;
+    }
 }
 
 void CL_MainWindow::pv_fn_CloseProcedure(QEvent *event)

@@ -12,13 +12,17 @@
 
 namespace {
 
-void (*openRaceProbe)(const QString &) = nullptr;
+std::function<void(const QString &)> &openRaceProbe()
+{
+    static std::function<void(const QString &)> probe;
+    return probe;
+}
 
 } // namespace
 
-void setOpenRaceProbeForTests(void (*probe)(const QString &path))
+void setOpenRaceProbeForTests(std::function<void(const QString &path)> probe)
 {
-    openRaceProbe = probe;
+    openRaceProbe() = std::move(probe);
 }
 
 E_READ_STATUS checkRegularFile(const QString &path)
@@ -63,8 +67,8 @@ E_READ_STATUS openRegularFile(const QString &path, QFile &file)
     const E_READ_STATUS kind = checkRegularFile(path);
     if (kind != E_READ_OK)
         return kind;
-    if (openRaceProbe != nullptr)
-        openRaceProbe(path);
+    if (openRaceProbe())
+        openRaceProbe()(path);
 #if defined(Q_OS_UNIX)
     // Without O_NONBLOCK the open of a FIFO waits for a writer.
     int fd = -1;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QFile;
 class QIODevice;
 
@@ -33,7 +35,7 @@ qint64 regularFileSize(const QString &path);
 E_READ_STATUS openRegularFile(const QString &path, QFile &file);
 // For tests only (the program never sets it): called by openRegularFile
 // between the check of the path and its open, to change what is there.
-void setOpenRaceProbeForTests(void (*probe)(const QString &path));
+void setOpenRaceProbeForTests(std::function<void(const QString &path)> probe);
 // Whether an open file is a regular file.
 bool isRegularOpenFile(const QFile &file);
 // Reads what is left of an open file or device; E_READ_TOO_LARGE (and no

@@ -19,10 +19,16 @@
 
 namespace {
 
-std::function<QString(const QString &)> &folderSyncProbe()
+std::function<QString(E_WRITE_STEP, const QString &)> &writeProbe()
 {
-    static std::function<QString(const QString &)> probe;
+    static std::function<QString(E_WRITE_STEP, const QString &)> probe;
     return probe;
+}
+
+// What the test probe makes of a step: empty when none is set.
+QString probed(E_WRITE_STEP step, const QString &path)
+{
+    return writeProbe() ? writeProbe()(step, path) : QString();
 }
 
 #ifdef Q_OS_UNIX
@@ -36,11 +42,9 @@ QString errnoText(int code)
 // Empty when done, else the reason.
 QString syncFolder(const QString &folder)
 {
-    if (folderSyncProbe()) {
-        const QString injected = folderSyncProbe()(folder);
-        if (!injected.isEmpty())
-            return injected;
-    }
+    const QString injected = probed(E_WRITE_STEP::FolderSynced, folder);
+    if (!injected.isEmpty())
+        return injected;
 #ifdef Q_OS_UNIX
     const QByteArray local = QFile::encodeName(folder);
     const int dir = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -73,11 +77,14 @@ QString nonRegularFileReason(const QString &path)
 }
 
 bool writeFileChecked(const QString &path, const QByteArray &content,
-                      std::optional<QFileDevice::Permissions> permissions)
+                      std::optional<QFileDevice::Permissions> permissions, QString *why)
 {
-    const auto failed = [&path](const QString &reason) {
-        qWarning().noquote()
-            << QStringLiteral("File '%1' could not be written: %2").arg(path, reason);
+    const auto failed = [&path, why](const QString &reason) {
+        const QString text = QStringLiteral("File '%1' could not be written: %2").arg(path, reason);
+        if (why != nullptr)
+            *why = text;
+        else
+            qWarning().noquote() << text;
         return false;
     };
 
@@ -122,6 +129,9 @@ bool writeFileChecked(const QString &path, const QByteArray &content,
         return cancel(out.errorString());
 #ifdef Q_OS_UNIX
     // Space the file system only promised is claimed here (or refused).
+    const QString injected = probed(E_WRITE_STEP::FileSynced, replaced);
+    if (!injected.isEmpty())
+        return cancel(injected);
     if (::fsync(out.handle()) != 0)
         return cancel(errnoText(errno));
     if (haveOld) {
@@ -140,6 +150,7 @@ bool writeFileChecked(const QString &path, const QByteArray &content,
 #endif
     if (!out.commit())
         return failed(out.errorString());
+    (void)probed(E_WRITE_STEP::Replaced, replaced);
     const QString folder = QFileInfo(replaced).absolutePath();
     const QString unsynced = syncFolder(folder);
     if (!unsynced.isEmpty())
@@ -174,7 +185,7 @@ void ignoreFileSizeLimitSignal()
 #endif
 }
 
-void setFolderSyncProbeForTests(std::function<QString(const QString &folder)> probe)
+void setWriteProbeForTests(std::function<QString(E_WRITE_STEP step, const QString &path)> probe)
 {
-    folderSyncProbe() = std::move(probe);
+    writeProbe() = std::move(probe);
 }

@@ -13,7 +13,8 @@
 // has been synced; the old file is replaced only after the bytes are there.
 // On a failure before the rename the old file is left byte for byte and
 // nothing is left beside it; on any failure a warning naming path and reason
-// is logged (the caller shows its own message). A path that is, or links to,
+// is logged (the caller shows its own message), or, when why is given, put
+// there instead, for a caller that says a repeated failure once. A path that is, or links to,
 // anything but a regular file (a FIFO, a device, a folder, a link to nothing)
 // is never written or followed. A link to a regular file is written through:
 // the link stays, its target is replaced.
@@ -21,7 +22,8 @@
 // and group. permissions, when given, are the mode of a file the call
 // creates; without them a new file gets 0666 less the umask.
 bool writeFileChecked(const QString &path, const QByteArray &content,
-                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                      std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                      QString *why = nullptr);
 
 // Copies the regular file at from to the name to, which must be free: a
 // file, a folder or a link there (even one to nothing) is never replaced.
@@ -39,7 +41,15 @@ QString nonRegularFileReason(const QString &path);
 // reports, instead of the signal ending the process.
 void ignoreFileSizeLimitSignal();
 
-// For tests only (the program never sets it): called with each folder
-// before it is synced after a rename; a non-empty result stands for the
-// error of that sync.
-void setFolderSyncProbeForTests(std::function<QString(const QString &folder)> probe);
+// The steps of a write that reach the disk, in their order.
+enum class E_WRITE_STEP
+{
+    FileSynced,  // the new bytes, before the rename
+    Replaced,    // the rename that puts the new file in place
+    FolderSynced // the folder that holds the file, after the rename
+};
+// For tests only (the program never sets it): called at each step of a
+// write, with the file replaced (through a link, its target) or, for the
+// folder sync, the folder; at a sync it is called first, and a non-empty
+// result stands for the error of that sync.
+void setWriteProbeForTests(std::function<QString(E_WRITE_STEP step, const QString &path)> probe);

@@ -56,9 +56,8 @@ public:
     QString pb_fn_GetSequenceText(bool internalUnits);
     void pb_fn_Autosave();
     void pb_fn_InvalidateSequence();
-    // Modification time of the autosave whose rows the dock restored when it
-    // was built; invalid when it restored none.
-    QDateTime pb_fn_RestoredAutosaveTime() const;
+    // Whether the dock restored rows from the autosave when it was built.
+    bool pb_fn_RestoredAutosave() const;
     // The restored rows are kept as unsaved work: marked modified, logged,
     // and a warning the restore held back is shown now.
     void pb_fn_KeepRestoredRows();
@@ -216,7 +215,10 @@ private:
     bool restoringAutosave = false;
     // A warning of the restore, held back until the window is up.
     QString restoreWarning;
-    QDateTime restoredAutosaveTime;
+    bool restoredAutosave = false;
+    // The last autosave failed and said why: a retry that fails again says
+    // nothing until one succeeds.
+    bool autosaveFailing = false;
     // Why the last read or append refused its text, for the user; empty when
     // it did not.
     QString textRefusal;

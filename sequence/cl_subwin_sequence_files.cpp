@@ -283,8 +283,16 @@ void CL_SubWin_Sequence::pb_fn_Autosave()
         return;
     // The mode is that of a new file; an existing one, or the target of a
     // link, keeps its own.
-    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS))
-        return; // tried again at the next call
+    QString why;
+    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS,
+                          &why)) {
+        // Tried again at the next call, every few seconds: said once.
+        if (!autosaveFailing)
+            qWarning().noquote() << why;
+        autosaveFailing = true;
+        return;
+    }
+    autosaveFailing = false;
     autosaved = true;
 }
 
@@ -340,24 +348,26 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     if (readSequenceText(*autosaveRestoreFile, autosavePath, text, problem) != E_READ_OK)
         qWarning().noquote() << problem;
     else if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
-        restoredAutosaveTime = QFileInfo(autosavePath).lastModified();
+        restoredAutosave = true;
     restoringAutosave = false;
     autosaveRestoreFile->close();
 }
 
-QDateTime CL_SubWin_Sequence::pb_fn_RestoredAutosaveTime() const
+bool CL_SubWin_Sequence::pb_fn_RestoredAutosave() const
 {
-    return restoredAutosaveTime;
+    return restoredAutosave;
 }
 
 void CL_SubWin_Sequence::pb_fn_KeepRestoredRows()
 {
-    if (!restoredAutosaveTime.isValid() || internalModel->rowCount() == 0)
+    const int rows = internalModel->rowCount();
+    if (!restoredAutosave || rows == 0)
         return;
     pv_fn_UpdateWindowTitle(false);
-    qInfo().noquote() << QStringLiteral("Unsaved sequence rows were recovered from '%1' (%2 rows).")
+    qInfo().noquote() << QStringLiteral("Unsaved sequence rows were recovered from '%1' (%2 %3).")
                              .arg(autosavePath)
-                             .arg(internalModel->rowCount());
+                             .arg(rows)
+                             .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
     if (!restoreWarning.isEmpty())
         CL_PopUpManager::pb_fn_PopUp(restoreWarning, E_POPUP_WARNING);
     restoreWarning.clear();

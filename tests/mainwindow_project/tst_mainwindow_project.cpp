@@ -3,6 +3,7 @@
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
+#include "core/checkedwrite.h"
 #include "core/cl_simulationmode.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
@@ -19,6 +20,7 @@
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
 #include "sequence/cl_subwin_sequence.h"
+#include "storedini.h"
 #include "ui_cl_mainwindow.h"
 #include "ui_cl_subwin3dview.h"
 
@@ -29,7 +31,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -83,6 +84,39 @@ QString sequenceAutosavePath()
 QString cleanExitMarkPath()
 {
     return G_DataFolder + "/clean_exit.txt";
+}
+QString unsavedRecordPath()
+{
+    return G_DataFolder + "/unsaved_work.txt";
+}
+// The file of the data folder that an exit writes, by kind.
+QString exitFile(const QString &kind)
+{
+    if (kind == "sequence")
+        return sequenceAutosavePath();
+    if (kind == "config")
+        return G_ConfigPath;
+    if (kind == "record")
+        return unsavedRecordPath();
+    if (kind == "project")
+        return G_AutosavePath;
+    return cleanExitMarkPath();
+}
+
+// The names of the files the checked writer puts in place while action
+// runs, in order.
+template <typename F>
+QStringList filesReplacedBy(F action)
+{
+    QStringList names;
+    setWriteProbeForTests([&names](E_WRITE_STEP step, const QString &path) {
+        if (step == E_WRITE_STEP::Replaced)
+            names << QFileInfo(path).fileName();
+        return QString();
+    });
+    action();
+    setWriteProbeForTests(nullptr);
+    return names;
 }
 
 // Everything of the project that the window shows, read back from it.
@@ -175,6 +209,13 @@ class TestMainWindow : public QObject
         return true;
     }
 
+    // The applied project's model is in, and the state no longer loading.
+    bool waitForApplied()
+    {
+        return QTest::qWaitFor([this]() { return w->projectState != PROJECT_LOADING; },
+                               HEX_HANG_MS);
+    }
+
     // Typed into the field and confirmed with Return, as a user does.
     void type(QLineEdit *edit, double value)
     {
@@ -235,18 +276,20 @@ class TestMainWindow : public QObject
     }
     static QList<double> autosavedCommand()
     {
-        QSettings file(G_AutosavePath, QSettings::IniFormat);
         QList<double> values;
-        for (const QString &v : file.value("Control/Manual_Command_uTo").toStringList())
+        for (const QString &v :
+             storedIniValue(G_AutosavePath, "Control/Manual_Command_uTo", false).toStringList())
             values << v.toDouble();
         return values;
     }
 
     void removeExitFiles()
     {
-        for (const QString &path :
-             {G_ConfigPath, G_AutosavePath, sequenceAutosavePath(), cleanExitMarkPath()})
+        for (const QString &path : {G_ConfigPath, G_AutosavePath, sequenceAutosavePath(),
+                                    cleanExitMarkPath(), unsavedRecordPath()}) {
+            QDir(path).removeRecursively(); // a folder a failed case left in its place
             QFile::remove(path);
+        }
     }
 
 private slots:
@@ -471,11 +514,11 @@ private slots:
         QCOMPARE(QFile::exists(sequenceAutosavePath()), closes);
         if (closes) {
             QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), rows);
-            QSettings autosave(G_AutosavePath, QSettings::IniFormat);
+            const QVariantMap autosave = storedIni(G_AutosavePath, false);
             QCOMPARE(autosave.value("Control/Sequence_Data").toString(), rows);
             QCOMPARE(autosave.value("Control/Manual_Command_uTo").toStringList().value(1),
                      QStringLiteral("4.5"));
-            QSettings config(G_ConfigPath, QSettings::IniFormat);
+            const QVariantMap config = storedIni(G_ConfigPath, true);
             QCOMPARE(config.value("Misc/WindowSize").toSize(), G_DesktopSize);
             QVERIFY(!config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
         }
@@ -519,7 +562,7 @@ private slots:
         w->projectState = PROJECT_MODIFIED;
         answers << QMessageBox::No;
         QVERIFY(w->close());
-        QSettings config(G_ConfigPath, QSettings::IniFormat);
+        const QVariantMap config = storedIni(G_ConfigPath, true);
         QVERIFY(config.value("Misc/mainWindowGeometry").toByteArray().isEmpty());
         QVERIFY(config.value("Misc/mainWindowState").toByteArray().isEmpty());
         QVERIFY(G_AppConfig.mainWindowGeometry.isEmpty());
@@ -577,7 +620,7 @@ private slots:
         QCOMPARE(w->projectPathLabel->text(), written ? path : before);
         QCOMPARE(QFile::exists(path), written);
         if (written) {
-            QSettings file(path, QSettings::IniFormat);
+            const QVariantMap file = storedIni(path, false);
             QCOMPARE(file.value("Note").toString(), QStringLiteral("note to save"));
             QCOMPARE(file.value("Version").toString(), QStringLiteral("5.1"));
         }
@@ -898,15 +941,196 @@ private slots:
         popups.clear();
         w->projectState = PROJECT_MODIFIED;
         answers << QMessageBox::No;
-        QVERIFY(w->close());
+        bool closed = false;
+        const QStringList replaced = filesReplacedBy([&] { closed = w->close(); });
+        QVERIFY(closed);
         QCOMPARE(fileBytes(cleanExitMarkPath()), QByteArray("clean exit\n"));
-        QVERIFY(QFileInfo(cleanExitMarkPath()).lastModified() >=
-                QFileInfo(G_AutosavePath).lastModified());
+        QCOMPARE(replaced.value(replaced.size() - 1), QFileInfo(cleanExitMarkPath()).fileName());
+        QVERIFY2(replaced.indexOf(QFileInfo(G_AutosavePath).fileName()) >= 0,
+                 qPrintable(replaced.join(", ")));
         logLines.clear();
         build();
         QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
         QVERIFY(w->sequenceDock->saved);
         QCOMPARE(logLines.filter(kRecovered).size(), 0);
+    }
+
+    // The exit writes the sequence autosave, the configuration, the record
+    // of unsaved work when there is some, the project autosave and, last
+    // and only once the project autosave is in place, the clean-exit mark.
+    // A failed sequence autosave does not hold the mark back: after a clean
+    // exit the start takes the rows from the project autosave.
+    void exitWritesInOrder_data()
+    {
+        QTest::addColumn<QString>("blocked"); // a folder takes this file's place
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QStringList>("replaced"); // kinds of exitFile, in order
+        QTest::newRow("saved") << "" << false
+                               << QStringList{"sequence", "config", "project", "mark"};
+        QTest::newRow("modified: recorded as unsaved")
+            << "" << true << QStringList{"sequence", "config", "record", "project", "mark"};
+        QTest::newRow("project autosave fails: no mark")
+            << "project" << false << QStringList{"sequence", "config"};
+        QTest::newRow("sequence autosave fails")
+            << "sequence" << false << QStringList{"config", "project", "mark"};
+    }
+    void exitWritesInOrder()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(bool, modified);
+        QFETCH(QStringList, replaced);
+        destroy();
+        removeExitFiles();
+        QVERIFY(putFile(cleanExitMarkPath(), "clean exit\n"));
+        build();
+        REQUIRE_MODEL_LOAD();
+        const QString rows = "1\t2\t3\t0\t0\t0";
+        w->sequenceDock->pb_sl_InsertSequence(rows, true, false, false);
+        w->projectState = modified ? PROJECT_MODIFIED : PROJECT_SAVED;
+        if (!blocked.isEmpty()) {
+            QFile::remove(exitFile(blocked));
+            QVERIFY(QDir().mkpath(exitFile(blocked)));
+        }
+        answers << (modified ? QMessageBox::No : QMessageBox::Yes);
+        bool closed = false;
+        const QStringList order = filesReplacedBy([&] { closed = w->close(); });
+        QVERIFY(closed);
+        QStringList expected;
+        for (const QString &kind : replaced)
+            expected << QFileInfo(exitFile(kind)).fileName();
+        QCOMPARE(order, expected);
+        QCOMPARE(QFileInfo::exists(cleanExitMarkPath()), replaced.contains("mark"));
+        if (!blocked.isEmpty())
+            QVERIFY(QDir(exitFile(blocked)).removeRecursively());
+        if (!replaced.contains("mark"))
+            return;
+        // The next start is clean: the rows of the project autosave, saved.
+        build();
+        REQUIRE_MODEL_LOAD();
+        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
+        QVERIFY(w->sequenceDock->saved);
+        QVERIFY(!QFile::exists(unsavedRecordPath()));
+        destroy();
+    }
+
+    // After a run that did not end cleanly, what the record says was unsaved
+    // in the project autosave comes back unsaved: a set-up as a modified
+    // project (Exit asks to save), rows with the sequence title marked. A
+    // clean exit, a crash without a change and a project named on the
+    // command line come back saved.
+    void restoredUnsavedWork_data()
+    {
+        QTest::addColumn<bool>("cleanExit");
+        QTest::addColumn<QByteArray>("record"); // "-": none
+        QTest::addColumn<bool>("commandLine");
+        QTest::addColumn<bool>("setUpModified");
+        QTest::addColumn<bool>("rowsRecovered");
+        QTest::newRow("crash after a set-up change")
+            << false << QByteArray("set-up\n") << false << true << false;
+        QTest::newRow("crash, rows caught by a periodic write")
+            << false << QByteArray("rows\n") << false << false << true;
+        QTest::newRow("crash, set-up and rows")
+            << false << QByteArray("set-up\nrows\n") << false << true << true;
+        QTest::newRow("crash without a change")
+            << false << QByteArray("-") << false << false << false;
+        QTest::newRow("record not of the program's own")
+            << false << QByteArray("set-up\nand more\n") << false << true << true;
+        QTest::newRow("clean exit")
+            << true << QByteArray("set-up\nrows\n") << false << false << false;
+        QTest::newRow("command-line project after a crash")
+            << false << QByteArray("set-up\nrows\n") << true << false << false;
+    }
+    void restoredUnsavedWork()
+    {
+        QFETCH(bool, cleanExit);
+        QFETCH(QByteArray, record);
+        QFETCH(bool, commandLine);
+        QFETCH(bool, setUpModified);
+        QFETCH(bool, rowsRecovered);
+        destroy();
+        removeExitFiles();
+        // The project autosave holds the rows the sequence autosave holds.
+        const QString rows = "5\t5\t5\t0\t0\t0";
+        QVERIFY(writeProject(G_AutosavePath, [&](ST_PROJECT &p) {
+            p.Payload_Mass = 2.5;
+            p.Sequence_Data = rows;
+        }));
+        QVERIFY(putFile(sequenceAutosavePath(), rows.toUtf8()));
+        if (record != "-")
+            QVERIFY(putFile(unsavedRecordPath(), record));
+        if (cleanExit)
+            QVERIFY(putFile(cleanExitMarkPath(), "clean exit\n"));
+        QString path;
+        if (commandLine) {
+            path = files.filePath("named.taloryn");
+            QVERIFY(writeProject(path, [&](ST_PROJECT &p) { p.Sequence_Data = rows; }));
+        }
+
+        build(path);
+        QVERIFY(!w->fatalError);
+        QVERIFY(waitForApplied());
+        QCOMPARE(w->projectState, setUpModified ? int(PROJECT_MODIFIED) : int(PROJECT_SAVED));
+        QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value,
+                 commandLine ? ST_PROJECT().Payload_Mass : 2.5);
+        CL_SubWin_Sequence *dock = w->sequenceDock;
+        QCOMPARE(dock->pb_fn_GetSequenceText(true), rows);
+        QCOMPARE(dock->saved, !rowsRecovered);
+        QCOMPARE(dock->windowTitle(), QString(rowsRecovered ? "Sequence (*)" : "Sequence"));
+        QCOMPARE(
+            logLines.filter("Unsaved project set-up was recovered from '" + G_AutosavePath + "'.")
+                .size(),
+            setUpModified ? 1 : 0);
+        QCOMPARE(
+            logLines
+                .filter(QString("%1 from '%2' (1 row).").arg(kRecovered, sequenceAutosavePath()))
+                .size(),
+            rowsRecovered ? 1 : 0);
+        QVERIFY(popups.isEmpty());
+        // The record still describes the project autosave, until a clean
+        // start counts it as saved.
+        QCOMPARE(QFileInfo::exists(unsavedRecordPath()), record != "-" && !cleanExit);
+        if (record != "-" && !cleanExit)
+            QCOMPARE(fileBytes(unsavedRecordPath()), record);
+        answers << QMessageBox::Cancel;
+        QVERIFY(!w->close());
+        QCOMPARE(popups, QStringList{setUpModified ? kSaveBeforeExit : kReallyExit});
+        destroy();
+    }
+
+    // The record follows the window: a set-up change goes into it with the
+    // autosave that holds the change, a crash brings it back modified, and
+    // once saved the next autosave records it as saved.
+    void unsavedSetUpAcrossCrashes()
+    {
+        destroy();
+        removeExitFiles();
+        HexManualClock clock;
+        build();
+        REQUIRE_MODEL_LOAD();
+        QVERIFY(!QFile::exists(unsavedRecordPath()));
+        type(w->ui->lineEdit_mass, 2.5);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        clock.advance(5100);
+        QCOMPARE(storedIniValue(G_AutosavePath, "Configuration/Payload_Mass", false).toDouble(),
+                 2.5);
+        QCOMPARE(fileBytes(unsavedRecordPath()), QByteArray("set-up\n"));
+        destroy(); // no exit: as a crash leaves it
+        build();
+        QVERIFY(waitForApplied());
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value, 2.5);
+        // Saved, then written again a few seconds later, as saved.
+        dialogAnswers << files.filePath("after-crash.taloryn");
+        QVERIFY(w->pv_sl_ExportSettings());
+        QVERIFY(QFile::exists(unsavedRecordPath()));
+        clock.advance(5100);
+        QVERIFY(!QFile::exists(unsavedRecordPath()));
+        destroy();
+        build();
+        QVERIFY(waitForApplied());
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+        QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value, 2.5);
+        destroy();
     }
 
     // The project autosave is written a few seconds after the last set-up

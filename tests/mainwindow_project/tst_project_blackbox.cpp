@@ -1,9 +1,9 @@
 // Black-box runs of the built program: a pose typed into the window, the
 // exit answered with No, and the next start shows the pose again; the
 // command-line project, and a missing one; a set-up and sequence rows that
-// outlive a kill -9. Keys reach the program through X as a keyboard's would;
-// how many Tab presses lead to a field or button is measured on the same
-// window and message box built in this process.
+// outlive a kill -9, the set-up as unsaved work. Keys reach the program through X as a keyboard's
+// would; how many Tab presses lead to a field or button is measured on the same window and message
+// box built in this process.
 #include "app/cl_mainwindow.h"
 #include "core/appconfig.h"
 #include "core/projectfile.h"
@@ -14,13 +14,13 @@
 #include "hexdemo.h"
 #include "hextest.h"
 #include "hexxclient.h"
+#include "storedini.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSettings>
 #include <QTemporaryDir>
 
 using hexx::kMainTitle;
@@ -45,8 +45,15 @@ class TestMainWindow : public QObject
 
     QTemporaryDir root{QDir::tempPath() + "/project-blackbox-XXXXXX"};
     XClient x;
-    int tabsToCommand = -1; // Tab presses from the focus the started window has
-    bool commandBackwards = false;
+    // Tab presses (Shift+Tab when backwards) from the focus the started
+    // window has to the commanded Tx; from there to the payload page's
+    // button, and from that button, pressed, to the mass.
+    struct ST_PATH
+    {
+        int tabs = -1;
+        bool backwards = false;
+    };
+    ST_PATH toCommand, toLoadPage, toMass;
 
     QString newBase(const QString &name) { return hexNewRunFolder(root.filePath(name)); }
 
@@ -59,23 +66,61 @@ class TestMainWindow : public QObject
         // The deferred start and the model load that follows it.
         return w != 0 && run.waitUntilSaved(x, w) ? w : 0;
     }
-    // Types a commanded Tx into the started window and confirms it.
-    void typeCommandTx(Window w, const char *value)
+    // The presses from the focus the window has now to target: forwards,
+    // unless that way crosses the 3D view. Measured on the window built here.
+    static ST_PATH pathTo(QWidget *window, QWidget *target)
     {
-        for (int i = 0; i < tabsToCommand; ++i)
-            x.key(w, XK_Tab, commandBackwards ? ShiftMask : 0);
-        // An inactive window gets no focus-in, so nothing selected the old text.
+        QWidget *start = window->focusWidget();
+        ST_PATH path{tabsUntil(window, target, false), false};
+        if (path.tabs < 0) {
+            if (start != nullptr)
+                start->setFocus(Qt::OtherFocusReason);
+            else if (window->focusWidget() != nullptr)
+                window->focusWidget()->clearFocus();
+            path = {tabsUntil(window, target, true), true};
+        }
+        return path;
+    }
+    void follow(Window w, const ST_PATH &path)
+    {
+        for (int i = 0; i < path.tabs; ++i)
+            x.key(w, XK_Tab, path.backwards ? ShiftMask : 0);
+    }
+    // Replaces the text of the focused field and confirms it. An inactive
+    // window gets no focus-in, so nothing selected the old text.
+    void typeValue(Window w, const char *value)
+    {
         x.key(w, XK_a, ControlMask);
         x.text(w, value);
         x.key(w, XK_Return);
     }
+    // Types a commanded Tx into the started window and confirms it.
+    void typeCommandTx(Window w, const char *value)
+    {
+        follow(w, toCommand);
+        typeValue(w, value);
+    }
+    // Opens the payload page of the started window and types its mass.
+    void typeMass(Window w, const char *value)
+    {
+        follow(w, toCommand);
+        follow(w, toLoadPage);
+        x.key(w, XK_space);
+        follow(w, toMass);
+        typeValue(w, value);
+    }
     static QList<double> autosavedCommand(const QString &base)
     {
-        QSettings file(base + "/data/project_autosave.taloryn", QSettings::IniFormat);
         QList<double> values;
-        for (const QString &v : file.value("Control/Manual_Command_uTo").toStringList())
+        for (const QString &v : storedIniValue(base + "/data/project_autosave.taloryn",
+                                               "Control/Manual_Command_uTo", false)
+                                    .toStringList())
             values << v.toDouble();
         return values;
+    }
+    static double storedMass(const QString &path)
+    {
+        return storedIniValue(path, "Configuration/Payload_Mass", false).toDouble();
     }
 
 private slots:
@@ -103,19 +148,21 @@ private slots:
             for (CL_customPositionWidget *editor : window.findChildren<CL_customPositionWidget *>())
                 if (editor->isVisible())
                     tx = editor->pb_fn_GetLineEdits().at(0);
-            QWidget *start = window.focusWidget();
-            tabsToCommand = tabsUntil(&window, tx, false);
-            if (tabsToCommand < 0) {
-                if (start != nullptr)
-                    start->setFocus(Qt::OtherFocusReason);
-                else if (window.focusWidget() != nullptr)
-                    window.focusWidget()->clearFocus();
-                tabsToCommand = tabsUntil(&window, tx, true);
-                commandBackwards = true;
-            }
-            QVERIFY2(tabsToCommand >= 0, "no way to the commanded Tx that avoids the 3D view");
-            qInfo() << "Tab presses to the commanded Tx:" << tabsToCommand
-                    << (commandBackwards ? "backwards" : "forwards");
+            toCommand = pathTo(&window, tx);
+            QVERIFY2(toCommand.tabs >= 0, "no way to the commanded Tx that avoids the 3D view");
+            qInfo() << "Tab presses to the commanded Tx:" << toCommand.tabs
+                    << (toCommand.backwards ? "backwards" : "forwards");
+            // On from there: the payload page's button, pressed, then the mass.
+            QWidget *loadPage = window.findChild<QWidget *>("toolButton_load");
+            QVERIFY(loadPage != nullptr);
+            toLoadPage = pathTo(&window, loadPage);
+            QVERIFY2(toLoadPage.tabs >= 0, "no way to the payload page that avoids the 3D view");
+            QTest::keyClick(loadPage, Qt::Key_Space);
+            QLineEdit *mass = window.findChild<QLineEdit *>("lineEdit_mass");
+            QVERIFY(mass != nullptr);
+            toMass = pathTo(&window, mass);
+            QVERIFY2(toMass.tabs >= 0, "no way to the mass that avoids the 3D view");
+            QVERIFY(mass->isVisible());
             CL_PopUpManager::pb_fn_SetPopUpHook(
                 [](const ST_POPUP_RECORD &) { return QMessageBox::No; });
             window.close();
@@ -241,8 +288,8 @@ private slots:
             QCOMPARE(run.process->exitCode(), 0);
         }
         QCOMPARE(fileBytes(rowsFile), rows);
-        QSettings project(projectFile, QSettings::IniFormat);
-        QCOMPARE(project.value("Control/Sequence_Data").toString(), QString::fromUtf8(rows));
+        QCOMPARE(storedIniValue(projectFile, "Control/Sequence_Data", false).toString(),
+                 QString::fromUtf8(rows));
         {
             Run run; // after a clean exit: nothing to recover
             const Window w = startAndWait(run, base);
@@ -254,52 +301,62 @@ private slots:
     }
 
     // The set-up outlives a kill -9: a few seconds after a change the
-    // project autosave holds it, and the next start shows it. Rows the
-    // project autosave holds come back with it, not as recovered rows.
+    // project autosave holds it, and the next start shows it as unsaved
+    // work, so that the exit asks to save: the project file opened still
+    // holds the old set-up. Rows the project autosave holds as they were
+    // opened come back with it, not as recovered rows.
     void setupSurvivesKill()
     {
         const QString base = newBase("setup-kill");
         QVERIFY(!base.isEmpty());
-        const QString rowsFile = base + "/data/sequence_autosave.txt";
         const QString projectFile = base + "/data/project_autosave.taloryn";
+        const QString job = base + "/job.taloryn";
         const QByteArray rows = "3\t0\t0\t0\t0\t0\r\n4\t0\t0\t0\t0\t0";
         {
             const ST_PROJECT keep = G_Project;
             G_Project = ST_PROJECT();
+            G_Project.Payload_Mass = 1;
             G_Project.Sequence_Data = QString::fromUtf8(rows);
-            QVERIFY(saveProjectFile(projectFile));
+            QVERIFY(saveProjectFile(job));
             G_Project = keep;
-            QFile file(rowsFile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(rows), qint64(rows.size()));
         }
+        const QByteArray jobBytes = fileBytes(job);
         {
             Run run;
-            const Window w = startAndWait(run, base);
+            const Window w = startAndWait(run, base, {job});
             QVERIFY2(w, qPrintable(run.log()));
-            typeCommandTx(w, "12.5");
-            QVERIFY2(run.waitFor([&]() { return autosavedCommand(base).value(0) == 12.5; }),
+            typeMass(w, "2.5");
+            QVERIFY2(run.waitFor([&]() { return storedMass(projectFile) == 2.5; }),
                      qPrintable(run.log()));
             run.process->kill(); // SIGKILL
             QVERIFY(run.ended());
         }
         QVERIFY(!QFile::exists(base + "/data/clean_exit.txt"));
+        QCOMPARE(fileBytes(job), jobBytes);
         {
             Run run;
-            const Window w = startAndWait(run, base);
+            run.start(base);
+            const Window w = run.waitForWindow(x, kMainTitle);
             QVERIFY2(w, qPrintable(run.log()));
+            // Said once the model is in and the project counts as modified.
+            QVERIFY2(
+                run.waitForText("Unsaved project set-up was recovered from '" + projectFile + "'."),
+                qPrintable(run.log()));
             QVERIFY2(!run.read().contains("Unsaved sequence rows were recovered"),
                      qPrintable(run.log()));
             // What the exit writes now is what the window shows.
             QFile::remove(projectFile);
             const int before = run.read().size();
             QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
-            QVERIFY2(run.output.mid(before).contains(popupLine(kReallyExit)),
+            QVERIFY2(run.output.mid(before).contains(popupLine(kSaveBeforeExit)),
+                     qPrintable(run.log()));
+            QVERIFY2(!run.output.mid(before).contains(popupLine(kReallyExit)),
                      qPrintable(run.log()));
         }
-        QCOMPARE(autosavedCommand(base).value(0), 12.5);
-        QSettings project(projectFile, QSettings::IniFormat);
-        QCOMPARE(project.value("Control/Sequence_Data").toString(), QString::fromUtf8(rows));
+        QCOMPARE(storedMass(projectFile), 2.5);
+        QCOMPARE(storedIniValue(projectFile, "Control/Sequence_Data", false).toString(),
+                 QString::fromUtf8(rows));
+        QCOMPARE(fileBytes(job), jobBytes);
     }
 
     // A sequence autosave longer than the table holds used to crash every

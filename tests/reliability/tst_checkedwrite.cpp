@@ -73,7 +73,10 @@ private slots:
     void shortWriteReason();
     void linkToRegularFile();
     void linkIntoAnotherFolder();
-    void failedFolderSync();
+    void stepsInOrder_data();
+    void stepsInOrder();
+    void failedSync_data();
+    void failedSync();
     void existingFileKeepsModeAndOwner();
     void missingFolder();
     void copyNeverReplaces_data();
@@ -315,12 +318,13 @@ void TestCheckedWrite::linkIntoAnotherFolder()
     QVERIFY(QFile::link(real, link));
 
     QStringList synced;
-    setFolderSyncProbeForTests([&synced](const QString &folder) {
-        synced << folder;
+    setWriteProbeForTests([&synced](E_WRITE_STEP step, const QString &path) {
+        if (step == E_WRITE_STEP::FolderSynced)
+            synced << path;
         return QString();
     });
     const bool written = writeFileChecked(link, "new content");
-    setFolderSyncProbeForTests(nullptr);
+    setWriteProbeForTests(nullptr);
     QVERIFY(written);
     QCOMPARE(synced,
              QStringList{QFileInfo(tmp.filePath(QStringLiteral("files"))).canonicalFilePath()});
@@ -332,20 +336,88 @@ void TestCheckedWrite::linkIntoAnotherFolder()
              QStringList{QStringLiteral("real.txt")});
 }
 
-// A sync of the folder that fails is a failed write like any other.
-void TestCheckedWrite::failedFolderSync()
+// A write reaches the disk in this order: the new bytes synced, the file
+// renamed into place, the folder synced; a power cut between two steps
+// leaves the old file or the whole new one.
+void TestCheckedWrite::stepsInOrder_data()
 {
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("new file") << false << false;
+    QTest::newRow("existing file") << true << false;
+    QTest::newRow("through a link") << true << true;
+}
+
+void TestCheckedWrite::stepsInOrder()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, throughLink);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+    const QString file = folder + QStringLiteral("/file.txt");
+    QString path = file;
+    if (existing)
+        QVERIFY(putFile(file, "old"));
+    if (throughLink) {
+        path = folder + QStringLiteral("/link.txt");
+        QVERIFY(QFile::link(file, path));
+    }
+    QStringList steps;
+    setWriteProbeForTests([&steps](E_WRITE_STEP step, const QString &at) {
+        const char *name = step == E_WRITE_STEP::FileSynced ? "file synced"
+                           : step == E_WRITE_STEP::Replaced ? "renamed"
+                                                            : "folder synced";
+        steps << QStringLiteral("%1 %2").arg(QLatin1String(name), at);
+        return QString();
+    });
+    const bool written = writeFileChecked(path, "new");
+    setWriteProbeForTests(nullptr);
+    QVERIFY(written);
+    QCOMPARE(steps,
+             (QStringList{"file synced " + file, "renamed " + file, "folder synced " + folder}));
+    QCOMPARE(readAll(file), QByteArray("new"));
+}
+
+// A sync that fails is a failed write like any other: before the rename the
+// old file stays and nothing is left beside it; after it the new file is in
+// place but the write is not vouched for. The reason is logged, or given to
+// a caller that asks for it, and then not logged.
+void TestCheckedWrite::failedSync_data()
+{
+    QTest::addColumn<int>("failing"); // E_WRITE_STEP
+    QTest::addColumn<bool>("askWhy");
+    for (bool why : {false, true}) {
+        const QString tail = why ? QStringLiteral(", reason asked") : QString();
+        QTest::newRow(qPrintable("file sync" + tail)) << int(E_WRITE_STEP::FileSynced) << why;
+        QTest::newRow(qPrintable("folder sync" + tail)) << int(E_WRITE_STEP::FolderSynced) << why;
+    }
+}
+
+void TestCheckedWrite::failedSync()
+{
+    QFETCH(int, failing);
+    QFETCH(bool, askWhy);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("f.txt"));
-    setFolderSyncProbeForTests([](const QString &) { return systemText(EIO); });
+    QVERIFY(putFile(path, "old"));
+    setWriteProbeForTests([failing](E_WRITE_STEP step, const QString &) {
+        return int(step) == failing ? systemText(EIO) : QString();
+    });
     LogCapture log;
-    const bool written = writeFileChecked(path, "content");
-    setFolderSyncProbeForTests(nullptr);
+    QString why;
+    const bool written = writeFileChecked(path, "content", std::nullopt, askWhy ? &why : nullptr);
+    setWriteProbeForTests(nullptr);
     QVERIFY(!written);
-    QCOMPARE(log.warnings().size(), 1);
-    QVERIFY2(log.warnings().first().contains(path), qPrintable(log.warnings().first()));
-    QVERIFY2(log.warnings().first().contains(systemText(EIO)), qPrintable(log.warnings().first()));
+    const QStringList said = askWhy ? QStringList{why} : log.warnings();
+    QCOMPARE(log.warnings().size(), askWhy ? 0 : 1);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(path), qPrintable(said.first()));
+    QVERIFY2(said.first().contains(systemText(EIO)), qPrintable(said.first()));
+    const bool beforeRename = failing == int(E_WRITE_STEP::FileSynced);
+    QCOMPARE(readAll(path), beforeRename ? QByteArray("old") : QByteArray("content"));
+    QCOMPARE(entries(tmp.path()), QStringList{QStringLiteral("f.txt")});
 }
 
 // The mode asked for is that of a new file; an existing file keeps its own

@@ -123,20 +123,51 @@ const QStringList kWriters = {"project", "config", "model", "sealed model", "tex
 
 } // namespace
 
+// The opening and the end every case shares: the writer, the bytes it gives
+// on a roomy disk, its old file in place; after the write, a true result
+// must have left the whole new file and a false one the old file byte for
+// byte and a warning, and nothing may be left beside the file.
+struct WriteCase
+{
+    QTemporaryDir roomy;
+    Writer writer;
+    QByteArray reference;
+    QString path;
+    QByteArray oldContent;
+
+    explicit WriteCase(const QString &name) : writer(writerNamed(name))
+    {
+        const QString at = roomy.filePath(QStringLiteral("reference"));
+        if (roomy.isValid() && writer.prepareOld(at) && writer.write(at))
+            reference = readAll(at);
+        QFile::remove(at);
+    }
+    // The old file at the case's path; false when it could not be put
+    // there or does not differ from the new one.
+    bool putOld(const QString &at)
+    {
+        path = at;
+        if (!writer.prepareOld(at))
+            return false;
+        oldContent = readAll(at);
+        return oldContent != reference;
+    }
+    void checkAfter(bool written, const LogCapture &log) const
+    {
+        if (written) {
+            // The file's date stamp aside, the reference's bytes.
+            QCOMPARE(readAll(path).size(), reference.size());
+        } else {
+            QCOMPARE(readAll(path), oldContent);
+            QVERIFY(!log.warnings().isEmpty());
+        }
+        QCOMPARE(entries(QFileInfo(path).path()), QStringList{QStringLiteral("file")});
+    }
+};
+
 class TestWriters : public QObject
 {
     Q_OBJECT
-
-    // The bytes a writer gives on a roomy disk.
-    QByteArray referenceOf(const Writer &writer, const QString &folder)
-    {
-        const QString path = folder + QStringLiteral("/reference");
-        if (!writer.prepareOld(path) || !writer.write(path))
-            return QByteArray();
-        const QByteArray bytes = readAll(path);
-        QFile::remove(path);
-        return bytes;
-    }
 
 private slots:
     void initTestCase() { QVERIFY(QFileInfo::exists(hexDemoModelPath())); }
@@ -165,39 +196,24 @@ void TestWriters::fullDisk()
     QFETCH(QString, writer);
     QFETCH(double, freeShare);
 
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const Writer w = writerNamed(writer);
-    const QByteArray reference = referenceOf(w, tmp.path());
-    QVERIFY(!reference.isEmpty());
-
-    HexSmallDisk disk(tmp.filePath(QStringLiteral("disk")), 400 * 1024);
+    WriteCase c(writer);
+    QVERIFY(!c.reference.isEmpty());
+    HexSmallDisk disk(c.roomy.filePath(QStringLiteral("disk")), 400 * 1024);
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.reason()));
-    const QString path = disk.path(QStringLiteral("file"));
-    QVERIFY(w.prepareOld(path));
-    const QByteArray oldContent = readAll(path);
-    QVERIFY(oldContent != reference);
-    const qint64 pages = qint64(reference.size() * freeShare) / HexSmallDisk::page;
+    QVERIFY(c.putOld(disk.path(QStringLiteral("file"))));
+    const qint64 pages = qint64(c.reference.size() * freeShare) / HexSmallDisk::page;
     QVERIFY(disk.leaveFree(pages * HexSmallDisk::page));
 
     LogCapture log;
-    const bool written = w.write(path);
-    const QByteArray now = readAll(path);
-    if (written) {
-        // The file's date stamp aside, the reference's bytes.
-        QCOMPARE(now.size(), reference.size());
-    } else {
-        QCOMPARE(now, oldContent);
-        QVERIFY(!log.warnings().isEmpty());
-    }
+    const bool written = c.writer.write(c.path);
+    c.checkAfter(written, log);
     // Less room than the new file needs fails; with room for the file and
     // its staging copies it goes through.
-    if (qint64(reference.size()) > pages * HexSmallDisk::page)
+    if (qint64(c.reference.size()) > pages * HexSmallDisk::page)
         QVERIFY(!written);
     if (freeShare >= 4.0)
         QVERIFY(written);
-    QCOMPARE(entries(disk.path(QString())), QStringList{QStringLiteral("file")});
 }
 
 // Limits from nothing to more than the new file's size.
@@ -219,27 +235,18 @@ void TestWriters::fileSizeLimit()
     QFETCH(QString, writer);
     QFETCH(int, offset);
 
+    WriteCase c(writer);
+    QVERIFY(!c.reference.isEmpty());
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const Writer w = writerNamed(writer);
-    const QByteArray reference = referenceOf(w, tmp.path());
-    QVERIFY(!reference.isEmpty());
-    const QString path = tmp.filePath(QStringLiteral("file"));
-    QVERIFY(w.prepareOld(path));
-    const QByteArray oldContent = readAll(path);
-    const rlim_t limit = offset == INT_MIN ? 0 : rlim_t(reference.size() + offset);
+    QVERIFY(c.putOld(tmp.filePath(QStringLiteral("file"))));
+    const rlim_t limit = offset == INT_MIN ? 0 : rlim_t(c.reference.size() + offset);
 
     bool written = true;
     LogCapture log;
-    QVERIFY(hexWithFileSizeLimit(limit, [&] { written = w.write(path); }));
+    QVERIFY(hexWithFileSizeLimit(limit, [&] { written = c.writer.write(c.path); }));
     QCOMPARE(written, offset >= 0);
-    if (written) {
-        QCOMPARE(readAll(path).size(), reference.size());
-    } else {
-        QCOMPARE(readAll(path), oldContent);
-        QVERIFY(!log.warnings().isEmpty());
-    }
-    QCOMPARE(entries(tmp.path()), QStringList{QStringLiteral("file")});
+    c.checkAfter(written, log);
 }
 
 HEX_TEST_MAIN(TestWriters)

@@ -80,8 +80,8 @@ private slots:
         QVERIFY(opened.isOpen());
         opened.close();
 
-        static int swaps = 0;
-        setOpenRaceProbeForTests([](const QString &at) {
+        int swaps = 0;
+        setOpenRaceProbeForTests([&swaps](const QString &at) {
             ++swaps;
             QFile::remove(at);
             makeHostile(at, E_HOSTILE_FIFO);

@@ -1,5 +1,6 @@
 // Sequence files: title, New / Open / Save with their questions, autosave
 // and its restore at the next start.
+#include "../foundation/logcapture.h"
 #include "gui/cl_generic.h"
 #include "hexmanualclock.h"
 #include "hextest.h"
@@ -58,6 +59,7 @@ private slots:
     void failedSaveShowsMessageAndStaysUnsaved();
     void expertFileKeepsItsConfigurations();
     void autosaveLoop();
+    void failingAutosaveWarnsOnce();
     void autosaveRestoredAtNextStart();
     void closeRequestIgnored();
     void fileBar();
@@ -301,6 +303,34 @@ void TestSequenceFiles::autosaveLoop()
     QVERIFY(readFileBytes(autosaveFile()).endsWith("\r\n8\t0\t0\t0\t0\t0"));
 }
 
+// An autosave that fails is tried again at every tick and said once, until
+// one succeeds; a later failure is said again.
+void TestSequenceFiles::failingAutosaveWarnsOnce()
+{
+    HexManualClock clock;
+    CL_SubWin_Sequence dock(nullptr);
+    dock.show();
+    QVERIFY(QFileInfo(autosaveFile()).isFile());
+    LogCapture log;
+    const auto failures = [&log]() { return log.warnings().filter(autosaveFile()).size(); };
+    // A failed case leaves no folder in the autosave's place for the next.
+    struct RemoveFolder
+    {
+        ~RemoveFolder() { QDir(autosaveFile()).removeRecursively(); }
+    } cleanup;
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(QFile::remove(autosaveFile()));
+        QVERIFY(QDir().mkpath(autosaveFile())); // a folder takes the file's place
+        editTable(dock);
+        clock.advance(15000);
+        QCOMPARE(failures(), round);
+        QVERIFY(QDir(autosaveFile()).removeRecursively());
+        clock.advance(5000);
+        QVERIFY(QFileInfo(autosaveFile()).isFile());
+        QCOMPARE(failures(), round);
+    }
+}
+
 void TestSequenceFiles::autosaveRestoredAtNextStart()
 {
     G_AppConfig.Unit_trans = "m";
@@ -364,7 +394,7 @@ void TestSequenceFiles::oversizedAutosaveWarnsLater()
     QVERIFY(popUps.texts.isEmpty());
     QCOMPARE(A::internal(dock)->rowCount(), 9999);
     QCOMPARE(A::row(A::internal(dock), 9998)[0], 9998.0);
-    QCOMPARE(dock.pb_fn_RestoredAutosaveTime(), QFileInfo(autosaveFile()).lastModified());
+    QVERIFY(dock.pb_fn_RestoredAutosave());
     dock.pb_fn_KeepRestoredRows();
     QCOMPARE(popUps.texts, QStringList{warning});
     QCOMPARE(dock.windowTitle(), QString("Sequence (*)"));
