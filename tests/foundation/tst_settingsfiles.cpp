@@ -144,10 +144,13 @@ private slots:
         LogCapture log;
         bool loaded = false;
         if (folderSyncFails) {
-            setFolderSyncProbeForTests(
-                [](const QString &) { return QString::fromLocal8Bit(std::strerror(EIO)); });
+            setWriteProbeForTests([](E_WRITE_STEP step, const QString &) {
+                return step == E_WRITE_STEP::FolderSynced
+                           ? QString::fromLocal8Bit(std::strerror(EIO))
+                           : QString();
+            });
             loaded = loadProjectFile(path);
-            setFolderSyncProbeForTests(nullptr);
+            setWriteProbeForTests(nullptr);
         } else {
             QVERIFY(hexWithFileSizeLimit(16, [&] { loaded = loadProjectFile(path); }));
         }
