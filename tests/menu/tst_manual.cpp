@@ -108,6 +108,10 @@ private slots:
         QTest::newRow("clean-exit mark") << "## 8. Files"
                                          << "| `clean_exit.txt` |"
                                          << "written last by a clean exit and removed at the start";
+        QTest::newRow("record of unsaved work")
+            << "## 8. Files"
+            << "| `unsaved_work.txt` |"
+            << "after a run that did not end cleanly, the next start brings them back as modified";
         QTest::newRow("a failed model replacement keeps the model")
             << "## 2. Models"
             << "Installing a model that already exists asks first"
