@@ -1143,6 +1143,12 @@ private slots:
         HexManualClock clock;
         build();
         REQUIRE_MODEL_LOAD();
+        // Folders only: the 3D renderer keeps its shader cache there as files.
+        const auto tempEntries = [] {
+            return QDir(QDir::tempPath())
+                .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList tempBefore = tempEntries();
         QFile::remove(G_AutosavePath);
         // A start is no change: nothing is written.
         clock.advance(60000);
@@ -1213,6 +1219,8 @@ private slots:
         answers << QMessageBox::No;
         QVERIFY(!w->close());
         QCOMPARE(popups, QStringList{kReallyExit});
+        // None of these reads and writes left a folder in the temporary folder.
+        QCOMPARE(tempEntries(), tempBefore);
         destroy();
     }
 
