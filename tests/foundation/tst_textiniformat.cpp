@@ -1,11 +1,14 @@
 // The settings format of the program's own files against Qt's INI format:
 // what Qt writes reads back the same through ours, ours writes the text Qt
 // writes, and a variant form stays text.
+#include "core/iniwriter.h"
 #include "core/textiniformat.h"
 #include "hexfiles.h"
 #include "hextest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QRandomGenerator>
 #include <QRect>
@@ -293,7 +296,11 @@ class TestTextIniFormat : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    // Qt syncs every settings file it writes to the disk, which would take
+    // most of this test's time: in memory where the system offers a place.
+    QTemporaryDir m_dir{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                            ? QStringLiteral("/dev/shm/tst_textiniformat-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/tst_textiniformat-XXXXXX")};
     int m_count = 0;
     QString freshPath() { return m_dir.filePath(QStringLiteral("f%1.ini").arg(++m_count)); }
 
@@ -336,17 +343,15 @@ private:
     }
 
     // The text our writer makes for map; "<refused>" when it refuses it.
-    QByteArray ourText(const QVariantMap &map, bool utf8)
+    static QByteArray ourText(const QVariantMap &map, bool utf8)
     {
-        const QString path = freshPath();
-        if (!writeSettingsFile(path, map, utf8, qint64(1) << 40))
-            return QByteArrayLiteral("<refused>");
-        const QByteArray text = readAll(path);
-        QFile::remove(path);
-        return text;
+        QByteArray text;
+        return writeIniText(map, utf8, text) ? text : QByteArrayLiteral("<refused>");
     }
 
 private slots:
+    void initTestCase() { QVERIFY2(m_dir.isValid(), qPrintable(m_dir.errorString())); }
+
     void readsWhatQtWrites_data()
     {
         QTest::addColumn<bool>("utf8");
@@ -404,12 +409,7 @@ private slots:
     // one-item list comes back as the item, a number as text, a character
     // beyond 16 bits is dropped from UTF-8), it is what Qt gives back that
     // counts.
-    void randomMapsAsQt_data()
-    {
-        QTest::addColumn<bool>("utf8");
-        QTest::newRow("latin1 with escapes") << false;
-        QTest::newRow("utf8") << true;
-    }
+    void randomMapsAsQt_data() { readsWhatQtWrites_data(); }
 
     void randomMapsAsQt()
     {
@@ -453,7 +453,10 @@ private slots:
             {"quotes in keys", QByteArray("\"a=b\"=1\n\"x\"y=2\nz\"=\"=3\n\"open=4\nw=5\n")},
             {"quoted values", QByteArray("a=\"  lead\"  \nb=  \"x\" tail  \nc=\"a\"\"b\"\n"
                                          "d=\" , \", x ,\ne=\"\"\nf=\"unterminated, x\n")},
-            {"spaces and tabs", QByteArray("  k \t= \t v \t \nl=\\t\t\nm = a ,\tb\t, c \n")},
+            {"spaces and tabs", QByteArray("  k \t= \t v \t \nl=\\t\t\nm = a ,\tb\t, c \n"
+                                           "n=a \\q  \n")},
+            {"backslash ending the text", QByteArray("k=a \\")},
+            {"form feed and vertical tab", QByteArray("\fa=1\n\vb=2\nc\f=\f3\f\n[\fS\v]\nd=4\n")},
             {"escapes", QByteArray("a=\\x41\\102\\t\\q\\?\\'\nb=\\x\\x4142z\\0\\0009\n"
                                    "c=\\a\\b\\f\\v\\r\\n\\\\\nd=\\xd83d\\xde00\n")},
             {"at forms", QByteArray("a=@Size(1 2)\nb=@Point(1 -2)\nc=@Rect(1 2 3 4)\n"
@@ -461,7 +464,9 @@ private slots:
                                     "g=@@x\nh=@Size(a b)\ni=@Size(1  2)\nj=@Size(1 2\n"
                                     "k=@other\nl=@@Size(1 2)\nm=@ByteArray()\nn=@Size( 1 2)\n"
                                     "o=@Size(+1 0x2)\np=@Rect(1 2 3  4)\nq=@Invalid(x)\n"
-                                    "r=@String(\ns=@Point(1 2)x\nt=@Size(1\\t2)\n")},
+                                    "r=@String(\ns=@Point(1 2)x\nt=@Size(1\\t2)\nu=@Point(1)2)\n"
+                                    "v=@Point( )\nw=@Point(1 )\nx=@Point(a)b c)\ny=@Point()\n"
+                                    "z=@Rect(1)2 3)4)\n")},
             {"at forms in lists", QByteArray("a=1, @Size(1 2)\nb=@@x, y\nc=@Invalid(), @@\n"
                                              "d=x, @ByteArray(b)\n")},
             {"percent keys", QByteArray("a%20b=1\nc%U00e9=2\nd%=3\ne%U12=4\nf%zz=5\n"
@@ -469,6 +474,7 @@ private slots:
             {"sections", QByteArray("top=0\n[General]\na=1\n[%General]\nb=2\n[ general ]\nc=3\n"
                                     "[%GENERAL]\nd=4\n[a%20b]\ne=5\n[x\\y]\nf=6\n"
                                     "[S] junk\ng=7\n[Open\nh=8\n")},
+            {"nul in a section", QByteArrayLiteral("[General\0x]\na=1\n[%general\0]\nb=2\n")},
             {"section repeated", QByteArray("[A]\nk=1\nj=1\n[B]\nj=2\n[A]\nk=3\nm=4\n")},
             {"key repeated", QByteArray("[A]\nk=1\nk=2\n")},
             {"key with groups", QByteArray("[S]\na\\b\\c=1\n")},
@@ -502,12 +508,7 @@ private slots:
     // A file saved as UTF-8 with a byte-order mark is UTF-8 whatever the
     // flavour (as Qt reads it). Qt keeps the mark's bytes in the first key
     // when no section comes first; ours drops them, so the key stays.
-    void byteOrderMarkMeansUtf8_data()
-    {
-        QTest::addColumn<bool>("utf8");
-        QTest::newRow("latin1 flavour") << false;
-        QTest::newRow("utf8 flavour") << true;
-    }
+    void byteOrderMarkMeansUtf8_data() { readsWhatQtWrites_data(); }
 
     void byteOrderMarkMeansUtf8()
     {
@@ -549,6 +550,44 @@ private slots:
             QVERIFY2(ours.value(key) == qt.value(key),
                      qPrintable(key + ": " + ours.value(key).toString() + " / " +
                                 qt.value(key).toString()));
+    }
+
+    // Texts of megabytes made to make a reader go back over what it has
+    // read (sections never closed, a quote never closed, forms and escapes
+    // without end) are read in one pass, to the map the rules give. A reader
+    // that scanned the rest of the text again at each line would not end.
+    void hostileTextsReadInOnePass_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QVariantMap>("expected");
+        const int n = 1024 * 1024;
+        QTest::newRow("sections never closed") << QByteArray("[\n").repeated(n) + "[S]\nk=v\n"
+                                               << QVariantMap{{"S/k", "v"}};
+        QTest::newRow("quote never closed")
+            << "k=\"" + QByteArray("a\n").repeated(n)
+            << QVariantMap{{"k", QString(QStringLiteral("a\n").repeated(n))}};
+        QTest::newRow("numbers without end")
+            << "a=@Point(" + QByteArray("1)").repeated(n) + "\nb=@Size(" +
+                   QByteArray(" ").repeated(n) + ")"
+            << QVariantMap{
+                   {"a", QString(QStringLiteral("@Point(") + QString("1)").repeated(n))},
+                   {"b", QString(QStringLiteral("@Size(") + QString(" ").repeated(n) + ")")}};
+        QTest::newRow("escapes without end")
+            << "k=\\x" + QByteArray("f").repeated(n) + "\\" + QByteArray("7").repeated(n) +
+                   QByteArray("\\\n").repeated(n) + "\n" + QByteArray("%U").repeated(n) + "=1\n"
+            << QVariantMap{{"k", QString(QChar(0xFFFF)) + QChar(0xFFFF)},
+                           {QString("%U").repeated(n), "1"}};
+        QTest::newRow("comments") << QByteArray(";\n").repeated(n) + QByteArray("; c").repeated(n)
+                                  << QVariantMap();
+    }
+
+    void hostileTextsReadInOnePass()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QVariantMap, expected);
+        QString why;
+        for (const bool utf8 : {false, true})
+            QVERIFY2(sameMap(textIniMapOf(text, utf8), expected, why), qPrintable(why.left(200)));
     }
 
     // Qt decodes these from a stream (a huge count is a huge allocation);
