@@ -3,7 +3,8 @@
 // text, a list of texts or one of the plain forms our files hold (byte array,
 // size, point, rectangle). Qt's own INI reader decodes "@Variant(...)" values
 // from a stream, where one hand-edited line can ask for an allocation of any
-// size; here such a value stays text and fails the key's validation.
+// size; here such a value stays text and fails the key's validation. The
+// text is read by core/inireader and written by core/iniwriter.
 #pragma once
 
 #include <QSettings>

@@ -1,11 +1,16 @@
 // The settings format of the program's own files against Qt's INI format:
 // what Qt writes reads back the same through ours, ours writes the text Qt
 // writes, and a variant form stays text.
+#include "core/iniwriter.h"
 #include "core/textiniformat.h"
+#include "hexfiles.h"
 #include "hextest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
@@ -61,6 +66,229 @@ QList<QPair<QString, QVariant>> sampleValues()
     };
 }
 
+// Same keys, and values of the same type and content (QVariant's own
+// comparison converts, so a text would equal a number).
+bool sameMap(const QVariantMap &ours, const QVariantMap &qt, QString &why)
+{
+    if (ours.keys() != qt.keys()) {
+        why = QStringLiteral("keys: ours ") + ours.keys().join(QLatin1Char('|')) +
+              QStringLiteral(" / Qt ") + qt.keys().join(QLatin1Char('|'));
+        return false;
+    }
+    for (auto it = qt.constBegin(); it != qt.constEnd(); ++it) {
+        const QVariant mine = ours.value(it.key());
+        if (mine.userType() != it.value().userType() || mine != it.value()) {
+            QDebug(&why) << it.key() << "ours" << mine << "Qt" << it.value();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A settings object's keys as Qt gives them: value() takes a key in its
+// normal form, so a key read as "/k" or "a//b" has no value there.
+QVariantMap mapOf(QSettings &settings)
+{
+    QVariantMap map;
+    for (const QString &key : settings.allKeys())
+        map.insert(key, settings.value(key));
+    return map;
+}
+
+QString fromUcs4(char32_t code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+// Random maps of the keys and values the format must escape, quote or type,
+// from a fixed seed so that a failure can be run again.
+class MapMaker
+{
+public:
+    explicit MapMaker(quint32 seed) : m_rng(seed) {}
+
+    QVariantMap next()
+    {
+        QVariantMap map;
+        const int keys = 1 + int(m_rng.bounded(6));
+        for (int i = 0; i < keys; ++i)
+            map.insert(key(), value());
+        return map;
+    }
+
+private:
+    QRandomGenerator m_rng;
+
+    int below(int n) { return int(m_rng.bounded(n)); }
+    template <typename T>
+    T pick(const QList<T> &from)
+    {
+        return from.at(below(from.size()));
+    }
+
+    QString key()
+    {
+        static const QStringList sections = {QString(),
+                                             QString(),
+                                             QString(),
+                                             QStringLiteral("Sec"),
+                                             QStringLiteral("general"),
+                                             QStringLiteral("General"),
+                                             QStringLiteral("GENERAL"),
+                                             QStringLiteral("%general"),
+                                             QStringLiteral("3D"),
+                                             QStringLiteral("a b"),
+                                             QString::fromUtf8("\xc3\x89"
+                                                               "cran")};
+        static const QStringList pieces = {QStringLiteral("a"),
+                                           QStringLiteral("Key"),
+                                           QStringLiteral("z9"),
+                                           QStringLiteral("_-."),
+                                           QStringLiteral(" "),
+                                           QStringLiteral("="),
+                                           QStringLiteral(";"),
+                                           QStringLiteral("#"),
+                                           QStringLiteral("\\"),
+                                           QStringLiteral("%"),
+                                           QStringLiteral("%41"),
+                                           QStringLiteral("\""),
+                                           QStringLiteral(","),
+                                           QStringLiteral("@"),
+                                           QStringLiteral("["),
+                                           QStringLiteral("]"),
+                                           QString::fromUtf8("\xc3\xa9"),
+                                           QString::fromUtf8("\xc3\xbf"),
+                                           QString::fromUtf8("\xe2\x82\xac"),
+                                           fromUcs4(0x4e2d),
+                                           fromUcs4(0x1f600)};
+        QString name;
+        if (below(25) != 0) {
+            const int n = 1 + below(3);
+            for (int i = 0; i < n; ++i)
+                name += pick(pieces);
+        }
+        // A key with two '/': a group within the section.
+        if (below(10) == 0)
+            name += QLatin1Char('/') + pick(pieces) + pick(pieces);
+        const QString section = pick(sections);
+        return section.isEmpty() ? name : section + QLatin1Char('/') + name;
+    }
+
+    QString text()
+    {
+        static const QStringList pieces = {QStringLiteral("x"),
+                                           QStringLiteral("Y"),
+                                           QStringLiteral("0"),
+                                           QStringLiteral("7"),
+                                           QStringLiteral("a"),
+                                           QStringLiteral("F"),
+                                           QStringLiteral(" "),
+                                           QStringLiteral("  "),
+                                           QStringLiteral("\""),
+                                           QStringLiteral("'"),
+                                           QStringLiteral(","),
+                                           QStringLiteral(", "),
+                                           QStringLiteral(";"),
+                                           QStringLiteral("="),
+                                           QStringLiteral("\\"),
+                                           QStringLiteral("\n"),
+                                           QStringLiteral("\r"),
+                                           QStringLiteral("\r\n"),
+                                           QStringLiteral("\t"),
+                                           QStringLiteral("\x01"),
+                                           QStringLiteral("\x1f"),
+                                           QStringLiteral("\x7f"),
+                                           QString(QChar(0)),
+                                           QString(QChar(0)) + "7",
+                                           QString(QChar(0)) + "a",
+                                           QString::fromUtf8("\xc2\xb5"),
+                                           QString::fromUtf8("\xc3\xa9") + "1",
+                                           QString::fromUtf8("\xc3\xbf") + "9",
+                                           QString::fromUtf8("\xe2\x82\xac"),
+                                           fromUcs4(0x4e2d) + "b",
+                                           fromUcs4(0x1f600),
+                                           QStringLiteral("#"),
+                                           QStringLiteral("["),
+                                           QStringLiteral("]"),
+                                           QStringLiteral("%"),
+                                           QStringLiteral("("),
+                                           QStringLiteral(")"),
+                                           QStringLiteral("@")};
+        static const QStringList starts = {QString(),
+                                           QString(),
+                                           QString(),
+                                           QStringLiteral("@"),
+                                           QStringLiteral("@@"),
+                                           QStringLiteral(" "),
+                                           QStringLiteral("@ByteArray(")};
+        QString result = pick(starts);
+        const int n = below(7);
+        for (int i = 0; i < n; ++i)
+            result += pick(pieces);
+        if (below(8) == 0)
+            result += QLatin1Char(' ');
+        return result;
+    }
+
+    QByteArray bytes()
+    {
+        QByteArray result;
+        const int n = below(8);
+        for (int i = 0; i < n; ++i)
+            result += char(below(4) == 0 ? below(256) : pick(QList<int>{0, ')', ' ', 'a', '7'}));
+        return result;
+    }
+
+    QStringList texts(int n)
+    {
+        QStringList result;
+        for (int i = 0; i < n; ++i)
+            result << text();
+        return result;
+    }
+
+    QVariant plain()
+    {
+        switch (below(9)) {
+        case 0:
+            return int(m_rng.bounded(2000)) - 1000;
+        case 1:
+            return m_rng.generateDouble() * 1000.0 - 500.0;
+        case 2:
+            return below(2) == 0;
+        case 3:
+            return bytes();
+        case 4:
+            return QSize(below(3000) - 1, below(3000) - 1);
+        case 5:
+            return QPoint(below(200) - 100, below(200) - 100);
+        case 6:
+            return QRect(below(200) - 100, below(200) - 100, below(3000), below(3000));
+        case 7:
+            return QVariant();
+        default:
+            return text();
+        }
+    }
+
+    QVariant value()
+    {
+        const int kind = below(20);
+        if (kind < 10)
+            return text();
+        if (kind < 14)
+            return texts(pick(QList<int>{0, 1, 1, 2, 3, 5}));
+        if (kind < 16) {
+            QVariantList items;
+            const int n = pick(QList<int>{0, 2, 3});
+            for (int i = 0; i < n; ++i)
+                items << plain();
+            return items;
+        }
+        return plain();
+    }
+};
+
 } // namespace
 
 class TestTextIniFormat : public QObject
@@ -68,11 +296,62 @@ class TestTextIniFormat : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    // Qt syncs every settings file it writes to the disk, which would take
+    // most of this test's time: in memory where the system offers a place.
+    QTemporaryDir m_dir{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                            ? QStringLiteral("/dev/shm/tst_textiniformat-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/tst_textiniformat-XXXXXX")};
     int m_count = 0;
     QString freshPath() { return m_dir.filePath(QStringLiteral("f%1.ini").arg(++m_count)); }
 
+    // What Qt writes for map, and the map it holds once given it (Qt drops
+    // an empty key and tidies the slashes of the others). A path of its own
+    // each time: Qt keeps a parsed copy per path.
+    QByteArray qtText(const QVariantMap &map, bool utf8, QVariantMap &held)
+    {
+        const QString path = freshPath();
+        {
+            QSettings qt(path, QSettings::IniFormat);
+            if (utf8)
+                qt.setIniCodec("UTF-8");
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+                if (!it.key().isEmpty())
+                    qt.setValue(it.key(), it.value());
+            held = mapOf(qt);
+        }
+        // Qt writes no file for an empty map.
+        const QByteArray text = QFile::exists(path) ? readAll(path) : QByteArray();
+        QFile::remove(path);
+        return text;
+    }
+
+    // The map Qt reads from text.
+    QVariantMap qtMap(const QByteArray &text, bool utf8)
+    {
+        const QString path = freshPath();
+        if (!putFile(path, text))
+            return {{QStringLiteral("<unwritable>"), path}};
+        QVariantMap map;
+        {
+            QSettings qt(path, QSettings::IniFormat);
+            if (utf8)
+                qt.setIniCodec("UTF-8");
+            map = mapOf(qt);
+        }
+        QFile::remove(path);
+        return map;
+    }
+
+    // The text our writer makes for map; "<refused>" when it refuses it.
+    static QByteArray ourText(const QVariantMap &map, bool utf8)
+    {
+        QByteArray text;
+        return writeIniText(map, utf8, text) ? text : QByteArrayLiteral("<refused>");
+    }
+
 private slots:
+    void initTestCase() { QVERIFY2(m_dir.isValid(), qPrintable(m_dir.errorString())); }
+
     void readsWhatQtWrites_data()
     {
         QTest::addColumn<bool>("utf8");
@@ -125,6 +404,124 @@ private slots:
         QCOMPARE(fileBytes(ourPath), fileBytes(qtPath));
     }
 
+    // Random maps: our text is Qt's byte for byte, and our reader reads from
+    // it the map Qt reads. Where Qt does not give back what it was given (a
+    // one-item list comes back as the item, a number as text, a character
+    // beyond 16 bits is dropped from UTF-8), it is what Qt gives back that
+    // counts.
+    void randomMapsAsQt_data() { readsWhatQtWrites_data(); }
+
+    void randomMapsAsQt()
+    {
+        QFETCH(bool, utf8);
+        MapMaker maker(utf8 ? 38001 : 38002);
+        for (int round = 0; round < 2000; ++round) {
+            const QVariantMap map = maker.next();
+            QVariantMap held;
+            const QByteArray qtBytes = qtText(map, utf8, held);
+            const QByteArray ours = ourText(held, utf8);
+            QVERIFY2(ours == qtBytes,
+                     qPrintable(QStringLiteral("map %1 written:\nours %2\nQt   %3")
+                                    .arg(round)
+                                    .arg(QString::fromLatin1(ours.toHex(' ')))
+                                    .arg(QString::fromLatin1(qtBytes.toHex(' ')))));
+            // Our own round trip, our reader over our writer's text, gives
+            // what Qt's gives.
+            const QVariantMap read = textIniMapOf(ours, utf8);
+            QString why;
+            QVERIFY2(sameMap(read, qtMap(qtBytes, utf8), why),
+                     qPrintable(QStringLiteral("map %1 read: ").arg(round) + why));
+            // Written again, a text changes only where the reading tidied it
+            // (a section "general" comes back as "General", a list of texts
+            // holding "@x" as a list of variants), and then no more.
+            const QByteArray again = ourText(read, utf8);
+            QCOMPARE(ourText(textIniMapOf(again, utf8), utf8), again);
+        }
+    }
+
+    // Hand-written texts Qt reads: our reader reads the same map.
+    void handWrittenAsQt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("utf8");
+        const QList<QPair<const char *, QByteArray>> texts = {
+            {"continuations",
+             QByteArray("k=first\\\nsecond\nl=a, \\\n b\nm=\"one\\\ntwo\"\nn=end\\")},
+            {"continuation crlf", QByteArray("[S]\r\nk=a\\\r\nb\r\nl=c\\\n\rd\r\n")},
+            {"comments", QByteArray("; top\n[S]\n;inside\n  ; indented\nk=v ; after\n"
+                                    "q=\"a;b\" ;c\nr=x;y\n# hash=1\n")},
+            {"quotes in keys", QByteArray("\"a=b\"=1\n\"x\"y=2\nz\"=\"=3\n\"open=4\nw=5\n")},
+            {"quoted values", QByteArray("a=\"  lead\"  \nb=  \"x\" tail  \nc=\"a\"\"b\"\n"
+                                         "d=\" , \", x ,\ne=\"\"\nf=\"unterminated, x\n")},
+            {"spaces and tabs", QByteArray("  k \t= \t v \t \nl=\\t\t\nm = a ,\tb\t, c \n"
+                                           "n=a \\q  \n")},
+            {"backslash ending the text", QByteArray("k=a \\")},
+            {"form feed and vertical tab", QByteArray("\fa=1\n\vb=2\nc\f=\f3\f\n[\fS\v]\nd=4\n")},
+            {"escapes", QByteArray("a=\\x41\\102\\t\\q\\?\\'\nb=\\x\\x4142z\\0\\0009\n"
+                                   "c=\\a\\b\\f\\v\\r\\n\\\\\nd=\\xd83d\\xde00\n")},
+            {"at forms", QByteArray("a=@Size(1 2)\nb=@Point(1 -2)\nc=@Rect(1 2 3 4)\n"
+                                    "d=@ByteArray(ab\\0)\ne=@String(a\\0b)\nf=@Invalid()\n"
+                                    "g=@@x\nh=@Size(a b)\ni=@Size(1  2)\nj=@Size(1 2\n"
+                                    "k=@other\nl=@@Size(1 2)\nm=@ByteArray()\nn=@Size( 1 2)\n"
+                                    "o=@Size(+1 0x2)\np=@Rect(1 2 3  4)\nq=@Invalid(x)\n"
+                                    "r=@String(\ns=@Point(1 2)x\nt=@Size(1\\t2)\nu=@Point(1)2)\n"
+                                    "v=@Point( )\nw=@Point(1 )\nx=@Point(a)b c)\ny=@Point()\n"
+                                    "z=@Rect(1)2 3)4)\n")},
+            {"at forms in lists", QByteArray("a=1, @Size(1 2)\nb=@@x, y\nc=@Invalid(), @@\n"
+                                             "d=x, @ByteArray(b)\n")},
+            {"percent keys", QByteArray("a%20b=1\nc%U00e9=2\nd%=3\ne%U12=4\nf%zz=5\n"
+                                        "g%41%42=6\nh%U20ACx=7\n")},
+            {"sections", QByteArray("top=0\n[General]\na=1\n[%General]\nb=2\n[ general ]\nc=3\n"
+                                    "[%GENERAL]\nd=4\n[a%20b]\ne=5\n[x\\y]\nf=6\n"
+                                    "[S] junk\ng=7\n[Open\nh=8\n")},
+            {"nul in a section", QByteArrayLiteral("[General\0x]\na=1\n[%general\0]\nb=2\n")},
+            {"section repeated", QByteArray("[A]\nk=1\nj=1\n[B]\nj=2\n[A]\nk=3\nm=4\n")},
+            {"key repeated", QByteArray("[A]\nk=1\nk=2\n")},
+            {"key with groups", QByteArray("[S]\na\\b\\c=1\n")},
+            {"crlf", QByteArray("[A]\r\nk=v\r\n\r\nl=1, 2\r\n")},
+            {"cr only", QByteArray("[A]\rk=v\rl=w\r")},
+            {"no equals", QByteArray("[S]\njunk line\nk=v\nq\\=x\n")},
+            {"bom and section", QByteArray("\xef\xbb\xbf[Sec]\r\nNote=\xc2\xb5m\r\nk=\\xb5\r\n")},
+            {"bom and general", QByteArray("\xef\xbb\xbf[General]\nNote=\xc2\xb5m\n")},
+            {"bom not first", QByteArray("[S]\nk=1\n\xef\xbb\xbf[T]\nNote=\xc2\xb5m\n")},
+            {"raw non-ascii",
+             QByteArray("[\xc3\x89]\n\xc2\xb5=\xc2\xb5m, \xe2\x82\xac\nbad=\xc3\n")},
+            {"nothing", QByteArray()},
+            {"only comments", QByteArray(";a\n;b")},
+        };
+        for (const auto &entry : texts) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, latin1").arg(entry.first)))
+                << entry.second << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, utf8").arg(entry.first)))
+                << entry.second << true;
+        }
+    }
+
+    void handWrittenAsQt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, utf8);
+        QString why;
+        QVERIFY2(sameMap(textIniMapOf(text, utf8), qtMap(text, utf8), why), qPrintable(why));
+    }
+
+    // A file saved as UTF-8 with a byte-order mark is UTF-8 whatever the
+    // flavour (as Qt reads it). Qt keeps the mark's bytes in the first key
+    // when no section comes first; ours drops them, so the key stays.
+    void byteOrderMarkMeansUtf8_data() { readsWhatQtWrites_data(); }
+
+    void byteOrderMarkMeansUtf8()
+    {
+        QFETCH(bool, utf8);
+        const QByteArray text("\xef\xbb\xbfNote=\xc2\xb5m\nModel=\xc2\xb5\n");
+        const QString micro = QString::fromUtf8("\xc2\xb5");
+        const QVariantMap qt = qtMap(text, utf8);
+        QCOMPARE(qt.value(QString::fromLatin1("\xef\xbb\xbfNote")).toString(), micro + "m");
+        QCOMPARE(qt.value(QStringLiteral("Model")).toString(), micro);
+        const QVariantMap ours = textIniMapOf(text, utf8);
+        QCOMPARE(ours, (QVariantMap{{"Note", QString(micro + "m")}, {"Model", micro}}));
+    }
+
     // Hand-written lines: quoting, comments, continuation, sections.
     void handWrittenText_data()
     {
@@ -153,6 +550,44 @@ private slots:
             QVERIFY2(ours.value(key) == qt.value(key),
                      qPrintable(key + ": " + ours.value(key).toString() + " / " +
                                 qt.value(key).toString()));
+    }
+
+    // Texts of megabytes made to make a reader go back over what it has
+    // read (sections never closed, a quote never closed, forms and escapes
+    // without end) are read in one pass, to the map the rules give. A reader
+    // that scanned the rest of the text again at each line would not end.
+    void hostileTextsReadInOnePass_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QVariantMap>("expected");
+        const int n = 1024 * 1024;
+        QTest::newRow("sections never closed") << QByteArray("[\n").repeated(n) + "[S]\nk=v\n"
+                                               << QVariantMap{{"S/k", "v"}};
+        QTest::newRow("quote never closed")
+            << "k=\"" + QByteArray("a\n").repeated(n)
+            << QVariantMap{{"k", QString(QStringLiteral("a\n").repeated(n))}};
+        QTest::newRow("numbers without end")
+            << "a=@Point(" + QByteArray("1)").repeated(n) + "\nb=@Size(" +
+                   QByteArray(" ").repeated(n) + ")"
+            << QVariantMap{
+                   {"a", QString(QStringLiteral("@Point(") + QString("1)").repeated(n))},
+                   {"b", QString(QStringLiteral("@Size(") + QString(" ").repeated(n) + ")")}};
+        QTest::newRow("escapes without end")
+            << "k=\\x" + QByteArray("f").repeated(n) + "\\" + QByteArray("7").repeated(n) +
+                   QByteArray("\\\n").repeated(n) + "\n" + QByteArray("%U").repeated(n) + "=1\n"
+            << QVariantMap{{"k", QString(QChar(0xFFFF)) + QChar(0xFFFF)},
+                           {QString("%U").repeated(n), "1"}};
+        QTest::newRow("comments") << QByteArray(";\n").repeated(n) + QByteArray("; c").repeated(n)
+                                  << QVariantMap();
+    }
+
+    void hostileTextsReadInOnePass()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QVariantMap, expected);
+        QString why;
+        for (const bool utf8 : {false, true})
+            QVERIFY2(sameMap(textIniMapOf(text, utf8), expected, why), qPrintable(why.left(200)));
     }
 
     // Qt decodes these from a stream (a huge count is a huge allocation);
