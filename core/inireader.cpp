@@ -20,7 +20,8 @@
 // Values. Spaces and tabs before an item and after its closing quote are
 // dropped, and so are those at its end that follow its last escape (a '\'
 // ending the value counts as one), unless the item holds a quote. '"'
-// quotes; ',' outside quotes separates the items of a list.
+// quotes; ',' outside quotes separates the items of a list. An empty value
+// is an empty text (not a null one).
 // Escapes: \a \b \f \n \r \t \v \" \' \? \\; '\x' and hex digits, or '\' and
 // octal digits, are one 16-bit character (\x with no digit is nothing); '\'
 // and a line end (with a CR LF or LF CR pair) is a continuation; any other
@@ -354,6 +355,10 @@ bool readNumbers(const QString &text, int from, int count, QList<int> &numbers)
 // The value one text stands for.
 QVariant textValue(const QString &text)
 {
+    // An empty value is an empty text, not a missing one, as Qt reads it:
+    // the checking readers take a null value for a missing key.
+    if (text.isEmpty())
+        return QString(QLatin1String(""));
     if (!text.startsWith(QLatin1Char('@')))
         return text;
     if (text.endsWith(QLatin1Char(')'))) {

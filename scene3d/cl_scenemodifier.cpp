@@ -92,7 +92,7 @@ void collectDescendants(Qt3DCore::QNode *node, QList<Qt3DCore::QNode *> &out)
 CL_SceneModifier::CL_SceneModifier(Qt3DCore::QEntity *root, Qt3DRender::QCamera *cam)
     : QObject(nullptr), rootEntity(root), camera(cam)
 {
-    // 1. Project values of this type go through QSettings.
+    // 1. Lists of texts travel in variants (payload and environment values).
     qRegisterMetaType<QStringList>("QStringList");
     qRegisterMetaTypeStreamOperators<QStringList>("QStringList");
 

@@ -1,7 +1,9 @@
 // The settings format of the program's own files against Qt's INI format:
 // what Qt writes reads back the same through ours, ours writes the text Qt
 // writes, and a variant form stays text.
+#include "core/filebounds.h"
 #include "core/iniwriter.h"
+#include "core/settingsmap.h"
 #include "core/textiniformat.h"
 #include "hexfiles.h"
 #include "hextest.h"
@@ -68,6 +70,20 @@ QList<QPair<QString, QVariant>> sampleValues()
 
 // Same keys, and values of the same type and content (QVariant's own
 // comparison converts, so a text would equal a number).
+QStringList sortedKeys(const QVariantMap &map)
+{
+    QStringList keys = map.keys();
+    keys.sort();
+    return keys;
+}
+
+QStringList sortedKeys(QSettings &settings)
+{
+    QStringList keys = settings.allKeys();
+    keys.sort();
+    return keys;
+}
+
 bool sameMap(const QVariantMap &ours, const QVariantMap &qt, QString &why)
 {
     if (ours.keys() != qt.keys()) {
@@ -77,7 +93,8 @@ bool sameMap(const QVariantMap &ours, const QVariantMap &qt, QString &why)
     }
     for (auto it = qt.constBegin(); it != qt.constEnd(); ++it) {
         const QVariant mine = ours.value(it.key());
-        if (mine.userType() != it.value().userType() || mine != it.value()) {
+        if (mine.userType() != it.value().userType() || mine != it.value() ||
+            mine.isNull() != it.value().isNull()) {
             QDebug(&why) << it.key() << "ours" << mine << "Qt" << it.value();
             return false;
         }
@@ -373,9 +390,8 @@ private slots:
         QSettings qt(copyOf(path), QSettings::IniFormat);
         if (utf8)
             qt.setIniCodec("UTF-8");
-        QSettings ours(copyOf(path), textIniFormat(utf8));
-        QCOMPARE(ours.status(), QSettings::NoError);
-        QCOMPARE(ours.allKeys(), qt.allKeys());
+        const QVariantMap ours = textIniMapOf(fileBytes(path), utf8);
+        QCOMPARE(sortedKeys(ours), sortedKeys(qt));
         for (const QString &key : qt.allKeys())
             QVERIFY2(ours.value(key) == qt.value(key),
                      qPrintable(key + ": " + ours.value(key).toString() + " / " +
@@ -393,13 +409,12 @@ private slots:
             QSettings qt(qtPath, QSettings::IniFormat);
             if (utf8)
                 qt.setIniCodec("UTF-8");
-            QSettings ours(ourPath, textIniFormat(utf8));
+            SettingsMap ours;
             for (const auto &entry : sampleValues()) {
                 qt.setValue(entry.first, entry.second);
                 ours.setValue(entry.first, entry.second);
             }
-            ours.sync();
-            QCOMPARE(ours.status(), QSettings::NoError);
+            QVERIFY(writeSettingsFile(ourPath, ours.toMap(), utf8, K_PROJECT_MAX_BYTES));
         }
         QCOMPARE(fileBytes(ourPath), fileBytes(qtPath));
     }
@@ -544,10 +559,12 @@ private slots:
         file.write(text);
         file.close();
         QSettings qt(copyOf(path), QSettings::IniFormat);
-        QSettings ours(copyOf(path), textIniFormat(false));
-        QCOMPARE(ours.allKeys(), qt.allKeys());
+        const QVariantMap ours = textIniMapOf(text, false);
+        QCOMPARE(sortedKeys(ours), sortedKeys(qt));
+        // A key Qt lists but cannot look up (an empty key in a section: "S/")
+        // counts by its name alone.
         for (const QString &key : qt.allKeys())
-            QVERIFY2(ours.value(key) == qt.value(key),
+            QVERIFY2(!qt.contains(key) || ours.value(key) == qt.value(key),
                      qPrintable(key + ": " + ours.value(key).toString() + " / " +
                                 qt.value(key).toString()));
     }
@@ -603,7 +620,7 @@ private slots:
                    "d=@Size(1 2 3)\n");
         file.close();
         {
-            QSettings ours(path, textIniFormat(false));
+            QVariantMap ours = textIniMapOf(fileBytes(path), false);
             QCOMPARE(ours.value("a").type(), QVariant::String);
             QVERIFY(ours.value("a").toString().startsWith("@Variant("));
             QVERIFY(ours.value("b").toString().startsWith("@DateTime("));
@@ -611,7 +628,8 @@ private slots:
             QCOMPARE(list.size(), 3);
             QVERIFY(list.at(1).startsWith("@Variant("));
             QCOMPARE(ours.value("d").toString(), QStringLiteral("@Size(1 2 3)"));
-            ours.setValue("e", 1);
+            ours.insert("e", 1);
+            QVERIFY(writeSettingsFile(path, ours, false, K_PROJECT_MAX_BYTES));
         }
         // Written back as plain text that Qt's own reader keeps as text.
         QSettings qt(copyOf(path), QSettings::IniFormat);
