@@ -47,6 +47,7 @@ private slots:
             QVERIFY2(squatter.error() == QSharedMemory::AlreadyExists,
                      qPrintable(squatter.errorString()));
             QVERIFY2(squatter.attach(), qPrintable(squatter.errorString()));
+            qInfo("a segment was already under the key: held as it is");
         }
         QVERIFY(app->pb_fn_IsUniqueInstance());
         // The lock is ours now: a second look is refused.
