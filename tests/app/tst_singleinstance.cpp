@@ -37,8 +37,18 @@ private slots:
     void segmentInTheWayDoesNotRefuse()
     {
         auto *app = static_cast<CL_CustomApplication *>(QCoreApplication::instance());
+        // The system's key of a segment is made of 16 bits of its key file's
+        // inode, whatever the folder: one that an instance killed anywhere on
+        // the machine left, or that a program running beside holds, can
+        // already be under it when the key file here reuses such an inode.
+        // That one is in the way as well, and is held here in the same way.
         QSharedMemory squatter(QString::fromLatin1(kKey));
-        QVERIFY2(squatter.create(1), qPrintable(squatter.errorString()));
+        if (!squatter.create(1)) {
+            QVERIFY2(squatter.error() == QSharedMemory::AlreadyExists,
+                     qPrintable(squatter.errorString()));
+            QVERIFY2(squatter.attach(), qPrintable(squatter.errorString()));
+            qInfo("a segment was already under the key: held as it is");
+        }
         QVERIFY(app->pb_fn_IsUniqueInstance());
         // The lock is ours now: a second look is refused.
         QLockFile other(lockPath());

@@ -20,9 +20,12 @@
 #include "gui/cl_popupmanager.h"
 #include "gui/ctkrangeslider.h"
 #include "hexdemo.h"
+#include "hexmachinecolours.h"
 #include "journeyharness.h"
 #include "scene3d/cl_scenemodifier.h"
+#include "scene3d/cl_subwin3dview.h"
 #include "sequence/cl_subwin_sequence.h"
+#include "storedini.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -37,7 +40,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyle>
@@ -47,6 +49,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <Qt3DExtras/Qt3DWindow>
 
 #include <algorithm>
 #include <memory>
@@ -175,11 +178,6 @@ class TestJourneySession : public QObject
         popups.clear();
         return seen;
     }
-    QSettings *openIni(const QString &path) const
-    {
-        return new QSettings(path, QSettings::IniFormat);
-    }
-
     void startWindow(const QString &startupProject = QString())
     {
         initConfig();
@@ -232,19 +230,33 @@ private slots:
         QCOMPARE(commandEdits().size(), 6);
         for (QLineEdit *edit : commandEdits())
             QCOMPARE(edit->text().toDouble(), 0.0);
-        shoot("start");
-        // The 3D view is the right dock: a shaded machine there, not a blank area.
-        QWidget *view = nullptr;
-        for (QDockWidget *dock : w->findChildren<QDockWidget *>())
+        // The 3D view is the right dock: a shaded machine there, not a blank
+        // area. The model signal comes before the meshes are drawn, and a
+        // frame can already show them before the restored view reaches the
+        // renderer: the picture kept shows the machine's own colours in the
+        // 3D area and is repeated by the next grab.
+        CL_SubWin3DView *view = nullptr;
+        for (CL_SubWin3DView *dock : w->findChildren<CL_SubWin3DView *>())
             if (w->dockWidgetArea(dock) == Qt::RightDockWidgetArea && dock->isVisible())
                 view = dock;
         QVERIFY(view);
-        const QImage image = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
-        const QRect area(view->mapTo(w.get(), QPoint()), view->size());
+        const QRect area(view->view3D->mapToGlobal(QPoint(0, 0)) - w->mapToGlobal(QPoint(0, 0)),
+                         view->view3D->size());
+        QImage image;
+        int blue = 0, grey = 0;
+        const auto machineDrawn = [&](const QImage &shot) {
+            hexCountMachinePixels(shot, area, blue, grey);
+            return blue > 8000 && grey > 3000;
+        };
+        QVERIFY2(
+            hexGrabWhenSettled(w->winId(), area, machineDrawn, image, HEX_HANG_MS),
+            qPrintable(
+                QString("machine colours in the 3D view: blue %1 grey %2").arg(blue).arg(grey)));
         QVERIFY2(
             hexColourCount(image, area) > 50,
             qPrintable(
                 QString("3D view nearly uniform: %1 colours").arg(hexColourCount(image, area))));
+        QVERIFY(image.save(hexArtifactPath("journey_session_startOnDemoModel_start")));
     }
 
     // A reachable pose gets the Ok icon and the success tooltip; a pose far
@@ -524,16 +536,17 @@ private slots:
         chosenFiles = QStringList{projectFile};
         menu()->action_SaveProject->trigger();
         QVERIFY2(QFile::exists(projectFile), "the project was not saved");
-        std::unique_ptr<QSettings> ini(openIni(projectFile));
-        QCOMPARE(ini->value("Configuration/Model").toString(), QStringLiteral("TARN"));
-        QCOMPARE(ini->value("Configuration/Mounting_Mode").toInt(), 1);
-        QCOMPARE(ini->value("Configuration/Payload_Mass").toDouble(), 2.0);
-        QCOMPARE(ini->value("Configuration/CS_PivotPoint").toStringList(),
+        // Project files are Latin-1 text.
+        const QVariantMap saved = storedIni(projectFile, false);
+        QCOMPARE(saved.value("Configuration/Model").toString(), QStringLiteral("TARN"));
+        QCOMPARE(saved.value("Configuration/Mounting_Mode").toInt(), 1);
+        QCOMPARE(saved.value("Configuration/Payload_Mass").toDouble(), 2.0);
+        QCOMPARE(saved.value("Configuration/CS_PivotPoint").toStringList(),
                  (QStringList{"0", "0", "50"}));
-        QCOMPARE(ini->value("Configuration/Payload_CoG").toStringList(),
+        QCOMPARE(saved.value("Configuration/Payload_CoG").toStringList(),
                  (QStringList{"0", "0", "20"}));
         const QStringList rows =
-            ini->value("Control/Sequence_Data").toString().split("\r\n", Qt::SkipEmptyParts);
+            saved.value("Control/Sequence_Data").toString().split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 6);
         QCOMPARE(rows.at(3), QStringLiteral("-1\t0\t0\t0\t0\t0"));
         shoot("saved");
@@ -614,9 +627,9 @@ private slots:
         // A close right after the load asks whether to exit; Yes ends it.
         QVERIFY(w->close());
         QCOMPARE(takePopups(), QStringList{kExitQuestion});
-        std::unique_ptr<QSettings> autosave(openIni(G_AutosavePath));
-        QCOMPARE(autosave->value("Configuration/Model").toString(), QStringLiteral("TARN"));
-        QCOMPARE(autosave->value("Configuration/Payload_Mass").toDouble(), 2.0);
+        const QVariantMap autosave = storedIni(G_AutosavePath, false);
+        QCOMPARE(autosave.value("Configuration/Model").toString(), QStringLiteral("TARN"));
+        QCOMPARE(autosave.value("Configuration/Payload_Mass").toDouble(), 2.0);
     }
 };
 

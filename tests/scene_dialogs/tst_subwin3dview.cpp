@@ -31,19 +31,18 @@ class TestSubWin3DView : public QObject
 private:
     CL_SubWin3DView *dock = nullptr;
 
-    // The dock's window as the X server shows it (the GL content included).
-    QImage grabView() const
+    // The 3D area within the dock's window.
+    QRect viewArea() const
     {
-        QCoreApplication::processEvents();
-        return QGuiApplication::primaryScreen()->grabWindow(dock->winId()).toImage();
+        const QPoint origin =
+            dock->view3D->mapToGlobal(QPoint(0, 0)) - dock->mapToGlobal(QPoint(0, 0));
+        return QRect(origin, dock->view3D->size());
     }
 
     // Share of pixels in the 3D area that are not the white clear colour.
     double drawnShare(const QImage &image) const
     {
-        const QPoint origin =
-            dock->view3D->mapToGlobal(QPoint(0, 0)) - dock->mapToGlobal(QPoint(0, 0));
-        const QRect area(origin, dock->view3D->size());
+        const QRect area = viewArea();
         qint64 drawn = 0, total = 0;
         for (int y = area.top(); y <= area.bottom() && y < image.height(); y += 2) {
             for (int x = area.left(); x <= area.right() && x < image.width(); x += 2) {
@@ -60,10 +59,8 @@ private:
     // the middle view.
     QRect machineArea() const
     {
-        const QPoint origin =
-            dock->view3D->mapToGlobal(QPoint(0, 0)) - dock->mapToGlobal(QPoint(0, 0));
-        const QSize size = dock->view3D->size();
-        return QRect(origin + QPoint(size.width() / 3, size.height() / 3), size / 3);
+        const QRect view = viewArea();
+        return QRect(view.topLeft() + QPoint(view.width() / 3, view.height() / 3), view.size() / 3);
     }
 
     void saveArtifact(const QImage &image, const QString &name) const
@@ -148,41 +145,43 @@ private slots:
         scene->pb_fn_ApplyDisplayConfig(G_AppConfig);
 
         dock->ui->tbtn_CubeMiddle->click();
-        // Meshes load on the render side; give them a few frames.
+        // Meshes load on the render side, and the display settings above
+        // reach the renderer a few frames after the machine first shows
+        // (the floor grid still drawn): the picture kept is the first that
+        // shows the machine's own colours and that the next grab repeats. A
+        // frame holding only the grid or the overlay texts has none of them.
         QImage image;
-        // One grab per try, kept once it shows enough: a later grab between
-        // two frames may not.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                image = grabView();
-                return drawnShare(image) > 0.05;
-            },
-            HEX_HANG_MS));
-
-        // The machine's own colours where it is drawn: a frame holding only
-        // the grid or the overlay texts has none of them.
         int blue = 0, grey = 0;
-        const auto machineDrawn = [&]() {
-            image = grabView();
-            hexCountMachinePixels(image, machineArea(), blue, grey);
+        const auto machineDrawn = [&](const QImage &shot) {
+            hexCountMachinePixels(shot, machineArea(), blue, grey);
             // About a third of what the machine covers there.
             return blue > 8000 && grey > 3000;
         };
-        QVERIFY2(QTest::qWaitFor(machineDrawn, HEX_HANG_MS),
+        QVERIFY2(hexGrabWhenSettled(dock->winId(), viewArea(), machineDrawn, image, HEX_HANG_MS),
                  qPrintable(QStringLiteral("blue %1 grey %2").arg(blue).arg(grey)));
+        QVERIFY2(drawnShare(image) > 0.05, qPrintable(QString::number(drawnShare(image))));
         saveArtifact(image, QStringLiteral("subwin3dview_default.png"));
 
-        // The machine itself makes the picture, not just the overlay texts.
+        // The machine itself makes the picture, not just the overlay texts:
+        // hidden, its colours go from where it was drawn.
         scene->currentModel->setEnabled(false);
         QImage without;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (without = grabView(), drawnShare(image) - drawnShare(without) > 0.05), 5000);
         int blueWithout = 0, greyWithout = 0;
-        hexCountMachinePixels(without, machineArea(), blueWithout, greyWithout);
-        QVERIFY2(blueWithout < 100 && greyWithout < grey / 4,
+        const auto machineGone = [&](const QImage &shot) {
+            hexCountMachinePixels(shot, machineArea(), blueWithout, greyWithout);
+            return blueWithout < 100 && greyWithout < grey / 4;
+        };
+        QVERIFY2(hexGrabWhenSettled(dock->winId(), viewArea(), machineGone, without, HEX_HANG_MS),
                  qPrintable(
                      QStringLiteral("hidden: blue %1 grey %2").arg(blueWithout).arg(greyWithout)));
+        QVERIFY2(drawnShare(image) - drawnShare(without) > 0.05,
+                 qPrintable(QStringLiteral("drawn %1 shown, %2 hidden")
+                                .arg(drawnShare(image))
+                                .arg(drawnShare(without))));
         scene->currentModel->setEnabled(true);
+        QImage shownAgain;
+        QVERIFY(
+            hexGrabWhenSettled(dock->winId(), viewArea(), machineDrawn, shownAgain, HEX_HANG_MS));
     }
 
     void toolBarSwitchesViews_data()
@@ -203,18 +202,19 @@ private slots:
         QFETCH(QVector3D, preset);
         QToolButton *tb = dock->findChild<QToolButton *>(button);
         QVERIFY(tb != nullptr);
-        const QImage before = grabView();
+        // The view as the last step left it, once it holds still.
+        QImage before;
+        QVERIFY(hexGrabWhenSettled(
+            dock->winId(), viewArea(), [](const QImage &) { return true; }, before, HEX_HANG_MS));
         QTest::mouseClick(tb, Qt::LeftButton);
         verifyPreset(preset);
         if (button != QLatin1String("tbtn_CubeMiddle")) {
             // The picture follows the camera.
             QImage after;
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    after = grabView();
-                    return after != before;
-                },
-                HEX_HANG_MS));
+            const auto moved = [&](const QImage &shot) {
+                return shot.copy(viewArea()) != before.copy(viewArea());
+            };
+            QVERIFY(hexGrabWhenSettled(dock->winId(), viewArea(), moved, after, HEX_HANG_MS));
             saveArtifact(after, QStringLiteral("subwin3dview_%1.png")
                                     .arg(QString::fromUtf8(QTest::currentDataTag())));
         }

@@ -4,9 +4,17 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
+#include <QScreen>
+#include <QTest>
 #include <QtGlobal>
+
+#include <functional>
 
 // The blue of the platforms.
 inline bool hexIsPlatformBlue(QRgb c)
@@ -34,5 +42,31 @@ inline void hexCountMachinePixels(const QImage &image, const QRect &area, int &b
             blue += hexIsPlatformBlue(c);
             grey += hexIsActuatorGrey(c);
         }
+    }
+}
+
+// Grabs the X window (the GL content included) until a grab shows what
+// shows() asks for and agrees within area with the grab before it, and keeps
+// that one in image: a frame that already shows the machine can still be one
+// from before the latest scene changes reached the renderer, which draws on
+// demand and stops once the scene holds still. False after ms, image then
+// holding the last grab, the one shows() saw last.
+inline bool hexGrabWhenSettled(WId window, const QRect &area,
+                               const std::function<bool(const QImage &)> &shows, QImage &image,
+                               int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage previous;
+    for (;;) {
+        QCoreApplication::processEvents();
+        image = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+        const bool shown = shows(image);
+        if (shown && !previous.isNull() && image.copy(area) == previous.copy(area))
+            return true;
+        if (timer.elapsed() > ms)
+            return false;
+        previous = image;
+        QTest::qWait(50); // a frame or more between two grabs
     }
 }
