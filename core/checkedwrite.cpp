@@ -79,13 +79,15 @@ QString nonRegularFileReason(const QString &path)
 bool writeFileChecked(const QString &path, const QByteArray &content,
                       std::optional<QFileDevice::Permissions> permissions, QString *why)
 {
-    const auto failed = [&path, why](const QString &reason) {
-        const QString text = QStringLiteral("File '%1' could not be written: %2").arg(path, reason);
+    const auto report = [why](const QString &text) {
         if (why != nullptr)
             *why = text;
         else
             qWarning().noquote() << text;
         return false;
+    };
+    const auto failed = [&path, &report](const QString &reason) {
+        return report(QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
     };
 
     const QString refusal = nonRegularFileReason(path);
@@ -153,9 +155,11 @@ bool writeFileChecked(const QString &path, const QByteArray &content,
     (void)probed(E_WRITE_STEP::Replaced, replaced);
     const QString folder = QFileInfo(replaced).absolutePath();
     const QString unsynced = syncFolder(folder);
+    // The new file is in place by now: the message must not say otherwise.
     if (!unsynced.isEmpty())
-        return failed(QStringLiteral("its folder '%1' could not be synced to the disk: %2")
-                          .arg(folder, unsynced));
+        return report(QStringLiteral("File '%1' is in place, but its folder '%2' could not be "
+                                     "synced to the disk: %3")
+                          .arg(path, folder, unsynced));
     return true;
 }
 

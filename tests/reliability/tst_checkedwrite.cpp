@@ -416,6 +416,9 @@ void TestCheckedWrite::failedSync()
     QVERIFY2(said.first().contains(path), qPrintable(said.first()));
     QVERIFY2(said.first().contains(systemText(EIO)), qPrintable(said.first()));
     const bool beforeRename = failing == int(E_WRITE_STEP::FileSynced);
+    // The message says what happened: after the rename the new file is there.
+    QVERIFY2(said.first().contains(beforeRename ? "could not be written" : "is in place"),
+             qPrintable(said.first()));
     QCOMPARE(readAll(path), beforeRename ? QByteArray("old") : QByteArray("content"));
     QCOMPARE(entries(tmp.path()), QStringList{QStringLiteral("f.txt")});
 }
