@@ -70,20 +70,6 @@ QList<QPair<QString, QVariant>> sampleValues()
 
 // Same keys, and values of the same type and content (QVariant's own
 // comparison converts, so a text would equal a number).
-QStringList sortedKeys(const QVariantMap &map)
-{
-    QStringList keys = map.keys();
-    keys.sort();
-    return keys;
-}
-
-QStringList sortedKeys(QSettings &settings)
-{
-    QStringList keys = settings.allKeys();
-    keys.sort();
-    return keys;
-}
-
 bool sameMap(const QVariantMap &ours, const QVariantMap &qt, QString &why)
 {
     if (ours.keys() != qt.keys()) {
@@ -391,7 +377,7 @@ private slots:
         if (utf8)
             qt.setIniCodec("UTF-8");
         const QVariantMap ours = textIniMapOf(fileBytes(path), utf8);
-        QCOMPARE(sortedKeys(ours), sortedKeys(qt));
+        QCOMPARE(ours.keys(), mapOf(qt).keys());
         for (const QString &key : qt.allKeys())
             QVERIFY2(ours.value(key) == qt.value(key),
                      qPrintable(key + ": " + ours.value(key).toString() + " / " +
@@ -560,7 +546,7 @@ private slots:
         file.close();
         QSettings qt(copyOf(path), QSettings::IniFormat);
         const QVariantMap ours = textIniMapOf(text, false);
-        QCOMPARE(sortedKeys(ours), sortedKeys(qt));
+        QCOMPARE(ours.keys(), mapOf(qt).keys());
         // A key Qt lists but cannot look up (an empty key in a section: "S/")
         // counts by its name alone.
         for (const QString &key : qt.allKeys())
