@@ -48,6 +48,17 @@ QString cleanExitMarkPath()
     return G_DataFolder + QStringLiteral("/clean_exit.txt");
 }
 
+// A mark of a few bytes beside the autosaves (the clean-exit mark, the
+// record of unsaved work), read within the mark's bound; any problem but a
+// missing file is logged.
+E_READ_STATUS readMark(const QString &path, QByteArray &bytes)
+{
+    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    if (status != E_READ_OK && status != E_READ_MISSING)
+        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
+    return status;
+}
+
 // Whether the run before this one ended cleanly. The mark is removed, so
 // that this run counts as unclean until its own exit writes it again.
 // Anything but the mark's own text counts as unclean; something that is not
@@ -56,11 +67,9 @@ bool takeCleanExitMark()
 {
     const QString path = cleanExitMarkPath();
     QByteArray bytes;
-    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    const E_READ_STATUS status = readMark(path, bytes);
     if (status == E_READ_MISSING)
         return false;
-    if (status != E_READ_OK)
-        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
     if (checkRegularFile(path) == E_READ_OK && !QFile::remove(path))
         qWarning().noquote()
             << QStringLiteral("Clean-exit mark could not be removed: %1").arg(path);
@@ -96,13 +105,10 @@ QByteArray unsavedRecordText(int unsaved)
 // It is as short as the clean-exit mark and read with the same bound.
 int readUnsavedRecord()
 {
-    const QString path = unsavedRecordPath();
     QByteArray bytes;
-    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    const E_READ_STATUS status = readMark(unsavedRecordPath(), bytes);
     if (status == E_READ_MISSING)
         return 0;
-    if (status != E_READ_OK)
-        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
     for (int unsaved : {K_UNSAVED_SETUP, K_UNSAVED_ROWS, K_UNSAVED_SETUP | K_UNSAVED_ROWS})
         if (status == E_READ_OK && bytes == unsavedRecordText(unsaved))
             return unsaved;
