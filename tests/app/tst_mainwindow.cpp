@@ -23,11 +23,15 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 class TestMainWindow : public QObject
 {
@@ -82,6 +86,42 @@ class TestMainWindow : public QObject
     QList<QProcess *> openers() const
     {
         return w->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    // The "Position:" read-out of the 3D view, worked out on the screen from
+    // the view's rectangle. The block hangs from an anchor kept at
+    // (A m - 2.4, 2 - m, -22) hundredths of the overlay unit in camera space
+    // (m = 5.694019, A the view's width over height; the unit is 70 for the
+    // orthographic lens of half height 4, 1 for the 30 degree perspective),
+    // its lines run right from the anchor and down, one pitch apart (1.25
+    // glyph units of 0.15 / overlay zoom; zoom 1 orthographic, 100 / 1.5 in
+    // perspective). Bound: from one pitch above the anchor (no glyph is
+    // taller than its line) to the view's bottom right corner, where the text
+    // is cut.
+    static QRect readOutArea(const QRect &view, bool orthographic)
+    {
+        const double a = double(view.width()) / view.height();
+        const double m = 5.694019;
+        const double unit = orthographic ? 70.0 : 1.0;
+        const double x = 0.01 * unit * (a * m - 2.4), y = 0.01 * unit * (2.0 - m);
+        // Half the height the lens shows at the anchor's depth.
+        const double half = orthographic ? 4.0 : 0.22 * std::tan(15.0 * M_PI / 180.0);
+        const double pitch = 1.25 * 0.15 / (orthographic ? 1.0 : 100.0 / 1.5);
+        const double ndcX = x / (half * a), ndcTop = (y + pitch) / half;
+        const int left = view.left() + int(std::floor((ndcX + 1.0) / 2.0 * view.width()));
+        const int top = view.top() + int(std::floor((1.0 - ndcTop) / 2.0 * view.height()));
+        return QRect(QPoint(left, top), view.bottomRight());
+    }
+    QStringList buttonsUnder(const QRect &frame) const
+    {
+        QStringList hidden;
+        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || w->sequenceDock->isAncestorOf(button))
+                continue;
+            if (QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).intersects(frame))
+                hidden << button->objectName() + " " + button->text();
+        }
+        return hidden;
     }
 
 private slots:
@@ -194,6 +234,102 @@ private slots:
         QCOMPARE(w->sequenceDock->frameGeometry().topLeft(), moved);
         w->toolButton_sequence->click();
         QVERIFY(!w->sequenceDock->isVisible());
+    }
+
+    // A window with no room beside it on the screen: the dock lies over the
+    // view's right edge. Where the view holds it between the camera buttons
+    // and the read-out, the read-out stays free as well as the buttons and
+    // the machine; where it does not, the buttons and the machine come first.
+    void sequenceDockLeavesTheReadOutFree_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("dockHeight"); // 0: the dock's own
+        QTest::addColumn<bool>("perspective");
+        QTest::addColumn<bool>("room");
+        QTest::newRow("room, orthographic") << QSize(1420, 1080) << 500 << false << true;
+        QTest::newRow("room, perspective") << QSize(1420, 1080) << 500 << true << true;
+        QTest::newRow("no room") << QSize(1420, 865) << 0 << false << false;
+    }
+    void sequenceDockLeavesTheReadOutFree()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, dockHeight);
+        QFETCH(bool, perspective);
+        QFETCH(bool, room);
+        QWidget *view = nullptr;
+        for (QWidget *child : w->view3DDock->findChildren<QWidget *>())
+            if (child->inherits("QWindowContainer"))
+                view = child;
+        QVERIFY(view);
+        CL_SceneModifier *scene = w->pb_fn_GetSceneModifier();
+        const QRect before = w->geometry();
+        const QSize dockMinimum = w->sequenceDock->minimumSize();
+        const QSize dockSize = w->sequenceDock->size();
+        // What lies below the view does not change with the window's height.
+        const int below = w->height() - view->mapTo(w, QPoint(0, view->height())).y();
+        const bool orthographic = scene->orthographic;
+        // The window, dock and lens as they were, whatever the row's outcome.
+        const auto restore = qScopeGuard([&] {
+            if (w->sequenceDock->isVisible())
+                w->toolButton_sequence->click();
+            w->pv_sequenceDockPlaced = true;
+            w->sequenceDock->setMinimumSize(dockMinimum);
+            w->sequenceDock->resize(dockSize);
+            w->setGeometry(before);
+            if (scene->orthographic != orthographic)
+                scene->pb_sl_SetViewMode();
+        });
+        if (scene->orthographic == perspective)
+            scene->pb_sl_SetViewMode();
+        w->setGeometry(QRect(before.topLeft(), window));
+        QTRY_COMPARE(w->size(), window);
+        QTRY_COMPARE(w->height() - view->mapTo(w, QPoint(0, view->height())).y(), below);
+        if (dockHeight > 0) {
+            w->sequenceDock->setMinimumHeight(dockHeight);
+            w->sequenceDock->resize(w->sequenceDock->width(), dockHeight);
+        }
+        w->pv_sequenceDockPlaced = false;
+
+        const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+        const QRect screen = w->screen()->availableGeometry();
+        const QRect readOut = readOutArea(area, !perspective);
+        int buttonsBottom = area.top() - 1;
+        for (QToolButton *button : w->view3DDock->findChildren<QToolButton *>())
+            if (button->isVisible())
+                buttonsBottom =
+                    std::max(buttonsBottom,
+                             QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).bottom());
+        w->toolButton_sequence->click();
+        QVERIFY(w->sequenceDock->isFloating());
+        QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
+        const QRect frame = w->sequenceDock->frameGeometry();
+        const auto rect = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
+        };
+        const QString where = QStringLiteral("dock %1 view %2 read-out %3 screen %4")
+                                  .arg(rect(frame), rect(area), rect(readOut), rect(screen));
+        const QStringList hidden = buttonsUnder(frame);
+        const bool overView = frame.intersects(area);
+        const bool fits = readOut.top() - buttonsBottom - 1 >= frame.height();
+        w->toolButton_sequence->click();
+        QVERIFY(!w->sequenceDock->isVisible());
+
+        // The row is what it claims: over the view, with or without the room.
+        QVERIFY2(screen.right() - QRect(before.topLeft(), window).right() < frame.width(),
+                 qPrintable(where));
+        QVERIFY2(overView, qPrintable(where));
+        QVERIFY2(fits == room, qPrintable(where));
+        QVERIFY2(screen.contains(frame), qPrintable(where));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+        QVERIFY2(frame.left() > area.center().x(), qPrintable(where));
+        if (room)
+            QVERIFY2(!frame.intersects(readOut), qPrintable(where));
+        else
+            QVERIFY2(frame.top() > buttonsBottom, qPrintable(where));
     }
 
     void pageButtons_data()
