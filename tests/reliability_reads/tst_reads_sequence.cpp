@@ -554,6 +554,8 @@ void TestReadsSequence::fileGrowingPastTheBoundIsRefused()
     const QByteArray rows = rowsText(10'001) + "\r\n";
     QVERIFY(writeBig(path, rows, '\n', K_SEQUENCE_MAX_TEXT_BYTES - rows.size()));
     QCOMPARE(QFileInfo(path).size(), K_SEQUENCE_MAX_TEXT_BYTES);
+    // Set once the dock is built: it reads its autosave then.
+    Reading reading;
     QList<qint64> probed;
     CL_SubWin_Sequence::pb_fn_SetReadProbeForTests([&](qint64 position) {
         if (grows && probed.isEmpty()) {
@@ -563,12 +565,11 @@ void TestReadsSequence::fileGrowingPastTheBoundIsRefused()
         }
         probed << position;
     });
-
-    Reading reading;
     reading.open(path);
     CL_SubWin_Sequence::pb_fn_SetReadProbeForTests({});
-    // The probe came in before the end of the file.
-    QVERIFY(!probed.isEmpty() && probed.first() < K_SEQUENCE_MAX_TEXT_BYTES);
+    // The file grew once its first piece was read.
+    QVERIFY(!probed.isEmpty());
+    QCOMPARE(probed.first(), qint64(64 * 1024));
     const qint64 size = K_SEQUENCE_MAX_TEXT_BYTES + (grows ? 1 << 20 : 0);
     QCOMPARE(QFileInfo(path).size(), size);
     if (grows) {
