@@ -170,9 +170,8 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
                 // The rest starts in the line of the last row kept.
                 SequenceSplitter split(E_SPLIT_LOAD, 0);
                 split.continueRest(lineNumber, crlf, isExpert);
-                const E_READ_STATUS status =
-                    scanSequenceRest(file, path, rest, atEnd, split, problem, aboveFileBound,
-                                     scanProgress);
+                const E_READ_STATUS status = scanSequenceRest(
+                    file, path, rest, atEnd, split, problem, aboveFileBound, scanProgress);
                 if (status != E_READ_OK)
                     text.clear();
                 return status;

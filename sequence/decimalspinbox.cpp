@@ -37,7 +37,8 @@ QValidator::State DecimalSpinBox::pv_fn_Read(const QString &text, double &value)
     const QChar localePoint = locale().decimalPoint();
     QString plain; // the number as QString::toDouble reads it
     int index = 0;
-    if (!number.isEmpty() && (number.at(0) == QLatin1Char('-') || number.at(0) == QLatin1Char('+'))) {
+    if (!number.isEmpty() &&
+        (number.at(0) == QLatin1Char('-') || number.at(0) == QLatin1Char('+'))) {
         const bool negative = number.at(0) == QLatin1Char('-');
         if (negative ? minimum() >= 0 : maximum() < 0)
             return QValidator::Invalid;

@@ -575,9 +575,9 @@ void TestReadsSequence::fileGrowingPastTheBoundIsRefused()
     if (grows) {
         QCOMPARE(reading.popUps.texts, QStringList{tooLargePopUp(path)});
         QVERIFY(reading.keptTwoRows());
-        QVERIFY2(reading.logged(QString("File '%1' is larger than 67108864 bytes: not read")
-                                    .arg(path)),
-                 qPrintable(reading.warnings()));
+        QVERIFY2(
+            reading.logged(QString("File '%1' is larger than 67108864 bytes: not read").arg(path)),
+            qPrintable(reading.warnings()));
         // The read stopped within one piece past the bound.
         QVERIFY(probed.last() <= K_SEQUENCE_MAX_TEXT_BYTES + 64 * 1024);
     } else {
