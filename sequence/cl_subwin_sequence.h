@@ -17,6 +17,8 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <functional>
+
 class CL_CustomFileMenu;
 class CL_QDialog_GenerateSeq;
 class CL_SequenceHost;
@@ -66,6 +68,9 @@ public:
     static constexpr int pb_k_MaxRows = K_SEQUENCE_MAX_ROWS;
     // Header line of an expert sequence text.
     static QString pb_fn_ExpertHeader();
+    // For tests only (the program never sets it): called after each read of
+    // a sequence file with the bytes read so far, to change the file meanwhile.
+    static void pb_fn_SetReadProbeForTests(std::function<void(qint64 position)> probe);
 
 public slots:
     void pb_sl_NewFile(bool skipSaving = false);

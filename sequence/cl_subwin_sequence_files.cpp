@@ -31,12 +31,26 @@ constexpr QFileDevice::Permissions K_AUTOSAVE_PERMISSIONS =
 // A sequence of 9999 rows as the program writes it takes about 1 MB.
 constexpr qint64 K_PROGRESS_FROM_BYTES = 4 * 1024 * 1024;
 
+std::function<void(qint64)> &readProbe()
+{
+    static std::function<void(qint64)> probe;
+    return probe;
+}
+
+// Called after each read of a sequence file, with the bytes read so far.
+void probeRead(const QFile &file)
+{
+    if (readProbe())
+        readProbe()(file.pos());
+}
+
 // Reads the rest of a file past the rows the table can take, only to test
 // its characters: it is decoded piece by piece and dropped, so its length
 // costs no memory. rest holds what was already read of it, ended when the
 // file's end or a zero byte has been met; split knows where the text stands.
+// aboveFileBound tells a refusal of a file that grew past the whole file's bound.
 E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool ended,
-                               SequenceSplitter &split, QString &problem,
+                               SequenceSplitter &split, QString &problem, bool &aboveFileBound,
                                const std::function<void(qint64)> &progress)
 {
     QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader); // UTF-8
@@ -50,9 +64,11 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
                 problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
                 return E_READ_FAILED;
             }
+            probeRead(file);
             // A file that grew past the bound since its size was looked at.
             if (file.pos() > K_SEQUENCE_MAX_TEXT_BYTES) {
                 problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_TEXT_BYTES);
+                aboveFileBound = true;
                 return E_READ_TOO_LARGE;
             }
             if (progress)
@@ -82,14 +98,18 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
 // and says the rest was ignored, so a file of millions of rows is not held
 // whole. A line longer than any row can be (its line end not counted), or a
 // file of more bytes than its rows can fill, is refused with the problem named.
+// aboveFileBound tells a refusal of a file larger than the whole file's bound,
+// which a pop-up names as it is.
 E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, QString &problem,
-                               const std::function<void(int)> &progress = {})
+                               bool &aboveFileBound, const std::function<void(int)> &progress = {})
 {
     text.clear();
+    aboveFileBound = false;
     // Past the table's room the rest of a file is only scanned, but on the
     // GUI thread: a file beyond any sequence is refused before it is read.
     if (file.size() > K_SEQUENCE_MAX_TEXT_BYTES) {
         problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_TEXT_BYTES);
+        aboveFileBound = true;
         return E_READ_TOO_LARGE;
     }
     // A file of many bytes but few rows is read up to the byte bound, one of
@@ -113,6 +133,7 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
             problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
             return E_READ_FAILED;
         }
+        probeRead(file);
         const int zero = chunk.indexOf('\0');
         if (zero >= 0)
             chunk.truncate(zero);
@@ -149,8 +170,8 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
                 // The rest starts in the line of the last row kept.
                 SequenceSplitter split(E_SPLIT_LOAD, 0);
                 split.continueRest(lineNumber, crlf, isExpert);
-                const E_READ_STATUS status =
-                    scanSequenceRest(file, path, rest, atEnd, split, problem, scanProgress);
+                const E_READ_STATUS status = scanSequenceRest(
+                    file, path, rest, atEnd, split, problem, aboveFileBound, scanProgress);
                 if (status != E_READ_OK)
                     text.clear();
                 return status;
@@ -176,6 +197,11 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
     return E_READ_OK;
 }
 } // namespace
+
+void CL_SubWin_Sequence::pb_fn_SetReadProbeForTests(std::function<void(qint64 position)> probe)
+{
+    readProbe() = std::move(probe);
+}
 
 QString CL_SubWin_Sequence::pv_fn_SequenceFolder() const
 {
@@ -228,17 +254,27 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
     if (opened != E_READ_OK)
         problem = readProblemText(opened, path, K_SEQUENCE_MAX_BYTES);
     bool progressShown = false;
+    bool aboveFileBound = false;
     if (opened == E_READ_OK)
-        readSequenceText(file, path, text, problem, [this, &progressShown](int percent) {
-            progressShown = true;
-            pv_fn_SetProgress(percent);
-        });
+        readSequenceText(file, path, text, problem, aboveFileBound,
+                         [this, &progressShown](int percent) {
+                             progressShown = true;
+                             pv_fn_SetProgress(percent);
+                         });
     if (progressShown)
         pv_fn_SetProgress(100);
     file.close();
     if (!problem.isEmpty())
         qWarning().noquote() << problem;
 
+    if (aboveFileBound) {
+        CL_PopUpManager::pb_fn_PopUp(
+            tr("The sequence file '%1' is larger than %2 MiB and was not opened.")
+                .arg(path)
+                .arg(K_SEQUENCE_MAX_TEXT_BYTES / (1024 * 1024)),
+            E_POPUP_WARNING);
+        return;
+    }
     if (!problem.isEmpty() || !pv_fn_LoadSequenceText(true, text)) {
         CL_PopUpManager::pb_fn_PopUp(tr("The software failed to open the sequence file. File must "
                                         "be corrupted or with a wrong format."),
@@ -344,8 +380,10 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     }
     QString text;
     QString problem;
+    bool aboveFileBound = false;
     restoringAutosave = true;
-    if (readSequenceText(*autosaveRestoreFile, autosavePath, text, problem) != E_READ_OK)
+    if (readSequenceText(*autosaveRestoreFile, autosavePath, text, problem, aboveFileBound) !=
+        E_READ_OK)
         qWarning().noquote() << problem;
     else if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
         restoredAutosave = true;

@@ -1166,6 +1166,11 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Le logiciel n&apos;a pas pu ouvrir le fichier de séquence. Le fichier est sans doute corrompu ou d&apos;un format incorrect.</translation>
     </message>
     <message>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="272"/>
+        <source>The sequence file &apos;%1&apos; is larger than %2 MiB and was not opened.</source>
+        <translation>Le fichier de séquence &apos;%1&apos; dépasse %2 Mio et n&apos;a pas été ouvert.</translation>
+    </message>
+    <message>
         <location filename="../sequence/cl_subwin_sequence_files.cpp" line="102"/>
         <source>The sequence file &apos;%1&apos; could not be written.</source>
         <translation>Le fichier de séquence &apos;%1&apos; n&apos;a pas pu être écrit.</translation>

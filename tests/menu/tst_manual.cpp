@@ -118,6 +118,24 @@ private slots:
             << "the old file stays as it was until the new one is written in full, so when the "
                "new file cannot be written (a full disk, for instance) the installed model is "
                "kept unchanged. No copy of the old file is kept.";
+        QTest::newRow("comma rule of the pause box")
+            << "## 5. Sequences"
+            << "The **Pause duration (s)** box"
+            << "reads \".\" and \",\" alike as the decimal point, whatever the language of the "
+               "desktop: 0,5 and 0.5 are both half a second. It takes no thousands separator";
+        QTest::newRow("sequence autosave with the sequences")
+            << "## 5. Sequences"
+            << "`sequence_autosave.txt`"
+            << "while the sequence window is shown the table is autosaved every 5 s";
+        QTest::newRow("sequence autosave file")
+            << "## 8. Files"
+            << "| `sequence_autosave.txt` |"
+            << "the rows of the sequence table, autosaved every 5 s while the sequence window is "
+               "shown";
+        QTest::newRow("debug logs") << "## 8. Files"
+                                    << "| `debug/` |"
+                                    << "dated logs of the program's messages, written while the "
+                                       "`Debug` switch of `config.ini` is on";
         QTest::newRow("shared data of the build-tree program")
             << "## 1. Getting started"
             << "**Where the models come from.**"

@@ -26,6 +26,13 @@ const QString K_OPEN_FAILED = QStringLiteral("The software failed to open the se
 const QString K_LIMIT = QStringLiteral(
     "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.");
 
+// 64 MiB: 67108864 bytes.
+QString tooLargePopUp(const QString &path)
+{
+    return QStringLiteral("The sequence file '%1' is larger than 64 MiB and was not opened.")
+        .arg(path);
+}
+
 QString autosaveFile()
 {
     return G_DataFolder + QStringLiteral("/sequence_autosave.txt");
@@ -128,6 +135,8 @@ private slots:
     void lineBoundLeavesOutTheLineEnd();
     void fileAboveTheBoundIsNotRead_data();
     void fileAboveTheBoundIsNotRead();
+    void fileGrowingPastTheBoundIsRefused_data();
+    void fileGrowingPastTheBoundIsRefused();
 };
 
 void TestReadsSequence::openRefusesNonRegularFiles_data()
@@ -517,13 +526,65 @@ void TestReadsSequence::fileAboveTheBoundIsNotRead()
         QVERIFY(reading.popUps.texts.isEmpty());
         QCOMPARE(internal->rowCount(), refused ? 0 : 9999);
     } else if (refused) {
-        QCOMPARE(reading.popUps.texts, QStringList{K_OPEN_FAILED});
+        QCOMPARE(reading.popUps.texts, QStringList{tooLargePopUp(path)});
         QVERIFY(reading.keptTwoRows());
     } else {
         QCOMPARE(reading.popUps.texts, QStringList{K_LIMIT});
         QCOMPARE(internal->rowCount(), 9999);
     }
     QCOMPARE(QFileInfo(path).size(), size);
+    QFile::remove(path);
+}
+
+void TestReadsSequence::fileGrowingPastTheBoundIsRefused_data()
+{
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("grows past the bound while read") << true;
+    QTest::newRow("stays at the bound") << false;
+}
+
+// Rows the table cannot hold, then line ends up to the bound: the whole file
+// is read for its characters. Once the read has begun, a writer adds 1 MiB.
+// Before: only the size at the start was looked at, and a file that grew
+// meanwhile was read to its end.
+void TestReadsSequence::fileGrowingPastTheBoundIsRefused()
+{
+    QFETCH(bool, grows);
+    const QString path = G_DataFolder + "/growing.txt";
+    const QByteArray rows = rowsText(10'001) + "\r\n";
+    QVERIFY(writeBig(path, rows, '\n', K_SEQUENCE_MAX_TEXT_BYTES - rows.size()));
+    QCOMPARE(QFileInfo(path).size(), K_SEQUENCE_MAX_TEXT_BYTES);
+    // Set once the dock is built: it reads its autosave then.
+    Reading reading;
+    QList<qint64> probed;
+    CL_SubWin_Sequence::pb_fn_SetReadProbeForTests([&](qint64 position) {
+        if (grows && probed.isEmpty()) {
+            QFile file(path);
+            if (file.open(QIODevice::Append))
+                file.write(QByteArray(1 << 20, '\n'));
+        }
+        probed << position;
+    });
+    reading.open(path);
+    CL_SubWin_Sequence::pb_fn_SetReadProbeForTests({});
+    // The file grew once its first piece was read.
+    QVERIFY(!probed.isEmpty());
+    QCOMPARE(probed.first(), qint64(64 * 1024));
+    const qint64 size = K_SEQUENCE_MAX_TEXT_BYTES + (grows ? 1 << 20 : 0);
+    QCOMPARE(QFileInfo(path).size(), size);
+    if (grows) {
+        QCOMPARE(reading.popUps.texts, QStringList{tooLargePopUp(path)});
+        QVERIFY(reading.keptTwoRows());
+        QVERIFY2(
+            reading.logged(QString("File '%1' is larger than 67108864 bytes: not read").arg(path)),
+            qPrintable(reading.warnings()));
+        // The read stopped within one piece past the bound.
+        QVERIFY(probed.last() <= K_SEQUENCE_MAX_TEXT_BYTES + 64 * 1024);
+    } else {
+        QCOMPARE(reading.popUps.texts, QStringList{K_LIMIT});
+        QCOMPARE(A::internal(reading.dock)->rowCount(), 9999);
+        QCOMPARE(probed.last(), K_SEQUENCE_MAX_TEXT_BYTES);
+    }
     QFile::remove(path);
 }
 

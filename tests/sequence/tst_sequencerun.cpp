@@ -7,6 +7,7 @@
 #include "hextest.h"
 #include "sequencetest.h"
 
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QPushButton>
 
@@ -115,6 +116,8 @@ private slots:
     void pausesAreTimed_data();
     void pausesAreTimed();
     void hugePauseIsClamped();
+    void pauseBoxReadsPointAndComma_data();
+    void pauseBoxReadsPointAndComma();
     void stopPlayback();
     void stopThenStartIgnoresOldPause();
     void rowThatStartsNoMotionStops();
@@ -472,6 +475,65 @@ void TestSequenceRun::hugePauseIsClamped()
     QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
     clock.runOut(qint64(INT_MAX) + 1);
     QCOMPARE(movedRows(b.host), (QList<int>{0, 1}));
+}
+
+void TestSequenceRun::pauseBoxReadsPointAndComma_data()
+{
+    QTest::addColumn<bool>("french");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("seconds");
+    for (bool french : {false, true}) {
+        const QByteArray tag = french ? "fr_FR: " : "C: ";
+        QTest::newRow(tag + "0,5") << french << "0,5" << 0.5;
+        QTest::newRow(tag + "0.5") << french << "0.5" << 0.5;
+        QTest::newRow(tag + "1,5") << french << "1,5" << 1.5;
+        QTest::newRow(tag + "2.5") << french << "2.5" << 2.5;
+        QTest::newRow(tag + "1000") << french << "1000" << 1000.0;
+        // Never a group separator: the third decimal is refused as the
+        // box shows two.
+        QTest::newRow(tag + "1,000") << french << "1,000" << 1.0;
+    }
+}
+
+// Before: the box read the locale's group separator, so "0,5" gave 5 s in C
+// and "0.5" gave 5 s in French.
+void TestSequenceRun::pauseBoxReadsPointAndComma()
+{
+    QFETCH(bool, french);
+    QFETCH(QString, typed);
+    QFETCH(double, seconds);
+    const QLocale locale = french ? QLocale(QLocale::French, QLocale::France) : QLocale::c();
+    struct DefaultLocale
+    {
+        QLocale before;
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } restore;
+    QLocale::setDefault(locale);
+    Bench b(2);
+    QDoubleSpinBox *box = b.dock.ui.doubleSpinBox_PauseDuration;
+    QCOMPARE(box->locale(), locale);
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->value(), seconds);
+    QCOMPARE(G_Project.Sequence_PauseDuration, seconds);
+    // The box shows the value as before, in the locale's own form.
+    QString shown = QString::number(seconds, 'f', 2);
+    if (french)
+        shown.replace('.', ',');
+    QCOMPARE(box->text(), shown);
+
+    // The playback pauses that long between the two rows.
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    HexManualClock clock;
+    A::start(b.dock);
+    const qint64 ms = qint64(seconds * 1000);
+    clock.advance(ms - 1);
+    QCOMPARE(movedRows(b.host), QList<int>{0});
+    clock.advance(1);
+    QCOMPARE(movedRows(b.host), (QList<int>{0, 1}));
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
 }
 
 void TestSequenceRun::stopPlayback()
