@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -973,6 +974,9 @@ private slots:
             << "project" << false << QStringList{"sequence", "config"};
         QTest::newRow("sequence autosave fails")
             << "sequence" << false << QStringList{"config", "project", "mark"};
+        // An autosave the record does not cover is not written.
+        QTest::newRow("record fails: no project autosave, no mark")
+            << "record" << true << QStringList{"sequence", "config"};
     }
     void exitWritesInOrder()
     {
@@ -1135,6 +1139,65 @@ private slots:
 
     // The project autosave is written a few seconds after the last set-up
     // change, not before, never while a sequence runs, and without touching
+    // An autosave that the record of unsaved work would not cover is not
+    // written: while the record's sync fails, a set-up change stays out of
+    // the autosave (said once), so a crash cannot bring it back as saved;
+    // the next change once the record can be written goes into both.
+    void autosaveWaitsForItsRecord()
+    {
+        destroy();
+        removeExitFiles();
+        QVERIFY(writeProject(G_AutosavePath, [](ST_PROJECT &p) { p.Payload_Mass = 1.5; }));
+        const QByteArray autosaveBefore = fileBytes(G_AutosavePath);
+        HexManualClock clock;
+        const auto failRecordSync = [] {
+            setWriteProbeForTests([](E_WRITE_STEP step, const QString &path) {
+                return step == E_WRITE_STEP::FileSynced &&
+                               QFileInfo(path).fileName() ==
+                                   QFileInfo(unsavedRecordPath()).fileName()
+                           ? QStringLiteral("no space left on the test's disk")
+                           : QString();
+            });
+        };
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        build();
+        REQUIRE_MODEL_LOAD();
+        failRecordSync();
+        logLines.clear();
+        for (double mass : {2.5, 2.75}) {
+            type(w->ui->lineEdit_mass, mass);
+            clock.advance(5100);
+        }
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        QCOMPARE(fileBytes(G_AutosavePath), autosaveBefore);
+        QVERIFY(!QFile::exists(unsavedRecordPath()));
+        QCOMPARE(logLines.filter("Project autosave could not be written").size(), 1);
+        QVERIFY(popups.isEmpty());
+        destroy(); // no exit: as a crash leaves it
+        setWriteProbeForTests(nullptr);
+
+        build();
+        QVERIFY(waitForApplied());
+        const double shownMass = gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value;
+        QVERIFY2(shownMass != 2.75 || w->projectState == PROJECT_MODIFIED,
+                 "the unsaved mass came back as saved");
+        QCOMPARE(shownMass, 1.5);
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+
+        // Tried again at the next change: once the record is written, the autosave is too.
+        failRecordSync();
+        type(w->ui->lineEdit_mass, 2.5);
+        clock.advance(5100);
+        QCOMPARE(fileBytes(G_AutosavePath), autosaveBefore);
+        setWriteProbeForTests(nullptr);
+        type(w->ui->lineEdit_mass, 3.0);
+        clock.advance(5100);
+        QCOMPARE(fileBytes(unsavedRecordPath()), QByteArray("set-up\n"));
+        QCOMPARE(storedIniValue(G_AutosavePath, "Configuration/Payload_Mass", false).toDouble(),
+                 3.0);
+        destroy();
+    }
+
     // the project state, the record or the exit question.
     void projectAutosaveAfterChanges()
     {
