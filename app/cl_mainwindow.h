@@ -4,6 +4,7 @@
 #include "sequence/cl_sequencehost.h"
 
 #include <QElapsedTimer>
+#include <QFlags>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -38,6 +39,16 @@ enum E_PROJECT_STATE
     PROJECT_MODIFIED = 2, // changed since it was saved or loaded
     PROJECT_SAVED = 3     // saved, or loaded with its model in place
 };
+
+// What of the window's work is unsaved (set-up, rows), as the record of
+// unsaved work beside the autosaves holds it.
+enum E_UNSAVED_WORK
+{
+    UNSAVED_SETUP = 1, // the set-up differs from the project opened or saved
+    UNSAVED_ROWS = 2   // the rows differ from a saved sequence
+};
+Q_DECLARE_FLAGS(E_UNSAVED_WORK_FLAGS, E_UNSAVED_WORK)
+Q_DECLARE_OPERATORS_FOR_FLAGS(E_UNSAVED_WORK_FLAGS)
 
 // One axis row of the positioning page.
 struct ST_SLIDER_ROW
@@ -178,14 +189,15 @@ private:
     void pv_fn_ArmProjectAutosave(int ms);
     void pv_fn_ProjectAutosaveDue();
     // The window's project into the autosave file; G_Project is left as it was.
-    bool pv_fn_WriteProjectAutosave();
-    // G_Project into the autosave file, the record of unsaved work kept
-    // beside it up to date; true when the autosave was written.
-    bool pv_fn_SaveProjectAutosave();
-    // What of the window's work is unsaved now (set-up, rows), and the
-    // record of it written (or removed when nothing is).
-    int pv_fn_UnsavedWork() const;
-    void pv_fn_RecordUnsavedWork(int unsaved);
+    bool pv_fn_AutosaveWindowProject();
+    // G_Project into the autosave file, written only once the record of
+    // unsaved work beside it covers it, and the record brought up to date
+    // afterwards; true when the autosave was written.
+    bool pv_fn_AutosaveCoveredByRecord();
+    // What of the window's work is unsaved now, and the record of it
+    // written (or removed when nothing is); true when the record says so.
+    E_UNSAVED_WORK_FLAGS pv_fn_UnsavedWork() const;
+    bool pv_fn_RecordUnsavedWork(E_UNSAVED_WORK_FLAGS unsaved);
     // Close of the window itself: questions, saving; accepts or ignores the event.
     void pv_fn_CloseProcedure(QEvent *event);
     // Window commands
@@ -240,7 +252,7 @@ private:
     bool appliedUnsaved = false;
     // What the record of unsaved work on the disk says, and whether its last
     // write failed (logged once until one succeeds).
-    int recordedUnsaved = 0;
+    E_UNSAVED_WORK_FLAGS recordedUnsaved;
     bool unsavedRecordFailed = false;
 
     // The screen whose DPI signal is connected, and whether the window's

@@ -82,20 +82,17 @@ bool takeCleanExitMark()
 // marked). Recorded beside the autosaves, so that a start after a run that
 // did not end cleanly brings that work back as unsaved; after a clean exit
 // it counts as saved, as the exit's question left it. No record: nothing.
-constexpr int K_UNSAVED_SETUP = 1;
-constexpr int K_UNSAVED_ROWS = 2;
-
 QString unsavedRecordPath()
 {
     return G_DataFolder + QStringLiteral("/unsaved_work.txt");
 }
 
-QByteArray unsavedRecordText(int unsaved)
+QByteArray unsavedRecordText(E_UNSAVED_WORK_FLAGS unsaved)
 {
     QByteArray text;
-    if ((unsaved & K_UNSAVED_SETUP) != 0)
+    if (unsaved.testFlag(UNSAVED_SETUP))
         text += "set-up\n";
-    if ((unsaved & K_UNSAVED_ROWS) != 0)
+    if (unsaved.testFlag(UNSAVED_ROWS))
         text += "rows\n";
     return text;
 }
@@ -103,16 +100,18 @@ QByteArray unsavedRecordText(int unsaved)
 // The record as the run before left it. One that is not of the program's
 // own making counts as all unsaved: asking once too often loses nothing.
 // It is as short as the clean-exit mark and read with the same bound.
-int readUnsavedRecord()
+E_UNSAVED_WORK_FLAGS readUnsavedRecord()
 {
+    const E_UNSAVED_WORK_FLAGS all = UNSAVED_SETUP | UNSAVED_ROWS;
     QByteArray bytes;
     const E_READ_STATUS status = readMark(unsavedRecordPath(), bytes);
     if (status == E_READ_MISSING)
-        return 0;
-    for (int unsaved : {K_UNSAVED_SETUP, K_UNSAVED_ROWS, K_UNSAVED_SETUP | K_UNSAVED_ROWS})
+        return {};
+    for (E_UNSAVED_WORK_FLAGS unsaved :
+         {E_UNSAVED_WORK_FLAGS(UNSAVED_SETUP), E_UNSAVED_WORK_FLAGS(UNSAVED_ROWS), all})
         if (status == E_READ_OK && bytes == unsavedRecordText(unsaved))
             return unsaved;
-    return K_UNSAVED_SETUP | K_UNSAVED_ROWS;
+    return all;
 }
 } // namespace
 
@@ -120,9 +119,9 @@ void CL_MainWindow::pv_sl_InitModel()
 {
     const bool cleanExit = takeCleanExitMark();
     // The record describes the project autosave until this run writes it.
-    recordedUnsaved = cleanExit ? 0 : readUnsavedRecord();
+    recordedUnsaved = cleanExit ? E_UNSAVED_WORK_FLAGS() : readUnsavedRecord();
     if (cleanExit)
-        pv_fn_RecordUnsavedWork(0);
+        pv_fn_RecordUnsavedWork({});
     bool recoverSequence = false;
     bool unsavedSetUp = false;
     if (!startupProjectPath.isEmpty()) {
@@ -138,9 +137,9 @@ void CL_MainWindow::pv_sl_InitModel()
         // Rows it holds as saved come back with the project anyway, so a
         // crash without an edit recovers nothing.
         recoverSequence = !cleanExit && sequenceDock->pb_fn_RestoredAutosave() &&
-                          ((recordedUnsaved & K_UNSAVED_ROWS) != 0 ||
+                          (recordedUnsaved.testFlag(UNSAVED_ROWS) ||
                            sequenceDock->pb_fn_GetSequenceText(true) != G_Project.Sequence_Data);
-        unsavedSetUp = (recordedUnsaved & K_UNSAVED_SETUP) != 0;
+        unsavedSetUp = recordedUnsaved.testFlag(UNSAVED_SETUP);
     }
     pv_fn_ApplyLoadedProject(recoverSequence, unsavedSetUp);
     if (recoverSequence && !fatalError)
@@ -315,7 +314,7 @@ bool CL_MainWindow::pv_sl_ExportSettings()
     projectState = PROJECT_SAVED;
     // The autosave may still hold a set-up recorded as unsaved: written
     // again, it is recorded as saved.
-    if ((recordedUnsaved & K_UNSAVED_SETUP) != 0)
+    if (recordedUnsaved.testFlag(UNSAVED_SETUP))
         pv_fn_NoteProjectChange();
     return true;
 }
@@ -337,7 +336,7 @@ void CL_MainWindow::pv_fn_SaveOnExit()
     pv_fn_UpdateProjectFromUi();
     // Nothing periodic follows the exit's own write.
     projectAutosaveDueMs = -1;
-    if (!pv_fn_SaveProjectAutosave()) {
+    if (!pv_fn_AutosaveCoveredByRecord()) {
         qWarning().noquote()
             << QStringLiteral("Project autosave could not be written: %1").arg(G_AutosavePath);
         return;
@@ -384,7 +383,7 @@ void CL_MainWindow::pv_fn_ProjectAutosaveDue()
         return;
     }
     projectAutosaveDueMs = -1;
-    if (pv_fn_WriteProjectAutosave()) {
+    if (pv_fn_AutosaveWindowProject()) {
         projectAutosaveFailed = false;
     } else if (!projectAutosaveFailed) {
         // Tried again at the next change and at the exit; said once.
@@ -394,48 +393,50 @@ void CL_MainWindow::pv_fn_ProjectAutosaveDue()
     }
 }
 
-bool CL_MainWindow::pv_fn_WriteProjectAutosave()
+bool CL_MainWindow::pv_fn_AutosaveWindowProject()
 {
     // The exit's copy, on a record put back afterwards: the periodic write
     // leaves the project as the window and its owners had it.
     const ST_PROJECT keep = G_Project;
     pv_fn_UpdateProjectFromUi();
-    const bool written = pv_fn_SaveProjectAutosave();
+    const bool written = pv_fn_AutosaveCoveredByRecord();
     G_Project = keep;
     return written;
 }
 
-int CL_MainWindow::pv_fn_UnsavedWork() const
+E_UNSAVED_WORK_FLAGS CL_MainWindow::pv_fn_UnsavedWork() const
 {
-    int unsaved = 0;
+    E_UNSAVED_WORK_FLAGS unsaved;
     if (projectState == PROJECT_MODIFIED || (projectState == PROJECT_LOADING && appliedUnsaved))
-        unsaved |= K_UNSAVED_SETUP;
+        unsaved |= UNSAVED_SETUP;
     if (sequenceDock != nullptr && !sequenceDock->saved)
-        unsaved |= K_UNSAVED_ROWS;
+        unsaved |= UNSAVED_ROWS;
     return unsaved;
 }
 
-bool CL_MainWindow::pv_fn_SaveProjectAutosave()
+bool CL_MainWindow::pv_fn_AutosaveCoveredByRecord()
 {
     // The record gains what is unsaved before the autosave is written and
     // loses it only afterwards: whenever a run stops, it claims at least
-    // what the autosave on the disk holds.
-    const int unsaved = pv_fn_UnsavedWork();
-    if ((unsaved & ~recordedUnsaved) != 0)
-        pv_fn_RecordUnsavedWork(recordedUnsaved | unsaved);
+    // what the autosave on the disk holds. When it cannot gain it, the
+    // autosave on the disk stays as the record describes it.
+    const E_UNSAVED_WORK_FLAGS unsaved = pv_fn_UnsavedWork();
+    if ((unsaved & ~recordedUnsaved) && !pv_fn_RecordUnsavedWork(recordedUnsaved | unsaved))
+        return false;
     if (!saveProjectFile(G_AutosavePath))
         return false;
+    // A record left claiming too much only asks once too often.
     if (unsaved != recordedUnsaved)
         pv_fn_RecordUnsavedWork(unsaved);
     return true;
 }
 
-void CL_MainWindow::pv_fn_RecordUnsavedWork(int unsaved)
+bool CL_MainWindow::pv_fn_RecordUnsavedWork(E_UNSAVED_WORK_FLAGS unsaved)
 {
     const QString path = unsavedRecordPath();
     QString why;
     bool done = false;
-    if (unsaved != 0) {
+    if (unsaved) {
         done = writeFileChecked(path, unsavedRecordText(unsaved), std::nullopt, &why);
     } else {
         // Something that is not a regular file is not the program's to remove.
@@ -452,6 +453,7 @@ void CL_MainWindow::pv_fn_RecordUnsavedWork(int unsaved)
         unsavedRecordFailed = true;
         qWarning().noquote() << why;
     }
+    return done;
 }
 
 void CL_MainWindow::pv_fn_CloseProcedure(QEvent *event)

@@ -31,8 +31,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVector3D>
+#include <Qt3DRender/QCamera>
 
 #include <sys/stat.h>
 
@@ -142,14 +145,6 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         g_previousHandler(type, context, message);
 }
 
-// Gives a file the modification time t.
-bool setModified(const QString &path, const QDateTime &t)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(t, QFileDevice::FileModificationTime);
-}
-
 const char *const kRecovered = "Unsaved sequence rows were recovered";
 const char *const kRowLimit =
     "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
@@ -160,8 +155,10 @@ const char *const kRowLimit =
 // project never ends (the model slots are not part of this build yet).
 #define REQUIRE_MODEL_LOAD()                                                                       \
     do {                                                                                           \
-        if (!waitForModel())                                                                       \
+        if (!waitForModel()) {                                                                     \
+            QVERIFY2(w->projectState != PROJECT_SAVED, "the kept camera was never put back");      \
             QSKIP("the project's model is loaded by the model slots, not in this build yet");      \
+        }                                                                                          \
     } while (false)
 
 class TestMainWindow : public QObject
@@ -188,6 +185,12 @@ class TestMainWindow : public QObject
         destroy();
         G_Project = ST_PROJECT();
         w = new CL_MainWindow(nullptr);
+        // The camera restore that follows every model load sets the camera
+        // upright: turned over as the load ends, the restore shows.
+        connect(scene(), &CL_SceneModifier::pb_sg_ModelLoaded, scene(), [this] {
+            if (scene()->camera != nullptr)
+                scene()->camera->setUpVector(QVector3D(0.0f, 0.0f, -1.0f));
+        });
         w->startupProjectPath = startupPath;
         w->show();
         QTRY_VERIFY(w->projectState != PROJECT_NONE || w->fatalError);
@@ -199,14 +202,19 @@ class TestMainWindow : public QObject
         w = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The model of an applied project is in place, and the camera the scene
-    // kept has been put back (100 ms after the load).
+    // The model of an applied project is in place (false when it never
+    // is), and the camera the scene kept has been put back (100 ms after
+    // the load): upright again.
     bool waitForModel()
     {
         if (!QTest::qWaitFor([this]() { return w->projectState == PROJECT_SAVED; }, HEX_HANG_MS))
             return false;
-        QTest::qWait(300);
-        return true;
+        return QTest::qWaitFor(
+            [this]() {
+                return scene()->camera == nullptr ||
+                       scene()->camera->upVector() == QVector3D(0.0f, 0.0f, 1.0f);
+            },
+            HEX_HANG_MS);
     }
 
     // The applied project's model is in, and the state no longer loading.
@@ -848,9 +856,8 @@ private slots:
     // A start on the project autosave keeps restored sequence rows as
     // unsaved work only after a run that did not end cleanly (no clean-exit
     // mark, or anything but the mark) and only when the project autosave
-    // does not already hold them. The rows are planted newer than the
-    // project autosave in every case: their time decides nothing. A project
-    // named on the command line brings its own sequence.
+    // does not already hold them. A project named on the command line
+    // brings its own sequence.
     void sequenceRecovery_data()
     {
         QTest::addColumn<QString>("mark");            // "none", "clean", "garbage", "fifo"
@@ -858,22 +865,22 @@ private slots:
         QTest::addColumn<bool>("commandLine");
         QTest::addColumn<bool>("recovered");
         const QString rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
-        const QString older = "1\t1\t1\t0\t0\t0";
-        QTest::newRow("crash after a sequence edit") << "none" << older << false << true;
+        const QString other = "1\t1\t1\t0\t0\t0";
+        QTest::newRow("crash after a sequence edit") << "none" << other << false << true;
         QTest::newRow("crash, project autosave without rows") << "none"
                                                               << "none" << false << true;
         QTest::newRow("first start, no project autosave") << "none"
                                                           << "" << false << true;
         QTest::newRow("crash without an edit: rows in the project")
             << "none" << rows << false << false;
-        QTest::newRow("clean exit") << "clean" << older << false << false;
+        QTest::newRow("clean exit") << "clean" << other << false << false;
         QTest::newRow("clean exit, project autosave without rows") << "clean"
                                                                    << "none" << false << false;
-        QTest::newRow("mark holds garbage") << "garbage" << older << false << true;
-        QTest::newRow("mark is a FIFO") << "fifo" << older << false << true;
-        QTest::newRow("command-line project after a crash") << "none" << older << true << false;
+        QTest::newRow("mark holds garbage") << "garbage" << other << false << true;
+        QTest::newRow("mark is a FIFO") << "fifo" << other << false << true;
+        QTest::newRow("command-line project after a crash") << "none" << other << true << false;
         QTest::newRow("command-line project after a clean exit")
-            << "clean" << older << true << false;
+            << "clean" << other << true << false;
     }
     void sequenceRecovery()
     {
@@ -885,14 +892,10 @@ private slots:
         removeExitFiles();
         const QString rows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
         const QString projectRows = projectAutosave == "none" ? QString() : projectAutosave;
-        const QDateTime projectTime = QDateTime::currentDateTime().addSecs(-600);
-        if (!projectAutosave.isEmpty()) {
+        if (!projectAutosave.isEmpty())
             QVERIFY(writeProject(G_AutosavePath,
                                  [&](ST_PROJECT &p) { p.Sequence_Data = projectRows; }));
-            QVERIFY(setModified(G_AutosavePath, projectTime));
-        }
         QVERIFY(putFile(sequenceAutosavePath(), rows.toUtf8()));
-        QVERIFY(setModified(sequenceAutosavePath(), projectTime.addSecs(60)));
         if (mark == "clean")
             QVERIFY(putFile(cleanExitMarkPath(), "clean exit\n"));
         else if (mark == "garbage")
@@ -971,6 +974,9 @@ private slots:
             << "" << true << QStringList{"sequence", "config", "record", "project", "mark"};
         QTest::newRow("project autosave fails: no mark")
             << "project" << false << QStringList{"sequence", "config"};
+        // An autosave the record does not cover is not written.
+        QTest::newRow("record fails: no project autosave, no mark")
+            << "record" << true << QStringList{"sequence", "config"};
         QTest::newRow("sequence autosave fails")
             << "sequence" << false << QStringList{"config", "project", "mark"};
     }
@@ -1130,6 +1136,65 @@ private slots:
         QVERIFY(waitForApplied());
         QCOMPARE(w->projectState, int(PROJECT_SAVED));
         QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value, 2.5);
+        destroy();
+    }
+
+    // An autosave that the record of unsaved work would not cover is not
+    // written: while the record's sync fails, a set-up change stays out of
+    // the autosave (said once), so a crash cannot bring it back as saved;
+    // the next change once the record can be written goes into both.
+    void autosaveWaitsForItsRecord()
+    {
+        destroy();
+        removeExitFiles();
+        QVERIFY(writeProject(G_AutosavePath, [](ST_PROJECT &p) { p.Payload_Mass = 1.5; }));
+        const QByteArray autosaveBefore = fileBytes(G_AutosavePath);
+        HexManualClock clock;
+        const auto failRecordSync = [] {
+            setWriteProbeForTests([](E_WRITE_STEP step, const QString &path) {
+                return step == E_WRITE_STEP::FileSynced &&
+                               QFileInfo(path).fileName() ==
+                                   QFileInfo(unsavedRecordPath()).fileName()
+                           ? QStringLiteral("no space left on the test's disk")
+                           : QString();
+            });
+        };
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        build();
+        REQUIRE_MODEL_LOAD();
+        failRecordSync();
+        logLines.clear();
+        for (double mass : {2.5, 2.75}) {
+            type(w->ui->lineEdit_mass, mass);
+            clock.advance(5100);
+        }
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        QCOMPARE(fileBytes(G_AutosavePath), autosaveBefore);
+        QVERIFY(!QFile::exists(unsavedRecordPath()));
+        QCOMPARE(logLines.filter("Project autosave could not be written").size(), 1);
+        QVERIFY(popups.isEmpty());
+        destroy(); // no exit: as a crash leaves it
+        setWriteProbeForTests(nullptr);
+
+        build();
+        QVERIFY(waitForApplied());
+        const double shownMass = gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value;
+        QVERIFY2(shownMass != 2.75 || w->projectState == PROJECT_MODIFIED,
+                 "the unsaved mass came back as saved");
+        QCOMPARE(shownMass, 1.5);
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+
+        // Tried again at the next change: once the record is written, the autosave is too.
+        failRecordSync();
+        type(w->ui->lineEdit_mass, 2.5);
+        clock.advance(5100);
+        QCOMPARE(fileBytes(G_AutosavePath), autosaveBefore);
+        setWriteProbeForTests(nullptr);
+        type(w->ui->lineEdit_mass, 3.0);
+        clock.advance(5100);
+        QCOMPARE(fileBytes(unsavedRecordPath()), QByteArray("set-up\n"));
+        QCOMPARE(storedIniValue(G_AutosavePath, "Configuration/Payload_Mass", false).toDouble(),
+                 3.0);
         destroy();
     }
 
