@@ -108,56 +108,56 @@ struct IniLine
 class LineCutter
 {
 public:
-    LineCutter(const char *from, const char *to) : m_at(from), m_end(to) {}
+    LineCutter(const char *from, const char *to) : at(from), end(to) {}
 
     bool next(IniLine &line)
     {
         skipBlanksAndComments();
-        if (m_at == m_end)
+        if (at == end)
             return false;
-        line.begin = m_at;
+        line.begin = at;
         line.equals = nullptr;
         bool inQuote = false;
-        while (m_at < m_end) {
-            const char c = *m_at;
+        while (at < end) {
+            const char c = *at;
             if (!inQuote && (isLineEnd(c) || c == ';'))
                 break;
-            ++m_at;
+            ++at;
             if (c == '\\')
                 skipHidden();
             else if (c == '"')
                 inQuote = !inQuote;
             else if (c == '=' && !inQuote && line.equals == nullptr)
-                line.equals = m_at - 1;
+                line.equals = at - 1;
         }
-        line.end = m_at;
+        line.end = at;
         return true;
     }
 
 private:
-    const char *m_at;
-    const char *const m_end;
+    const char *at;
+    const char *const end;
 
     void skipBlanksAndComments()
     {
         for (;;) {
-            while (m_at < m_end && isBlank(*m_at))
-                ++m_at;
-            if (m_at == m_end || *m_at != ';')
+            while (at < end && isBlank(*at))
+                ++at;
+            if (at == end || *at != ';')
                 return;
-            while (m_at < m_end && !isLineEnd(*m_at))
-                ++m_at;
+            while (at < end && !isLineEnd(*at))
+                ++at;
         }
     }
 
     // The character after a '\', and the second half of a line-end pair.
     void skipHidden()
     {
-        if (m_at == m_end)
+        if (at == end)
             return;
-        const char hidden = *m_at++;
-        if (m_at < m_end && isLineEnd(hidden) && isLineEnd(*m_at) && *m_at != hidden)
-            ++m_at;
+        const char hidden = *at++;
+        if (at < end && isLineEnd(hidden) && isLineEnd(*at) && *at != hidden)
+            ++at;
     }
 };
 
@@ -217,99 +217,98 @@ struct ValueTexts
 class ValueScanner
 {
 public:
-    ValueScanner(const char *from, const char *to, bool utf8) : m_at(from), m_end(to), m_utf8(utf8)
-    {}
+    ValueScanner(const char *from, const char *to, bool utf8) : at(from), end(to), utf8(utf8) {}
 
     ValueTexts scan()
     {
         skipSpacesAndTabs();
-        while (m_at < m_end) {
-            const char c = *m_at;
+        while (at < end) {
+            const char c = *at;
             if (c == '\\') {
                 readEscape();
             } else if (c == '"') {
-                ++m_at;
-                m_holdsQuote = true;
-                m_inQuote = !m_inQuote;
-                if (!m_inQuote)
+                ++at;
+                holdsQuote = true;
+                inQuote = !inQuote;
+                if (!inQuote)
                     skipSpacesAndTabs();
-            } else if (c == ',' && !m_inQuote) {
-                ++m_at;
+            } else if (c == ',' && !inQuote) {
+                ++at;
                 endItem();
-                m_result.isList = true;
+                result.isList = true;
                 skipSpacesAndTabs();
             } else {
                 readRun();
             }
         }
         endItem();
-        return m_result;
+        return result;
     }
 
 private:
-    const char *m_at;
-    const char *const m_end;
-    const bool m_utf8;
-    ValueTexts m_result;
-    QString m_item;
+    const char *at;
+    const char *const end;
+    const bool utf8;
+    ValueTexts result;
+    QString item;
     // Trailing spaces and tabs of the item before this length stay: they
     // were escaped, or come before a skip.
-    int m_keptLength = 0;
-    bool m_holdsQuote = false;
-    bool m_inQuote = false;
+    int keptLength = 0;
+    bool holdsQuote = false;
+    bool inQuote = false;
 
     void skipSpacesAndTabs()
     {
-        while (m_at < m_end && isSpaceOrTab(*m_at))
-            ++m_at;
-        m_keptLength = m_item.size();
+        while (at < end && isSpaceOrTab(*at))
+            ++at;
+        keptLength = item.size();
     }
 
     void endItem()
     {
-        if (!m_holdsQuote) {
-            int length = m_item.size();
-            while (length > m_keptLength && (m_item.at(length - 1) == QLatin1Char(' ') ||
-                                             m_item.at(length - 1) == QLatin1Char('\t')))
+        if (!holdsQuote) {
+            int length = item.size();
+            while (length > keptLength && (item.at(length - 1) == QLatin1Char(' ') ||
+                                           item.at(length - 1) == QLatin1Char('\t')))
                 --length;
-            m_item.truncate(length);
+            item.truncate(length);
         }
-        m_result.items.append(m_item);
-        m_item.clear();
-        m_holdsQuote = false;
+        result.items.append(item);
+        item.clear();
+        holdsQuote = false;
     }
 
     // Plain bytes up to the next '\', '"' or ',' (a quoted ',' starts a run).
     void readRun()
     {
-        const char *runEnd = m_at + 1;
-        while (runEnd < m_end && *runEnd != '\\' && *runEnd != '"' && *runEnd != ',')
+        const char *runEnd = at + 1;
+        while (runEnd < end && *runEnd != '\\' && *runEnd != '"' && *runEnd != ',')
             ++runEnd;
-        const int length = int(runEnd - m_at);
-        m_item += m_utf8 ? QString::fromUtf8(m_at, length) : QString::fromLatin1(m_at, length);
-        m_at = runEnd;
+        const int length = int(runEnd - at);
+        item += utf8 ? QString::fromUtf8(at, length) : QString::fromLatin1(at, length);
+        at = runEnd;
     }
 
     void readEscape()
     {
-        ++m_at;
-        m_keptLength = m_item.size();
-        if (m_at == m_end)
+        ++at;
+        keptLength = item.size();
+        if (at == end)
             return;
-        const char code = *m_at++;
+        const char code = *at++;
         if (const char named = namedCharacter(code)) {
-            m_item += QLatin1Char(named);
+            item += QLatin1Char(named);
         } else if (code == 'x') {
-            if (m_at < m_end && hexDigitValue(*m_at) >= 0)
-                m_item += QChar(ushort(readNumber(16)));
+            if (at < end && hexDigitValue(*at) >= 0)
+                item += QChar(ushort(readNumber(16)));
         } else if (code >= '0' && code <= '7') {
-            --m_at;
-            m_item += QChar(ushort(readNumber(8)));
+            --at;
+            item += QChar(ushort(readNumber(8)));
         } else if (isLineEnd(code)) {
-            if (m_at < m_end && isLineEnd(*m_at) && *m_at != code)
-                ++m_at;
+            if (at < end && isLineEnd(*at) && *at != code)
+                ++at;
         }
-        m_keptLength = m_item.size();
+        keptLength = item.size();
     }
 
     // The digits from here on in base 16 or 8, as many as follow; the
@@ -317,8 +316,8 @@ private:
     uint readNumber(int base)
     {
         uint number = 0;
-        for (; m_at < m_end; ++m_at) {
-            const int digit = hexDigitValue(*m_at);
+        for (; at < end; ++at) {
+            const int digit = hexDigitValue(*at);
             if (digit < 0 || digit >= base)
                 break;
             number = number * uint(base) + uint(digit);
