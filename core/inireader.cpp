@@ -15,8 +15,11 @@
 // is skipped. The key loses its trailing spaces and tabs; its bytes are
 // Latin-1, '\' stands for '/' (a group within the section), and "%XX" or
 // "%UXXXX" for the character of that hexadecimal code (read as
-// QByteArray::toInt reads it); any other '%' is itself. A key read again,
-// in the same or a repeated section, replaces the earlier value.
+// QByteArray::toInt reads it); any other '%' is itself. A key read again
+// replaces the earlier value: the later line counts, in the same or a
+// repeated section, and for a key reached through two sections ("[a\b]"
+// "c=2", then "[a]" "b\c=1" gives 1; Qt takes the section whose name sorts
+// last, so 2).
 // Values. Spaces and tabs before an item and after its closing quote are
 // dropped, and so are those at its end that follow its last escape (a '\'
 // ending the value counts as one), unless the item holds a quote. '"'
@@ -26,7 +29,9 @@
 // octal digits, are one 16-bit character (\x with no digit is nothing); '\'
 // and a line end (with a CR LF or LF CR pair) is a continuation; any other
 // escaped character is dropped. Other bytes are Latin-1, or UTF-8 in the
-// UTF-8 flavour, each run between '\', '"' and ',' decoded on its own.
+// UTF-8 flavour, each run between '\', '"' and ',' decoded on its own; a
+// U+FEFF is kept wherever it is (Qt drops one at the start of a run, so a
+// note holding one would change at every save).
 // Forms. "@ByteArray(...)" (its text as Latin-1), "@String(...)",
 // "@Invalid()", "@Size(w h)", "@Point(x y)" and "@Rect(x y w h)" are those
 // values; "@@" stands for a text starting with '@'. The numbers of a size,
@@ -40,12 +45,19 @@
 // size.
 // Byte-order mark. A text starting with the UTF-8 mark is UTF-8 in either
 // flavour. The mark is dropped; Qt keeps it in the first key when no section
-// comes first, so that key would be lost.
+// comes first, so that key would be lost. Only the text's first character is
+// a mark.
 //
-// The text is read in one pass: every byte is looked at a bounded number of
-// times, so a hostile file of the largest size read costs what a regular one
-// of that size does.
+// Cost. The text is read in one pass: every byte is looked at a bounded
+// number of times. Each key holds its section's name, so a long name over
+// many short keys would hold far more than the text; the characters of all
+// the keys read are bounded in proportion to the text's size (inireader.h),
+// and past that bound the text is damaged and holds no key. So a hostile file
+// of the largest size read costs a small multiple of what a regular one of
+// that size does.
 #include "core/inireader.h"
+
+#include "core/filebounds.h"
 
 #include <QPoint>
 #include <QRect>
@@ -284,6 +296,14 @@ private:
         const char *runEnd = at + 1;
         while (runEnd < end && *runEnd != '\\' && *runEnd != '"' && *runEnd != ',')
             ++runEnd;
+        if (utf8) {
+            // fromUtf8 takes a leading U+FEFF for a byte-order mark and
+            // drops it; here only the text's first character is one.
+            while (runEnd - at >= 3 && std::equal(at, at + 3, "\xef\xbb\xbf")) {
+                item += QChar(0xFEFF);
+                at += 3;
+            }
+        }
         const int length = int(runEnd - at);
         item += utf8 ? QString::fromUtf8(at, length) : QString::fromLatin1(at, length);
         at = runEnd;
@@ -406,15 +426,17 @@ QVariant listValue(const QStringList &items)
 
 } // namespace
 
-QVariantMap readIniText(const QByteArray &text, bool utf8)
+bool readIniText(const QByteArray &text, bool utf8, QVariantMap &map)
 {
+    map.clear();
     const char *from = text.constData();
     const char *const to = from + text.size();
     if (text.startsWith("\xef\xbb\xbf")) {
         utf8 = true;
         from += 3;
     }
-    QVariantMap map;
+    const qint64 bound = iniKeyCharsBound(text.size());
+    qint64 held = 0;
     QString prefix;
     LineCutter lines(from, to);
     IniLine line;
@@ -428,10 +450,16 @@ QVariantMap readIniText(const QByteArray &text, bool utf8)
         const char *keyEnd = line.equals;
         while (keyEnd > line.begin && isSpaceOrTab(keyEnd[-1]))
             --keyEnd;
+        // Counted before the key is made: a byte gives at most one character.
+        held += prefix.size() + (keyEnd - line.begin);
+        if (held > bound) {
+            map.clear();
+            return false;
+        }
         QString key = prefix;
         appendKey(line.begin, keyEnd, key);
         const ValueTexts texts = ValueScanner(line.equals + 1, line.end, utf8).scan();
         map.insert(key, texts.isList ? listValue(texts.items) : textValue(texts.items.first()));
     }
-    return map;
+    return true;
 }

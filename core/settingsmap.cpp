@@ -3,23 +3,32 @@
 namespace {
 
 // As a settings object sees a key: "/" separates the levels, and empty
-// levels (a leading, trailing or doubled "/") do not count.
+// levels (a leading, trailing or doubled "/") do not count. A key already in
+// that form, as read keys are, is kept: it shares the reader's text rather
+// than copy it.
 QString normalizedKey(const QString &key)
 {
-    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    const QLatin1Char slash('/');
+    if (!key.startsWith(slash) && !key.endsWith(slash) && !key.contains(QLatin1String("//")))
+        return key;
+    return key.split(slash, Qt::SkipEmptyParts).join(slash);
 }
 
 } // namespace
 
 SettingsMap::SettingsMap(const QVariantMap &from)
 {
-    for (auto it = from.constBegin(); it != from.constEnd(); ++it)
-        setValue(it.key(), it.value());
+    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+        const QString full = normalizedKey(it.key());
+        if (!full.isEmpty())
+            map.insert(full, it.value());
+    }
 }
 
 QString SettingsMap::fullKey(const QString &key) const
 {
-    return normalizedKey(group() + QLatin1Char('/') + key);
+    const QString level = group();
+    return normalizedKey(level.isEmpty() ? key : level + QLatin1Char('/') + key);
 }
 
 QVariant SettingsMap::value(const QString &key, const QVariant &defaultValue) const
