@@ -46,8 +46,8 @@ QVariantMap textIniMapOf(const QByteArray &text, bool utf8, QString *problem)
     }
     QVariantMap map;
     if (!readIniText(text, utf8, map) && problem != nullptr)
-        *problem = QStringLiteral("its keys, each with the name of its section, would hold more "
-                                  "than the %1 characters read from a text of %2 bytes")
+        *problem = QStringLiteral("its keys, each with its section's name, would hold more "
+                                  "than %1 characters, the most a text of %2 bytes may hold")
                        .arg(iniKeyCharsBound(text.size()))
                        .arg(text.size());
     return map;
