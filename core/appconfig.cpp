@@ -199,8 +199,14 @@ void loadConfig()
     }
 
     // Repairs are made in the map and reach the file only through the one
-    // checked write.
-    const QVariantMap before = textIniMapOf(bytes, true);
+    // checked write. A damaged text holds no key: it is repaired to the
+    // defaults.
+    QString problem;
+    const QVariantMap before = textIniMapOf(bytes, true, &problem);
+    if (!problem.isEmpty())
+        qWarning().noquote() << QStringLiteral("File '%1' is read as damaged: %2; the default "
+                                               "settings are written in its place")
+                                    .arg(G_ConfigPath, problem);
     SettingsMap settings(before);
     readConfig(settings, true);
     if (settings.toMap() != before)

@@ -33,6 +33,20 @@ constexpr qint64 K_SETTINGS_MAX_BYTES = 1024 * 1024;
 // text writes as two characters each.
 constexpr qint64 K_PROJECT_MAX_BYTES = K_SETTINGS_MAX_BYTES + 2 * K_SEQUENCE_MAX_BYTES;
 
+// The characters of all the keys one INI text holds, each with its section's
+// name ("Section/key"): a long section name over many short keys would hold
+// the name once per key, memory and time growing with the square of the text.
+// Our files hold about one character of key per byte (a project or config.ini
+// of the defaults, a file of short keys under short sections); the bound is
+// far above that, and costs less memory than a text of that many short keys.
+// A text past it is read as damaged.
+constexpr qint64 K_INI_KEY_CHARS_PER_BYTE = 8;
+constexpr qint64 K_INI_KEY_CHARS_EXTRA = 64 * 1024;
+constexpr qint64 iniKeyCharsBound(qint64 textBytes)
+{
+    return K_INI_KEY_CHARS_PER_BYTE * textBytes + K_INI_KEY_CHARS_EXTRA;
+}
+
 // A model file (.vqm): the format's record count and record size limit what
 // a model can be; a file beyond them is not a model file.
 constexpr int VQM_MAX_RECORDS = 1024;

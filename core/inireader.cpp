@@ -15,8 +15,11 @@
 // is skipped. The key loses its trailing spaces and tabs; its bytes are
 // Latin-1, '\' stands for '/' (a group within the section), and "%XX" or
 // "%UXXXX" for the character of that hexadecimal code (read as
-// QByteArray::toInt reads it); any other '%' is itself. A key read again,
-// in the same or a repeated section, replaces the earlier value.
+// QByteArray::toInt reads it); any other '%' is itself. A key read again
+// replaces the earlier value: the later line counts, in the same or a
+// repeated section, and for a key reached through two sections ("[a\b]"
+// "c=2", then "[a]" "b\c=1" gives 1; Qt takes the section whose name sorts
+// last, so 2).
 // Values. Spaces and tabs before an item and after its closing quote are
 // dropped, and so are those at its end that follow its last escape (a '\'
 // ending the value counts as one), unless the item holds a quote. '"'
@@ -26,7 +29,9 @@
 // octal digits, are one 16-bit character (\x with no digit is nothing); '\'
 // and a line end (with a CR LF or LF CR pair) is a continuation; any other
 // escaped character is dropped. Other bytes are Latin-1, or UTF-8 in the
-// UTF-8 flavour, each run between '\', '"' and ',' decoded on its own.
+// UTF-8 flavour, each run between '\', '"' and ',' decoded on its own; a
+// U+FEFF is kept wherever it is (Qt drops one at the start of a run, so a
+// note holding one would change at every save).
 // Forms. "@ByteArray(...)" (its text as Latin-1), "@String(...)",
 // "@Invalid()", "@Size(w h)", "@Point(x y)" and "@Rect(x y w h)" are those
 // values; "@@" stands for a text starting with '@'. The numbers of a size,
@@ -40,12 +45,19 @@
 // size.
 // Byte-order mark. A text starting with the UTF-8 mark is UTF-8 in either
 // flavour. The mark is dropped; Qt keeps it in the first key when no section
-// comes first, so that key would be lost.
+// comes first, so that key would be lost. Only the text's first character is
+// a mark.
 //
-// The text is read in one pass: every byte is looked at a bounded number of
-// times, so a hostile file of the largest size read costs what a regular one
-// of that size does.
+// Cost. The text is read in one pass: every byte is looked at a bounded
+// number of times. Each key holds its section's name, so a long name over
+// many short keys would hold far more than the text; the characters of all
+// the keys read are bounded in proportion to the text's size (inireader.h),
+// and past that bound the text is damaged and holds no key. So a hostile file
+// of the largest size read costs a small multiple of what a regular one of
+// that size does.
 #include "core/inireader.h"
+
+#include "core/filebounds.h"
 
 #include <QPoint>
 #include <QRect>
@@ -108,56 +120,56 @@ struct IniLine
 class LineCutter
 {
 public:
-    LineCutter(const char *from, const char *to) : m_at(from), m_end(to) {}
+    LineCutter(const char *from, const char *to) : at(from), end(to) {}
 
     bool next(IniLine &line)
     {
         skipBlanksAndComments();
-        if (m_at == m_end)
+        if (at == end)
             return false;
-        line.begin = m_at;
+        line.begin = at;
         line.equals = nullptr;
         bool inQuote = false;
-        while (m_at < m_end) {
-            const char c = *m_at;
+        while (at < end) {
+            const char c = *at;
             if (!inQuote && (isLineEnd(c) || c == ';'))
                 break;
-            ++m_at;
+            ++at;
             if (c == '\\')
                 skipHidden();
             else if (c == '"')
                 inQuote = !inQuote;
             else if (c == '=' && !inQuote && line.equals == nullptr)
-                line.equals = m_at - 1;
+                line.equals = at - 1;
         }
-        line.end = m_at;
+        line.end = at;
         return true;
     }
 
 private:
-    const char *m_at;
-    const char *const m_end;
+    const char *at;
+    const char *const end;
 
     void skipBlanksAndComments()
     {
         for (;;) {
-            while (m_at < m_end && isBlank(*m_at))
-                ++m_at;
-            if (m_at == m_end || *m_at != ';')
+            while (at < end && isBlank(*at))
+                ++at;
+            if (at == end || *at != ';')
                 return;
-            while (m_at < m_end && !isLineEnd(*m_at))
-                ++m_at;
+            while (at < end && !isLineEnd(*at))
+                ++at;
         }
     }
 
     // The character after a '\', and the second half of a line-end pair.
     void skipHidden()
     {
-        if (m_at == m_end)
+        if (at == end)
             return;
-        const char hidden = *m_at++;
-        if (m_at < m_end && isLineEnd(hidden) && isLineEnd(*m_at) && *m_at != hidden)
-            ++m_at;
+        const char hidden = *at++;
+        if (at < end && isLineEnd(hidden) && isLineEnd(*at) && *at != hidden)
+            ++at;
     }
 };
 
@@ -217,99 +229,106 @@ struct ValueTexts
 class ValueScanner
 {
 public:
-    ValueScanner(const char *from, const char *to, bool utf8) : m_at(from), m_end(to), m_utf8(utf8)
-    {}
+    ValueScanner(const char *from, const char *to, bool utf8) : at(from), end(to), utf8(utf8) {}
 
     ValueTexts scan()
     {
         skipSpacesAndTabs();
-        while (m_at < m_end) {
-            const char c = *m_at;
+        while (at < end) {
+            const char c = *at;
             if (c == '\\') {
                 readEscape();
             } else if (c == '"') {
-                ++m_at;
-                m_holdsQuote = true;
-                m_inQuote = !m_inQuote;
-                if (!m_inQuote)
+                ++at;
+                holdsQuote = true;
+                inQuote = !inQuote;
+                if (!inQuote)
                     skipSpacesAndTabs();
-            } else if (c == ',' && !m_inQuote) {
-                ++m_at;
+            } else if (c == ',' && !inQuote) {
+                ++at;
                 endItem();
-                m_result.isList = true;
+                result.isList = true;
                 skipSpacesAndTabs();
             } else {
                 readRun();
             }
         }
         endItem();
-        return m_result;
+        return result;
     }
 
 private:
-    const char *m_at;
-    const char *const m_end;
-    const bool m_utf8;
-    ValueTexts m_result;
-    QString m_item;
+    const char *at;
+    const char *const end;
+    const bool utf8;
+    ValueTexts result;
+    QString item;
     // Trailing spaces and tabs of the item before this length stay: they
     // were escaped, or come before a skip.
-    int m_keptLength = 0;
-    bool m_holdsQuote = false;
-    bool m_inQuote = false;
+    int keptLength = 0;
+    bool holdsQuote = false;
+    bool inQuote = false;
 
     void skipSpacesAndTabs()
     {
-        while (m_at < m_end && isSpaceOrTab(*m_at))
-            ++m_at;
-        m_keptLength = m_item.size();
+        while (at < end && isSpaceOrTab(*at))
+            ++at;
+        keptLength = item.size();
     }
 
     void endItem()
     {
-        if (!m_holdsQuote) {
-            int length = m_item.size();
-            while (length > m_keptLength && (m_item.at(length - 1) == QLatin1Char(' ') ||
-                                             m_item.at(length - 1) == QLatin1Char('\t')))
+        if (!holdsQuote) {
+            int length = item.size();
+            while (length > keptLength && (item.at(length - 1) == QLatin1Char(' ') ||
+                                           item.at(length - 1) == QLatin1Char('\t')))
                 --length;
-            m_item.truncate(length);
+            item.truncate(length);
         }
-        m_result.items.append(m_item);
-        m_item.clear();
-        m_holdsQuote = false;
+        result.items.append(item);
+        item.clear();
+        holdsQuote = false;
     }
 
     // Plain bytes up to the next '\', '"' or ',' (a quoted ',' starts a run).
     void readRun()
     {
-        const char *runEnd = m_at + 1;
-        while (runEnd < m_end && *runEnd != '\\' && *runEnd != '"' && *runEnd != ',')
+        const char *runEnd = at + 1;
+        while (runEnd < end && *runEnd != '\\' && *runEnd != '"' && *runEnd != ',')
             ++runEnd;
-        const int length = int(runEnd - m_at);
-        m_item += m_utf8 ? QString::fromUtf8(m_at, length) : QString::fromLatin1(m_at, length);
-        m_at = runEnd;
+        if (utf8) {
+            // fromUtf8 takes a leading U+FEFF for a byte-order mark and
+            // drops it; here only the text's first character is one.
+            while (runEnd - at >= 3 && std::equal(at, at + 3, "\xef\xbb\xbf")) {
+                item += QChar(0xFEFF);
+                at += 3;
+            }
+        }
+        const int length = int(runEnd - at);
+        item += utf8 ? QString::fromUtf8(at, length) : QString::fromLatin1(at, length);
+        at = runEnd;
     }
 
     void readEscape()
     {
-        ++m_at;
-        m_keptLength = m_item.size();
-        if (m_at == m_end)
+        ++at;
+        keptLength = item.size();
+        if (at == end)
             return;
-        const char code = *m_at++;
+        const char code = *at++;
         if (const char named = namedCharacter(code)) {
-            m_item += QLatin1Char(named);
+            item += QLatin1Char(named);
         } else if (code == 'x') {
-            if (m_at < m_end && hexDigitValue(*m_at) >= 0)
-                m_item += QChar(ushort(readNumber(16)));
+            if (at < end && hexDigitValue(*at) >= 0)
+                item += QChar(ushort(readNumber(16)));
         } else if (code >= '0' && code <= '7') {
-            --m_at;
-            m_item += QChar(ushort(readNumber(8)));
+            --at;
+            item += QChar(ushort(readNumber(8)));
         } else if (isLineEnd(code)) {
-            if (m_at < m_end && isLineEnd(*m_at) && *m_at != code)
-                ++m_at;
+            if (at < end && isLineEnd(*at) && *at != code)
+                ++at;
         }
-        m_keptLength = m_item.size();
+        keptLength = item.size();
     }
 
     // The digits from here on in base 16 or 8, as many as follow; the
@@ -317,8 +336,8 @@ private:
     uint readNumber(int base)
     {
         uint number = 0;
-        for (; m_at < m_end; ++m_at) {
-            const int digit = hexDigitValue(*m_at);
+        for (; at < end; ++at) {
+            const int digit = hexDigitValue(*at);
             if (digit < 0 || digit >= base)
                 break;
             number = number * uint(base) + uint(digit);
@@ -407,15 +426,17 @@ QVariant listValue(const QStringList &items)
 
 } // namespace
 
-QVariantMap readIniText(const QByteArray &text, bool utf8)
+bool readIniText(const QByteArray &text, bool utf8, QVariantMap &map)
 {
+    map.clear();
     const char *from = text.constData();
     const char *const to = from + text.size();
     if (text.startsWith("\xef\xbb\xbf")) {
         utf8 = true;
         from += 3;
     }
-    QVariantMap map;
+    const qint64 bound = iniKeyCharsBound(text.size());
+    qint64 held = 0;
     QString prefix;
     LineCutter lines(from, to);
     IniLine line;
@@ -429,10 +450,16 @@ QVariantMap readIniText(const QByteArray &text, bool utf8)
         const char *keyEnd = line.equals;
         while (keyEnd > line.begin && isSpaceOrTab(keyEnd[-1]))
             --keyEnd;
+        // Counted before the key is made: a byte gives at most one character.
+        held += prefix.size() + (keyEnd - line.begin);
+        if (held > bound) {
+            map.clear();
+            return false;
+        }
         QString key = prefix;
         appendKey(line.begin, keyEnd, key);
         const ValueTexts texts = ValueScanner(line.equals + 1, line.end, utf8).scan();
         map.insert(key, texts.isList ? listValue(texts.items) : textValue(texts.items.first()));
     }
-    return map;
+    return true;
 }

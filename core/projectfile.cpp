@@ -171,7 +171,12 @@ bool saveProjectFile(const QString &path)
     QByteArray old;
     const E_READ_STATUS read = readRegularFile(path, K_PROJECT_MAX_BYTES, old);
     if (read == E_READ_OK) {
-        settings = SettingsMap(textIniMapOf(old, false));
+        QString problem;
+        settings = SettingsMap(textIniMapOf(old, false, &problem));
+        if (!problem.isEmpty())
+            qWarning().noquote() << QStringLiteral("File '%1' is read as damaged: %2; keys of "
+                                                   "other programs in it are not kept")
+                                        .arg(path, problem);
     } else if (read != E_READ_MISSING) {
         qWarning().noquote() << readProblemText(read, path, K_PROJECT_MAX_BYTES) +
                                     QStringLiteral("; keys of other programs in it are not kept");
@@ -201,8 +206,14 @@ bool loadProjectFile(const QString &path)
     }
     const bool existed = kind == E_READ_OK;
     QVariantMap before;
-    if (existed)
-        before = textIniMapOf(bytes, false);
+    if (existed) {
+        // A damaged text holds no key, so no "Version": refused below.
+        QString problem;
+        before = textIniMapOf(bytes, false, &problem);
+        if (!problem.isEmpty())
+            qWarning().noquote()
+                << QStringLiteral("File '%1' is read as damaged: %2").arg(path, problem);
+    }
     const ST_PROJECT defaults;
     SettingsMap settings(before);
     // A missing file (the autosave of a first start) starts from the written

@@ -28,11 +28,11 @@ public:
     QString group() const;
 
     // Every key, with its whole group, whatever the current group.
-    const QVariantMap &toMap() const { return m_map; }
+    const QVariantMap &toMap() const { return map; }
 
 private:
     QString fullKey(const QString &key) const;
 
-    QVariantMap m_map;
-    QStringList m_groups; // each entry the whole prefix at that level
+    QVariantMap map;
+    QStringList groups; // each entry the whole prefix at that level
 };

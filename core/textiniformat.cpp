@@ -31,11 +31,24 @@ bool writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8, q
     return writeFileChecked(path, text);
 }
 
-QVariantMap textIniMapOf(const QByteArray &text, bool utf8)
+QVariantMap textIniMapOf(const QByteArray &text, bool utf8, QString *problem)
 {
+    if (problem != nullptr)
+        problem->clear();
     // No INI file of ours is larger: such a text reads as nothing, as it
     // does from a device.
-    if (text.size() > K_PROJECT_MAX_BYTES)
+    if (text.size() > K_PROJECT_MAX_BYTES) {
+        if (problem != nullptr)
+            *problem = QStringLiteral("its %1 bytes are more than the %2 of any settings file")
+                           .arg(text.size())
+                           .arg(K_PROJECT_MAX_BYTES);
         return {};
-    return readIniText(text, utf8);
+    }
+    QVariantMap map;
+    if (!readIniText(text, utf8, map) && problem != nullptr)
+        *problem = QStringLiteral("its keys, each with its section's name, would hold more "
+                                  "than %1 characters, the most a text of %2 bytes may hold")
+                       .arg(iniKeyCharsBound(text.size()))
+                       .arg(text.size());
+    return map;
 }

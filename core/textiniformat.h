@@ -20,6 +20,8 @@
 // utf8: the text is UTF-8, else Latin-1 with escapes.
 bool writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8, qint64 maxBytes);
 
-// The keys and values the format reads from text; a text larger than any
-// file of ours reads as no key.
-QVariantMap textIniMapOf(const QByteArray &text, bool utf8);
+// The keys and values the format reads from text. A damaged text reads as no
+// key: one larger than any file of ours, or whose keys would hold more than
+// the reader's bound (inireader.h); problem, when given, then says why, and
+// is empty otherwise.
+QVariantMap textIniMapOf(const QByteArray &text, bool utf8, QString *problem = nullptr);

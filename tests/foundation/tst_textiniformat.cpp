@@ -103,6 +103,39 @@ QString fromUcs4(char32_t code)
     return QString::fromUcs4(&code, 1);
 }
 
+const QChar kFeff(0xFEFF);
+// A character no reader takes for a mark, of the same size in UTF-8.
+const QChar kStandIn(0xFEFE);
+
+// The value with each `from` in its texts, in lists too, made `to`.
+QVariant swapped(const QVariant &value, QChar from, QChar to)
+{
+    switch (value.userType()) {
+    case QMetaType::QString:
+        return value.toString().replace(from, to);
+    case QMetaType::QStringList: {
+        QStringList texts = value.toStringList();
+        return texts.replaceInStrings(QString(from), QString(to));
+    }
+    case QMetaType::QVariantList: {
+        QVariantList items;
+        for (const QVariant &item : value.toList())
+            items << swapped(item, from, to);
+        return items;
+    }
+    default:
+        return value;
+    }
+}
+
+QVariantMap swapped(const QVariantMap &map, QChar from, QChar to)
+{
+    QVariantMap result;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        result.insert(QString(it.key()).replace(from, to), swapped(it.value(), from, to));
+    return result;
+}
+
 // Random maps of the keys and values the format must escape, quote or type,
 // from a fixed seed so that a failure can be run again.
 class MapMaker
@@ -179,6 +212,7 @@ private:
 
     QString text()
     {
+        // U+FEFF made as a character: fromUtf8 drops a leading one.
         static const QStringList pieces = {QStringLiteral("x"),
                                            QStringLiteral("Y"),
                                            QStringLiteral("0"),
@@ -216,7 +250,8 @@ private:
                                            QStringLiteral("%"),
                                            QStringLiteral("("),
                                            QStringLiteral(")"),
-                                           QStringLiteral("@")};
+                                           QStringLiteral("@"),
+                                           QString(kFeff)};
         static const QStringList starts = {QString(),
                                            QString(),
                                            QString(),
@@ -345,6 +380,19 @@ private:
         return map;
     }
 
+    // The map Qt reads from its own text of held. In UTF-8, Qt drops a
+    // U+FEFF at the start of each piece of a value (the value's start, after
+    // an escape, a quote or a comma), where ours keeps it: there, what Qt
+    // reads of the map with another character in its place, put back.
+    QVariantMap qtReadBack(const QVariantMap &held, const QByteArray &qtBytes, bool utf8)
+    {
+        const QVariantMap standIn = swapped(held, kFeff, kStandIn);
+        if (!utf8 || standIn == held)
+            return qtMap(qtBytes, utf8);
+        QVariantMap unused;
+        return swapped(qtMap(qtText(standIn, utf8, unused), utf8), kStandIn, kFeff);
+    }
+
     // The text our writer makes for map; "<refused>" when it refuses it.
     static QByteArray ourText(const QVariantMap &map, bool utf8)
     {
@@ -409,7 +457,7 @@ private slots:
     // it the map Qt reads. Where Qt does not give back what it was given (a
     // one-item list comes back as the item, a number as text, a character
     // beyond 16 bits is dropped from UTF-8), it is what Qt gives back that
-    // counts.
+    // counts; but a U+FEFF stays where Qt would drop it (qtReadBack).
     void randomMapsAsQt_data() { readsWhatQtWrites_data(); }
 
     void randomMapsAsQt()
@@ -430,7 +478,7 @@ private slots:
             // what Qt's gives.
             const QVariantMap read = textIniMapOf(ours, utf8);
             QString why;
-            QVERIFY2(sameMap(read, qtMap(qtBytes, utf8), why),
+            QVERIFY2(sameMap(read, qtReadBack(held, qtBytes, utf8), why),
                      qPrintable(QStringLiteral("map %1 read: ").arg(round) + why));
             // Written again, a text changes only where the reading tidied it
             // (a section "general" comes back as "General", a list of texts
@@ -440,11 +488,14 @@ private slots:
         }
     }
 
-    // Hand-written texts Qt reads: our reader reads the same map.
+    // Hand-written texts Qt reads: our reader reads the same map, but for
+    // the stated differences, where the row gives what each reader reads.
     void handWrittenAsQt_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QVariantMap>("qtReads");
+        QTest::addColumn<QVariantMap>("oursReads");
         const QList<QPair<const char *, QByteArray>> texts = {
             {"continuations",
              QByteArray("k=first\\\nsecond\nl=a, \\\n b\nm=\"one\\\ntwo\"\nn=end\\")},
@@ -477,6 +528,8 @@ private slots:
                                     "[S] junk\ng=7\n[Open\nh=8\n")},
             {"nul in a section", QByteArrayLiteral("[General\0x]\na=1\n[%general\0]\nb=2\n")},
             {"section repeated", QByteArray("[A]\nk=1\nj=1\n[B]\nj=2\n[A]\nk=3\nm=4\n")},
+            {"key through two sections, in the order of their names",
+             QByteArray("[a]\nb\\c=1\n[a\\b]\nc=2\n")},
             {"key repeated", QByteArray("[A]\nk=1\nk=2\n")},
             {"key with groups", QByteArray("[S]\na\\b\\c=1\n")},
             {"crlf", QByteArray("[A]\r\nk=v\r\n\r\nl=1, 2\r\n")},
@@ -485,6 +538,7 @@ private slots:
             {"bom and section", QByteArray("\xef\xbb\xbf[Sec]\r\nNote=\xc2\xb5m\r\nk=\\xb5\r\n")},
             {"bom and general", QByteArray("\xef\xbb\xbf[General]\nNote=\xc2\xb5m\n")},
             {"bom not first", QByteArray("[S]\nk=1\n\xef\xbb\xbf[T]\nNote=\xc2\xb5m\n")},
+            {"escaped U+FEFF", QByteArray("a=\\xfeff@\nb=x\\t\\xfeff\nc=1,\\xfeff\n")},
             {"raw non-ascii",
              QByteArray("[\xc3\x89]\n\xc2\xb5=\xc2\xb5m, \xe2\x82\xac\nbad=\xc3\n")},
             {"nothing", QByteArray()},
@@ -492,18 +546,58 @@ private slots:
         };
         for (const auto &entry : texts) {
             QTest::newRow(qPrintable(QStringLiteral("%1, latin1").arg(entry.first)))
-                << entry.second << false;
+                << entry.second << false << QVariantMap() << QVariantMap();
             QTest::newRow(qPrintable(QStringLiteral("%1, utf8").arg(entry.first)))
-                << entry.second << true;
+                << entry.second << true << QVariantMap() << QVariantMap();
         }
+
+        // Stated differences. A key reached through two sections: Qt takes
+        // the section whose name sorts last, ours the later line.
+        const QByteArray twoSections("[a\\b]\nc=2\n[a]\nb\\c=1\n");
+        for (const bool utf8 : {false, true})
+            QTest::newRow(utf8 ? "key through two sections, later line last, utf8"
+                               : "key through two sections, later line last, latin1")
+                << twoSections << utf8 << QVariantMap{{"a/b/c", "2"}}
+                << QVariantMap{{"a/b/c", "1"}};
+        // A U+FEFF in a UTF-8 value, as both writers write it: Qt drops one
+        // at the start of each piece (the value's start, after an escape, a
+        // quote or a comma), so a note holding one changes at every save;
+        // ours keeps every one but the text's first character. As Latin-1
+        // the bytes are three characters to both.
+        const QByteArray feff("\xef\xbb\xbf");
+        const QByteArray feffValues = "a=x\\t" + feff + "@\nb=" + feff + "lead\nc=\"" + feff +
+                                      "q\"\nd=1," + feff + "2\ne=m" + feff + "id\nf=" + feff +
+                                      feff + "\n";
+        const QString f(kFeff);
+        QTest::newRow("U+FEFF in values, utf8")
+            << feffValues << true
+            << QVariantMap{{"a", "x\t@"},
+                           {"b", "lead"},
+                           {"c", "q"},
+                           {"d", QStringList{"1", "2"}},
+                           {"e", QString("m" + f + "id")},
+                           {"f", f}}
+            << QVariantMap{{"a", QString("x\t" + f + "@")}, {"b", QString(f + "lead")},
+                           {"c", QString(f + "q")},         {"d", QStringList{"1", f + "2"}},
+                           {"e", QString("m" + f + "id")},  {"f", QString(f + f)}};
+        QTest::newRow("U+FEFF in values, latin1")
+            << feffValues << false << QVariantMap() << QVariantMap();
     }
 
     void handWrittenAsQt()
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, utf8);
+        QFETCH(QVariantMap, qtReads);
+        QFETCH(QVariantMap, oursReads);
         QString why;
-        QVERIFY2(sameMap(textIniMapOf(text, utf8), qtMap(text, utf8), why), qPrintable(why));
+        if (oursReads.isEmpty()) {
+            QVERIFY2(sameMap(textIniMapOf(text, utf8), qtMap(text, utf8), why), qPrintable(why));
+        } else {
+            // The difference holds with the Qt in use, and ours reads its map.
+            QVERIFY2(sameMap(qtMap(text, utf8), qtReads, why), qPrintable("Qt: " + why));
+            QVERIFY2(sameMap(textIniMapOf(text, utf8), oursReads, why), qPrintable("ours: " + why));
+        }
     }
 
     // A file saved as UTF-8 with a byte-order mark is UTF-8 whatever the
@@ -559,38 +653,83 @@ private slots:
     // read (sections never closed, a quote never closed, forms and escapes
     // without end) are read in one pass, to the map the rules give. A reader
     // that scanned the rest of the text again at each line would not end.
+    // Each key holds its section's name, so a long section over many short
+    // keys would hold the name once per key, memory and time growing with
+    // the square of the text: such a text reads as damaged, no key and the
+    // reason said, while long names over a few keys and short ones over
+    // many still read.
     void hostileTextsReadInOnePass_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QVariantMap>("expected");
+        QTest::addColumn<bool>("damaged");
         const int n = 1024 * 1024;
+        // "k0=v" lines after head, sections of sectionName every 50 keys
+        // (none when empty), as many as keep the text within bytes.
+        const auto shortKeys = [](QByteArray text, const QByteArray &sectionName, int bytes,
+                                  QVariantMap *keys) {
+            const QString prefix = sectionName.isEmpty() ? QString() : sectionName + "%1/";
+            for (int i = 0;; ++i) {
+                QByteArray line = "k" + QByteArray::number(i) + "=v\n";
+                if (!sectionName.isEmpty() && i % 50 == 0)
+                    line.prepend("[" + sectionName + QByteArray::number(i / 50) + "]\n");
+                if (text.size() + line.size() > bytes)
+                    return text;
+                text += line;
+                if (keys != nullptr)
+                    keys->insert(prefix.arg(i / 50) + "k" + QString::number(i), "v");
+            }
+        };
+        const QByteArray longName(n / 2, 'a');
+        QTest::newRow("long section over short keys")
+            << shortKeys("[" + longName + "]\n", QByteArray(), int(K_SETTINGS_MAX_BYTES), nullptr)
+            << QVariantMap() << true;
+        QTest::newRow("section of 4 KiB over short keys")
+            << shortKeys("[" + QByteArray(4096, 'a') + "]\n", QByteArray(), n, nullptr)
+            << QVariantMap() << true;
+        QTest::newRow("long section over a few keys")
+            << "[" + longName + "]\nk=1\nl=2\nm=3\n"
+            << QVariantMap{{QString(longName + "/k"), "1"},
+                           {QString(longName + "/l"), "2"},
+                           {QString(longName + "/m"), "3"}}
+            << false;
+        QVariantMap keys;
+        const QByteArray many = shortKeys(QByteArray(), "S", n, &keys);
+        QTest::newRow("short sections over short keys") << many << keys << false;
         QTest::newRow("sections never closed") << QByteArray("[\n").repeated(n) + "[S]\nk=v\n"
-                                               << QVariantMap{{"S/k", "v"}};
+                                               << QVariantMap{{"S/k", "v"}} << false;
         QTest::newRow("quote never closed")
             << "k=\"" + QByteArray("a\n").repeated(n)
-            << QVariantMap{{"k", QString(QStringLiteral("a\n").repeated(n))}};
+            << QVariantMap{{"k", QString(QStringLiteral("a\n").repeated(n))}} << false;
         QTest::newRow("numbers without end")
             << "a=@Point(" + QByteArray("1)").repeated(n) + "\nb=@Size(" +
                    QByteArray(" ").repeated(n) + ")"
-            << QVariantMap{
-                   {"a", QString(QStringLiteral("@Point(") + QString("1)").repeated(n))},
-                   {"b", QString(QStringLiteral("@Size(") + QString(" ").repeated(n) + ")")}};
+            << QVariantMap{{"a", QString(QStringLiteral("@Point(") + QString("1)").repeated(n))},
+                           {"b",
+                            QString(QStringLiteral("@Size(") + QString(" ").repeated(n) + ")")}}
+            << false;
         QTest::newRow("escapes without end")
             << "k=\\x" + QByteArray("f").repeated(n) + "\\" + QByteArray("7").repeated(n) +
                    QByteArray("\\\n").repeated(n) + "\n" + QByteArray("%U").repeated(n) + "=1\n"
             << QVariantMap{{"k", QString(QChar(0xFFFF)) + QChar(0xFFFF)},
-                           {QString("%U").repeated(n), "1"}};
+                           {QString("%U").repeated(n), "1"}}
+            << false;
         QTest::newRow("comments") << QByteArray(";\n").repeated(n) + QByteArray("; c").repeated(n)
-                                  << QVariantMap();
+                                  << QVariantMap() << false;
     }
 
     void hostileTextsReadInOnePass()
     {
         QFETCH(QByteArray, text);
         QFETCH(QVariantMap, expected);
+        QFETCH(bool, damaged);
         QString why;
-        for (const bool utf8 : {false, true})
-            QVERIFY2(sameMap(textIniMapOf(text, utf8), expected, why), qPrintable(why.left(200)));
+        for (const bool utf8 : {false, true}) {
+            QString problem;
+            QVERIFY2(sameMap(textIniMapOf(text, utf8, &problem), expected, why),
+                     qPrintable(why.left(200)));
+            QVERIFY2(problem.isEmpty() != damaged, qPrintable(problem));
+        }
     }
 
     // Qt decodes these from a stream (a huge count is a huge allocation);

@@ -80,6 +80,22 @@ inline bool makeHostile(const QString &path, E_HOSTILE kind, qint64 oversizedByt
     return false;
 }
 
+// A settings text of at most `bytes` bytes after head: one section whose
+// name takes half of them, over short keys "k0=v", "k1=v", ... Each key
+// carries its section's name, so a reader that holds every key whole needs
+// memory that grows with the square of the size.
+inline QByteArray longSectionText(qint64 bytes, const QByteArray &head = QByteArray())
+{
+    QByteArray text = head + "[" + QByteArray(int(bytes / 2), 'a') + "]\n";
+    text.reserve(int(bytes));
+    for (int i = 0;; ++i) {
+        const QByteArray line = "k" + QByteArray::number(i) + "=v\n";
+        if (text.size() + line.size() > bytes)
+            return text;
+        text += line;
+    }
+}
+
 // What lies at the path, links not followed, in words: the test checks that
 // the reader left it as it was.
 inline QString entryKind(const QString &path)

@@ -3,12 +3,17 @@
 // showed, and a link to /dev/zero as the sequence autosave aborted it. Each
 // case ends once the window is up and the log names the problem; the run is
 // then killed, so a program that never answers costs the timeout, not a hang.
+#include "core/filebounds.h"
 #include "hexdemo.h"
 #include "hextest.h"
 #include "hexxclient.h"
 #include "hostilefiles.h"
+#include "storedini.h"
 
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
 
 using hexx::kMainTitle;
 using hexx::popupLine;
@@ -16,6 +21,44 @@ using hexx::Run;
 using hexx::XClient;
 
 Q_DECLARE_METATYPE(E_HOSTILE)
+
+namespace {
+
+// While it lives, this process's address space is limited, and a program it
+// starts inherits the limit: a start that would take all the memory of the
+// machine ends in an allocation failure instead. Threads reserve address
+// space, so the limit grows with the cores; a regular start takes about 1 GB
+// and 170 MB a core of it. Left alone under a sanitizer, whose shadow memory
+// is larger than any limit.
+class ChildAddressLimit
+{
+public:
+    explicit ChildAddressLimit(rlim_t bytes)
+    {
+#ifndef __SANITIZE_ADDRESS__
+        if (getrlimit(RLIMIT_AS, &previous) != 0 || previous.rlim_cur <= bytes)
+            return;
+        rlimit lowered = previous;
+        lowered.rlim_cur = bytes;
+        applied = setrlimit(RLIMIT_AS, &lowered) == 0;
+#else
+        Q_UNUSED(bytes)
+#endif
+    }
+    ~ChildAddressLimit()
+    {
+        if (applied)
+            setrlimit(RLIMIT_AS, &previous);
+    }
+    ChildAddressLimit(const ChildAddressLimit &) = delete;
+    ChildAddressLimit &operator=(const ChildAddressLimit &) = delete;
+
+private:
+    rlimit previous{};
+    bool applied = false;
+};
+
+} // namespace
 
 class TestReadsBlackBox : public QObject
 {
@@ -97,6 +140,55 @@ private slots:
         // Still answering: a close request gets the window's exit question.
         QVERIFY2(asksOnClose(run), qPrintable(run.log()));
         QCOMPARE(entryKind(path), before);
+    }
+
+    // A section name of half the file over short keys, where a start reads:
+    // config.ini at its bound, and projects of 16 MiB as the autosave or
+    // named on the command line. Before, each key held the name, and every
+    // start ended in std::bad_alloc (the config.ini until removed by hand).
+    // Now the start goes on: config.ini repaired to the defaults, the
+    // project refused as invalid.
+    void longSectionAtStart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("argument");
+        QTest::addColumn<bool>("project");
+        QTest::newRow("config.ini") << "config.ini" << false << false;
+        QTest::newRow("project autosave") << "project_autosave.taloryn" << false << true;
+        QTest::newRow("command-line project") << "given.taloryn" << true << true;
+    }
+    void longSectionAtStart()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, argument);
+        QFETCH(bool, project);
+        const QString base = hexNewRunFolder(root.filePath(QTest::currentDataTag()));
+        QVERIFY(!base.isEmpty());
+        const QString path = (argument ? base : base + "/data") + "/" + file;
+        QVERIFY(putFile(path, project ? longSectionText(16 * 1024 * 1024, "Version=1.1\n")
+                                      : longSectionText(K_SETTINGS_MAX_BYTES)));
+
+        Run run;
+        {
+            ChildAddressLimit limit((rlim_t(4) << 30) +
+                                    rlim_t(qMax(1, QThread::idealThreadCount())) * (256 << 20));
+            run.start(base, argument ? QStringList{path} : QStringList{});
+        }
+        const Window w = run.waitForWindow(x, kMainTitle, 90000);
+        QVERIFY2(w != 0, qPrintable(run.log()));
+        const QString problem = QStringLiteral("File '%1' is read as damaged").arg(path);
+        QVERIFY2(run.waitForText(problem, 60000), qPrintable(run.log()));
+        if (project) {
+            QVERIFY2(run.waitForText(
+                         popupLine(QStringLiteral("Invalid project file: '%1'").arg(path)), 60000),
+                     qPrintable(run.log()));
+        } else {
+            // Written before the window shows.
+            const QVariantMap stored = storedIni(path, true);
+            QCOMPARE(stored.value("Version").toString(), QStringLiteral("1.1"));
+            QCOMPARE(stored.value("HMI/Language").toString(), QStringLiteral("en"));
+        }
+        QVERIFY2(asksOnClose(run), qPrintable(run.log()));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "hextest.h"
 #include "hostilefiles.h"
 #include "scene3d/objgeometry.h"
+#include "storedini.h"
 
 #include <QTemporaryDir>
 
@@ -128,6 +129,50 @@ private slots:
         QVERIFY(!QFileInfo::exists(G_ConfigPath + ".nowhere"));
         G_ConfigPath = keep;
         G_AppConfig = ST_APP_CONFIG();
+    }
+
+    // A section name of half the file over short keys. Before: config.ini
+    // at its bound took all the memory there was at each start, until it
+    // was removed by hand. It is read as damaged: the defaults, in memory
+    // and written in its place.
+    void configOfLongSection()
+    {
+        const QString keep = G_ConfigPath;
+        G_ConfigPath = dir.filePath("long-section.ini");
+        QVERIFY(putFile(G_ConfigPath, longSectionText(K_SETTINGS_MAX_BYTES)));
+        G_AppConfig = ST_APP_CONFIG();
+        G_AppConfig.Digit_rot = 7;
+        LogCapture log;
+        loadConfig();
+        const QString problem = QStringLiteral("File '%1' is read as damaged").arg(G_ConfigPath);
+        QVERIFY2(anyContains(log.warnings(), problem), qPrintable(log.warnings().join('\n')));
+        QCOMPARE(G_AppConfig.Digit_rot, 3);
+        const QVariantMap stored = storedIni(G_ConfigPath, true);
+        QCOMPARE(stored.value("Version").toString(), QStringLiteral("1.1"));
+        QCOMPARE(stored.value("HMI/Digit_rot").toString(), QStringLiteral("3"));
+        QCOMPARE(stored.value("3D/3D_UserCS").toString(), QStringLiteral("true"));
+        G_ConfigPath = keep;
+        G_AppConfig = ST_APP_CONFIG();
+    }
+
+    // The same shape as a project of 16 MiB: refused as an invalid project,
+    // the file left as it is. Before: the memory ran out.
+    void projectOfLongSection()
+    {
+        const QString path = dir.filePath("long-section.taloryn");
+        QVERIFY(putFile(path, longSectionText(16 * 1024 * 1024, "Version=1.1\n")));
+        const QString before = entryKind(path);
+        G_Project = ST_PROJECT();
+        G_Project.Note = QStringLiteral("kept");
+        PopUpTexts popUps;
+        LogCapture log;
+        QVERIFY(!loadProjectFile(path));
+        QCOMPARE(popUps.texts, QStringList{QStringLiteral("Invalid project file: '%1'").arg(path)});
+        const QString problem = QStringLiteral("File '%1' is read as damaged").arg(path);
+        QVERIFY2(anyContains(log.warnings(), problem), qPrintable(log.warnings().join('\n')));
+        QCOMPARE(G_Project.Note, QStringLiteral("kept"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(entryKind(path), before);
     }
 
     void standaloneIni_data() { addKinds(kAllKinds); }
