@@ -284,8 +284,8 @@ void CL_SubWin_Sequence::pb_fn_Autosave()
     // The mode is that of a new file; an existing one, or the target of a
     // link, keeps its own.
     QString why;
-    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS,
-                          &why)) {
+    if (writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS,
+                         &why) != E_WRITE_RESULT::Done) {
         // Tried again at the next call, every few seconds: said once.
         if (!autosaveFailing)
             qWarning().noquote() << why;

@@ -117,21 +117,28 @@ private slots:
 
     // The checked writer also fails when the new file is in place and only
     // the sync of its folder failed: the load then says so, rather than that
-    // the file was left as it was.
+    // the file was left as it was. What it says comes from the writer, not
+    // from what the file holds afterwards: another program may have changed
+    // it meanwhile.
     void failedWriteBackSaysWhatHappened_data()
     {
         QTest::addColumn<bool>("existed");
-        QTest::addColumn<bool>("folderSyncFails"); // else the file size limit refuses the write
-        QTest::newRow("repair, folder sync fails") << true << true;
-        QTest::newRow("repair, refused before the rename") << true << false;
-        QTest::newRow("missing file, folder sync fails") << false << true;
-        QTest::newRow("missing file, refused before the rename") << false << false;
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("repair, folder sync fails") << true << "folder sync";
+        QTest::newRow("repair, refused before the rename") << true << "size limit";
+        QTest::newRow("repair, refused before the rename, file changed meanwhile")
+            << true << "changed";
+        QTest::newRow("missing file, folder sync fails") << false << "folder sync";
+        QTest::newRow("missing file, refused before the rename") << false << "size limit";
+        QTest::newRow("missing file, refused before the rename, file made meanwhile")
+            << false << "changed";
     }
 
     void failedWriteBackSaysWhatHappened()
     {
         QFETCH(bool, existed);
-        QFETCH(bool, folderSyncFails);
+        QFETCH(QString, fault);
+        const bool folderSyncFails = fault == "folder sync";
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("job.taloryn"));
@@ -139,20 +146,25 @@ private slots:
             QVERIFY(saveProjectFile(path));
             QVERIFY(setStoredIniValue(path, QStringLiteral("Configuration/Speed_Rot"), 250, false));
         }
-        const QByteArray before = readAll(path);
+        const QByteArray other("[General]\nNote=another program's\n");
+        const QByteArray before = fault == "changed" ? other : readAll(path);
 
         LogCapture log;
         bool loaded = false;
-        if (folderSyncFails) {
-            setWriteProbeForTests([](E_WRITE_STEP step, const QString &) {
-                return step == E_WRITE_STEP::FolderSynced
-                           ? QString::fromLocal8Bit(std::strerror(EIO))
-                           : QString();
+        if (fault == "size limit") {
+            QVERIFY(hexWithFileSizeLimit(16, [&] { loaded = loadProjectFile(path); }));
+        } else {
+            const E_WRITE_STEP failing =
+                folderSyncFails ? E_WRITE_STEP::FolderSynced : E_WRITE_STEP::FileSynced;
+            setWriteProbeForTests([&](E_WRITE_STEP step, const QString &) {
+                if (step != failing)
+                    return QString();
+                if (!folderSyncFails)
+                    putFile(path, other);
+                return QString::fromLocal8Bit(std::strerror(EIO));
             });
             loaded = loadProjectFile(path);
             setWriteProbeForTests(nullptr);
-        } else {
-            QVERIFY(hexWithFileSizeLimit(16, [&] { loaded = loadProjectFile(path); }));
         }
         QVERIFY(loaded);
         const double speedRot = existed ? 100.0 : ST_PROJECT().Speed_Rot;
@@ -168,7 +180,7 @@ private slots:
         } else {
             QCOMPARE(readAll(path), before);
         }
-        QCOMPARE(namesIn(folder.path()), existed || folderSyncFails
+        QCOMPARE(namesIn(folder.path()), existed || fault != "size limit"
                                              ? QStringList{QStringLiteral("job.taloryn")}
                                              : QStringList());
     }
