@@ -132,7 +132,11 @@ void CL_MainWindow::pv_sl_ImportModel()
                                                &modelFilePath, G_DataFolder))
         return;
     const QString path = modelFilePath;
-    if (!QFileInfo::exists(path)) {
+    // A file the system cannot look up is there all the same: it is refused
+    // below as not valid, with its reason here.
+    if (checkRegularFile(path) == E_READ_UNREACHABLE) {
+        qWarning().noquote() << readProblemText(E_READ_UNREACHABLE, path, K_MODEL_MAX_BYTES);
+    } else if (!QFileInfo::exists(path)) {
         qWarning("Import error : model file not found");
         return;
     }

@@ -67,7 +67,10 @@ QString syncFolder(const QString &folder)
 
 QString nonRegularFileReason(const QString &path)
 {
-    if (checkRegularFile(path) != E_READ_NOT_REGULAR)
+    const E_READ_STATUS kind = checkRegularFile(path);
+    if (kind == E_READ_UNREACHABLE)
+        return QStringLiteral("it cannot be reached: %1").arg(lookupFailureText(path));
+    if (kind != E_READ_NOT_REGULAR)
         return QString();
     const QFileInfo info(path);
     if (!info.isSymLink())

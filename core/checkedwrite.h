@@ -29,7 +29,9 @@ enum class E_WRITE_RESULT
 // reason is logged (the caller shows its own message), or, when why is
 // given, put there instead, for a caller that says a repeated failure once.
 // A path that is, or links to, anything but a regular file (a FIFO, a
-// device, a folder, a link to nothing) is never written or followed. A link
+// device, a folder, a link to nothing), or that the system cannot look up
+// (a folder on the way that may not be searched), is never written or
+// followed. A link
 // to a regular file is written through: the link stays, its target is
 // replaced.
 // An existing file keeps its mode and, where the system permits, its owner
@@ -50,7 +52,8 @@ E_WRITE_RESULT copyFileChecked(const QString &from, const QString &to, qint64 ma
                                QString *why = nullptr);
 
 // Empty when path is missing or a regular file (or a link to one), else why
-// the program must not replace what is there.
+// the program must not replace what is there: something else, or something
+// it cannot look up.
 QString nonRegularFileReason(const QString &path);
 
 // A write past a file-size limit then fails with an error that the writer

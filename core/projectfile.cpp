@@ -157,9 +157,11 @@ bool saveProjectFile(const QString &path)
     // written anew. The old file is read only as far as a project can be
     // (the bound of loadProjectFile): one beyond it, or one that cannot be
     // read, gives way to the record alone. A FIFO, a device or a link to
-    // one is never read, followed or replaced.
-    if (!nonRegularFileReason(path).isEmpty()) {
-        qWarning().noquote() << readProblemText(E_READ_NOT_REGULAR, path, K_PROJECT_MAX_BYTES);
+    // one is never read, followed or replaced, nor is a path the system
+    // cannot look up.
+    const E_READ_STATUS kind = checkRegularFile(path);
+    if (kind == E_READ_NOT_REGULAR || kind == E_READ_UNREACHABLE) {
+        qWarning().noquote() << readProblemText(kind, path, K_PROJECT_MAX_BYTES);
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
     }
@@ -191,7 +193,7 @@ bool loadProjectFile(const QString &path)
     QByteArray bytes;
     const E_READ_STATUS read =
         kind == E_READ_OK ? readRegularFile(path, K_PROJECT_MAX_BYTES, bytes) : kind;
-    if (kind == E_READ_NOT_REGULAR || read != kind) {
+    if ((kind != E_READ_OK && kind != E_READ_MISSING) || read != kind) {
         qWarning().noquote() << readProblemText(read, path, K_PROJECT_MAX_BYTES);
         CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
         return false;

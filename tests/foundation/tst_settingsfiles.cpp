@@ -6,8 +6,10 @@
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
+#include "gui/cl_popupmanager.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "logcapture.h"
 #include "storedini.h"
@@ -183,6 +185,100 @@ private slots:
         QCOMPARE(namesIn(folder.path()), existed || fault != "size limit"
                                              ? QStringList{QStringLiteral("job.taloryn")}
                                              : QStringList());
+    }
+
+    // A settings file in a folder that may not be searched is there all the
+    // same: its load says it cannot be reached, with the reason, and neither
+    // the load nor a save puts anything in its place. Before, it counted as
+    // missing: the load tried to write the defaults there.
+    void unreachableFileIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("project"); // else config.ini
+        QTest::newRow("config.ini") << false;
+        QTest::newRow("project") << true;
+    }
+
+    void unreachableFileIsNeverWritten()
+    {
+        QFETCH(bool, project);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString folder = root.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path =
+            folder + (project ? QStringLiteral("/job.taloryn") : QStringLiteral("/config.ini"));
+        const QString keepConfigPath = G_ConfigPath;
+        if (project) {
+            G_Project.Note = QStringLiteral("the user's");
+            QVERIFY(saveProjectFile(path));
+        } else {
+            G_ConfigPath = path;
+            G_AppConfig.Language = QStringLiteral("fr");
+            saveConfig();
+        }
+        const QByteArray before = readAll(path);
+        QVERIFY(before.contains(project ? "the user's" : "Language=fr"));
+        G_Project = ST_PROJECT();
+        G_AppConfig = ST_APP_CONFIG();
+
+        QStringList popups;
+        CL_PopUpManager::pb_fn_SetPopUpHook([&popups](const ST_POPUP_RECORD &box) {
+            popups << box.text;
+            return QMessageBox::Ok;
+        });
+        QStringList loadWarnings;
+        QStringList infos;
+        QStringList saveWarnings;
+        bool loaded = true;
+        bool saved = true;
+        {
+            HexLockedFolder lock(folder);
+            if (!lock.isActive()) {
+                CL_PopUpManager::pb_fn_SetPopUpHook({});
+                G_ConfigPath = keepConfigPath;
+                QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
+            }
+            LogCapture log;
+            if (project)
+                loaded = loadProjectFile(path);
+            else
+                loadConfig();
+            loadWarnings = log.warnings();
+            infos = log.messages(QtInfoMsg);
+            log.clear();
+            if (project)
+                saved = saveProjectFile(path);
+            else
+                saveConfig();
+            saveWarnings = log.warnings();
+        }
+        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        G_ConfigPath = keepConfigPath;
+
+        const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
+        QVERIFY2(!loadWarnings.isEmpty() && loadWarnings.first().contains(path) &&
+                     loadWarnings.first().contains(QStringLiteral("cannot be reached")) &&
+                     loadWarnings.first().contains(reason),
+                 qPrintable(loadWarnings.join('\n')));
+        QCOMPARE(infos.filter(QStringLiteral("did not exist")), QStringList());
+        if (project) {
+            QVERIFY(!loaded);
+            QVERIFY(!saved);
+            QCOMPARE(popups, QStringList{QStringLiteral("Invalid project file: '%1'").arg(path)});
+            QCOMPARE(G_Project.Note, QString());
+            QVERIFY2(!saveWarnings.isEmpty() &&
+                         saveWarnings.first().contains(QStringLiteral("cannot be reached")),
+                     qPrintable(saveWarnings.join('\n')));
+        } else {
+            QCOMPARE(loadWarnings.size(), 1);
+            QCOMPARE(G_AppConfig.Language, QStringLiteral("en"));
+            QCOMPARE(saveWarnings,
+                     QStringList{QStringLiteral("Configuration file '%1' was not written: it "
+                                                "could not be read at start and is left as it is")
+                                     .arg(path)});
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(namesIn(folder), QStringList{QFileInfo(path).fileName()});
     }
 };
 
