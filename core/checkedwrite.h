@@ -31,9 +31,8 @@ enum class E_WRITE_RESULT
 // A path that is, or links to, anything but a regular file (a FIFO, a
 // device, a folder, a link to nothing), or that the system cannot look up
 // (a folder on the way that may not be searched), is never written or
-// followed. A link
-// to a regular file is written through: the link stays, its target is
-// replaced.
+// followed. A link to a regular file is written through: the link stays,
+// its target is replaced.
 // An existing file keeps its mode and, where the system permits, its owner
 // and group. permissions, when given, are the mode of a file the call
 // creates; without them a new file gets 0666 less the umask.

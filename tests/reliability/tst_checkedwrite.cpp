@@ -3,6 +3,7 @@
 #include "core/checkedwrite.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -72,6 +73,7 @@ private slots:
     void shortWriteReason_data();
     void shortWriteReason();
     void linkToRegularFile();
+    void unreachableTarget();
     void linkIntoAnotherFolder();
     void stepsInOrder_data();
     void stepsInOrder();
@@ -255,6 +257,34 @@ void TestCheckedWrite::linkToRegularFile()
     QCOMPARE(writeFileChecked(link, "new content"), E_WRITE_RESULT::Done);
     QCOMPARE(typeOf(link, false), mode_t(S_IFLNK));
     QCOMPARE(readAll(real), QByteArray("new content"));
+}
+
+// A file in a folder that may not be searched is not taken for a new one:
+// the write is refused with the system's reason, and the file stays.
+void TestCheckedWrite::unreachableTarget()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = tmp.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/f.txt");
+    QVERIFY(putFile(path, "old"));
+    LogCapture log;
+    E_WRITE_RESULT result = E_WRITE_RESULT::Done;
+    {
+        HexLockedFolder lock(folder);
+        if (!lock.isActive())
+            QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
+        result = writeFileChecked(path, "new");
+    }
+    QCOMPARE(result, E_WRITE_RESULT::NotWritten);
+    QCOMPARE(log.warnings().size(), 1);
+    const QString warning = log.warnings().first();
+    QVERIFY2(warning.contains(path) && warning.contains(QLatin1String("cannot be reached")) &&
+                 warning.contains(systemText(EACCES)),
+             qPrintable(warning));
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("f.txt")});
 }
 
 // The warning names what the system said, and how far the write got when
