@@ -132,7 +132,11 @@ void CL_MainWindow::pv_sl_ImportModel()
                                                &modelFilePath, G_DataFolder))
         return;
     const QString path = modelFilePath;
-    if (!QFileInfo::exists(path)) {
+    // A file the system cannot look up is there all the same: it is refused
+    // below as not valid, with its reason here.
+    if (checkRegularFile(path) == E_READ_UNREACHABLE) {
+        qWarning().noquote() << readProblemText(E_READ_UNREACHABLE, path, K_MODEL_MAX_BYTES);
+    } else if (!QFileInfo::exists(path)) {
         qWarning("Import error : model file not found");
         return;
     }
@@ -159,10 +163,12 @@ void CL_MainWindow::pv_sl_ImportModel()
     const QString target = G_DataFolder + "/models/" + name + ".vqm";
     const QString copyFailed = tr("Operation cancelled. Failed to copy new model");
 
+    // A new file in place whose folder could not be synced is installed: the
+    // writer's warning is in the log, and the list must show the model.
     if (!listed.contains(name)) {
         // A copy never replaces a file of that name, and needs its source.
         QString why;
-        if (!copyFileChecked(path, target, K_MODEL_MAX_BYTES, &why)) {
+        if (copyFileChecked(path, target, K_MODEL_MAX_BYTES, &why) == E_WRITE_RESULT::NotWritten) {
             qWarning().noquote() << why;
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
@@ -187,7 +193,7 @@ void CL_MainWindow::pv_sl_ImportModel()
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
         }
-        if (!writeFileChecked(target, bytes)) {
+        if (writeFileChecked(target, bytes) == E_WRITE_RESULT::NotWritten) {
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
         }

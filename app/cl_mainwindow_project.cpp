@@ -437,7 +437,8 @@ bool CL_MainWindow::pv_fn_RecordUnsavedWork(E_UNSAVED_WORK_FLAGS unsaved)
     QString why;
     bool done = false;
     if (unsaved) {
-        done = writeFileChecked(path, unsavedRecordText(unsaved), std::nullopt, &why);
+        done = writeFileChecked(path, unsavedRecordText(unsaved), std::nullopt, &why) ==
+               E_WRITE_RESULT::Done;
     } else {
         // Something that is not a regular file is not the program's to remove.
         const E_READ_STATUS status = checkRegularFile(path);

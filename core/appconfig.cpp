@@ -169,7 +169,8 @@ bool writeConfigFile()
     QDir().mkpath(QFileInfo(G_ConfigPath).absolutePath()); // as the settings library would
     SettingsMap settings;
     writeConfig(settings, G_AppConfig);
-    return writeSettingsFile(G_ConfigPath, settings.toMap(), true, K_SETTINGS_MAX_BYTES);
+    return writeSettingsFile(G_ConfigPath, settings.toMap(), true, K_SETTINGS_MAX_BYTES) ==
+           E_WRITE_RESULT::Done;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,19 @@ void setOpenRaceProbeForTests(std::function<void(const QString &path)> probe)
     openRaceProbe() = std::move(probe);
 }
 
+// Why the path cannot be looked up, in the system's words.
+QString lookupFailureText(const QString &path)
+{
+#if defined(Q_OS_UNIX)
+    struct stat target;
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#else
+    Q_UNUSED(path)
+#endif
+    return QStringLiteral("the system could not look it up");
+}
+
 E_READ_STATUS checkRegularFile(const QString &path)
 {
     if (path.isEmpty())
@@ -34,9 +48,18 @@ E_READ_STATUS checkRegularFile(const QString &path)
     struct stat target;
     if (::stat(local.constData(), &target) == 0)
         return S_ISREG(target.st_mode) ? E_READ_OK : E_READ_NOT_REGULAR;
-    // A link that leads nowhere is there, but is no file to read.
+    const int code = errno;
+    // A link that leads nowhere, or only to itself, is there, but is no
+    // file to read.
     struct stat entry;
-    return ::lstat(local.constData(), &entry) == 0 ? E_READ_NOT_REGULAR : E_READ_MISSING;
+    const bool linkThere = ::lstat(local.constData(), &entry) == 0;
+    if (code == ENOENT || code == ENOTDIR)
+        return linkThere ? E_READ_NOT_REGULAR : E_READ_MISSING;
+    if (code == ELOOP && linkThere)
+        return E_READ_NOT_REGULAR;
+    // Anything else (a folder on the way that may not be searched) hides
+    // what is there: a file that may hold the user's data.
+    return E_READ_UNREACHABLE;
 #else
     const QFileInfo info(path);
     if (info.isFile())
@@ -166,6 +189,9 @@ QString readProblemText(E_READ_STATUS status, const QString &path, qint64 maxByt
             .arg(maxBytes);
     case E_READ_FAILED:
         return QStringLiteral("File '%1' could not be read").arg(path);
+    case E_READ_UNREACHABLE:
+        return QStringLiteral("File '%1' cannot be reached: %2: not read")
+            .arg(path, lookupFailureText(path));
     }
     return QString();
 }

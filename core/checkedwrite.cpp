@@ -67,7 +67,10 @@ QString syncFolder(const QString &folder)
 
 QString nonRegularFileReason(const QString &path)
 {
-    if (checkRegularFile(path) != E_READ_NOT_REGULAR)
+    const E_READ_STATUS kind = checkRegularFile(path);
+    if (kind == E_READ_UNREACHABLE)
+        return QStringLiteral("it cannot be reached: %1").arg(lookupFailureText(path));
+    if (kind != E_READ_NOT_REGULAR)
         return QString();
     const QFileInfo info(path);
     if (!info.isSymLink())
@@ -76,18 +79,18 @@ QString nonRegularFileReason(const QString &path)
                          : QStringLiteral("it is a link to nothing");
 }
 
-bool writeFileChecked(const QString &path, const QByteArray &content,
-                      std::optional<QFileDevice::Permissions> permissions, QString *why)
+E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
+                                std::optional<QFileDevice::Permissions> permissions, QString *why)
 {
     const auto report = [why](const QString &text) {
         if (why != nullptr)
             *why = text;
         else
             qWarning().noquote() << text;
-        return false;
     };
     const auto failed = [&path, &report](const QString &reason) {
-        return report(QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
+        report(QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
+        return E_WRITE_RESULT::NotWritten;
     };
 
     const QString refusal = nonRegularFileReason(path);
@@ -156,19 +159,22 @@ bool writeFileChecked(const QString &path, const QByteArray &content,
     const QString folder = QFileInfo(replaced).absolutePath();
     const QString unsynced = syncFolder(folder);
     // The new file is in place by now: the message must not say otherwise.
-    if (!unsynced.isEmpty())
-        return report(QStringLiteral("File '%1' is in place, but its folder '%2' could not be "
-                                     "synced to the disk: %3")
-                          .arg(path, folder, unsynced));
-    return true;
+    if (!unsynced.isEmpty()) {
+        report(QStringLiteral("File '%1' is in place, but its folder '%2' could not be synced to "
+                              "the disk: %3")
+                   .arg(path, folder, unsynced));
+        return E_WRITE_RESULT::InPlaceNotSynced;
+    }
+    return E_WRITE_RESULT::Done;
 }
 
-bool copyFileChecked(const QString &from, const QString &to, qint64 maxBytes, QString *why)
+E_WRITE_RESULT copyFileChecked(const QString &from, const QString &to, qint64 maxBytes,
+                               QString *why)
 {
     const auto failed = [&](const QString &reason) {
         if (why != nullptr)
             *why = reason;
-        return false;
+        return E_WRITE_RESULT::NotWritten;
     };
     const QFileInfo target(to);
     if (target.exists() || target.isSymLink())
@@ -177,9 +183,10 @@ bool copyFileChecked(const QString &from, const QString &to, qint64 maxBytes, QS
     const E_READ_STATUS read = readRegularFile(from, maxBytes, bytes);
     if (read != E_READ_OK)
         return failed(readProblemText(read, from, maxBytes));
-    if (!writeFileChecked(to, bytes))
+    const E_WRITE_RESULT written = writeFileChecked(to, bytes);
+    if (written == E_WRITE_RESULT::NotWritten)
         return failed(QStringLiteral("File '%1' could not be copied to '%2'").arg(from, to));
-    return true;
+    return written;
 }
 
 void ignoreFileSizeLimitSignal()

@@ -8,33 +8,51 @@
 #include <functional>
 #include <optional>
 
-// Puts content in place of the file at path. True only once every byte has
+// What a checked write did.
+enum class E_WRITE_RESULT
+{
+    // Nothing changed: the old file (or no file) is there byte for byte,
+    // and nothing is left beside it.
+    NotWritten,
+    // The new file took the old one's place, but the sync of its folder
+    // failed: a power cut may still bring the old file back.
+    InPlaceNotSynced,
+    // The new file is in place and on the disk.
+    Done
+};
+
+// Puts content in place of the file at path. Done only once every byte has
 // been written and flushed to the disk and the folder that holds the file
 // has been synced; the old file is replaced only after the bytes are there.
-// On a failure before the rename the old file is left byte for byte and
-// nothing is left beside it; on any failure a warning naming path and reason
-// is logged (the caller shows its own message), or, when why is given, put
-// there instead, for a caller that says a repeated failure once. A path that is, or links to,
-// anything but a regular file (a FIFO, a device, a folder, a link to nothing)
-// is never written or followed. A link to a regular file is written through:
-// the link stays, its target is replaced.
+// A failure before the rename gives NotWritten; a failed sync of the folder
+// after it gives InPlaceNotSynced. On either a warning naming path and
+// reason is logged (the caller shows its own message), or, when why is
+// given, put there instead, for a caller that says a repeated failure once.
+// A path that is, or links to, anything but a regular file (a FIFO, a
+// device, a folder, a link to nothing), or that the system cannot look up
+// (a folder on the way that may not be searched), is never written or
+// followed. A link to a regular file is written through: the link stays,
+// its target is replaced.
 // An existing file keeps its mode and, where the system permits, its owner
 // and group. permissions, when given, are the mode of a file the call
 // creates; without them a new file gets 0666 less the umask.
-bool writeFileChecked(const QString &path, const QByteArray &content,
-                      std::optional<QFileDevice::Permissions> permissions = std::nullopt,
-                      QString *why = nullptr);
+E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
+                                std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                                QString *why = nullptr);
 
 // Copies the regular file at from to the name to, which must be free: a
 // file, a folder or a link there (even one to nothing) is never replaced.
 // The source is read through the bounded reader (at most maxBytes) and the
-// copy written through writeFileChecked, so a failed copy leaves nothing at
-// to. False with the reason in why (the writer logs its own failures).
-bool copyFileChecked(const QString &from, const QString &to, qint64 maxBytes,
-                     QString *why = nullptr);
+// copy written through writeFileChecked, with its results: NotWritten
+// leaves nothing at to, and gives the reason in why (the writer logs its
+// own failures); InPlaceNotSynced leaves the whole copy at to, its folder
+// not synced (the writer's warning logged).
+E_WRITE_RESULT copyFileChecked(const QString &from, const QString &to, qint64 maxBytes,
+                               QString *why = nullptr);
 
 // Empty when path is missing or a regular file (or a link to one), else why
-// the program must not replace what is there.
+// the program must not replace what is there: something else, or something
+// it cannot look up.
 QString nonRegularFileReason(const QString &path);
 
 // A write past a file-size limit then fails with an error that the writer

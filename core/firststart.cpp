@@ -83,8 +83,12 @@ bool copyFolder(const QString &source, const QString &target, const QStringList 
     }
     const QStringList files = QDir(source).entryList(filter, QDir::Files, QDir::Name);
     for (const QString &file : files) {
-        if (!copyFileChecked(source + QLatin1Char('/') + file,
-                             staging.path() + QLatin1Char('/') + file, maxBytes, why))
+        const E_WRITE_RESULT copied =
+            copyFileChecked(source + QLatin1Char('/') + file,
+                            staging.path() + QLatin1Char('/') + file, maxBytes, why);
+        if (copied == E_WRITE_RESULT::InPlaceNotSynced)
+            *why = staging.path() + QStringLiteral(": cannot be synced to the disk");
+        if (copied != E_WRITE_RESULT::Done)
             return false;
     }
     if (!giveFolderDefaultMode(staging.path())) {

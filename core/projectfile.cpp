@@ -74,15 +74,11 @@ QString invalidProjectMessage(const QString &path)
     return text.arg(path);
 }
 
-// The checked write fails both before the rename, the old file kept, and
-// after it, when only the sync of the folder failed: what is there now
-// tells which.
-void logFailedWriteBack(const QString &path, bool existed, const QByteArray &oldBytes)
+// A write-back that did not reach the disk: the new file in place with its
+// folder not synced, or the old file kept.
+void logFailedWriteBack(const QString &path, E_WRITE_RESULT written)
 {
-    QByteArray now;
-    const E_READ_STATUS read = readRegularFile(path, K_PROJECT_MAX_BYTES, now);
-    const bool replaced = read == E_READ_OK && (!existed || now != oldBytes);
-    if (replaced) {
+    if (written == E_WRITE_RESULT::InPlaceNotSynced) {
         qWarning().noquote()
             << QStringLiteral("Repaired values were put in '%1', but the file may not be on the "
                               "disk yet")
@@ -161,9 +157,11 @@ bool saveProjectFile(const QString &path)
     // written anew. The old file is read only as far as a project can be
     // (the bound of loadProjectFile): one beyond it, or one that cannot be
     // read, gives way to the record alone. A FIFO, a device or a link to
-    // one is never read, followed or replaced.
-    if (!nonRegularFileReason(path).isEmpty()) {
-        qWarning().noquote() << readProblemText(E_READ_NOT_REGULAR, path, K_PROJECT_MAX_BYTES);
+    // one is never read, followed or replaced, nor is a path the system
+    // cannot look up.
+    const E_READ_STATUS kind = checkRegularFile(path);
+    if (kind == E_READ_NOT_REGULAR || kind == E_READ_UNREACHABLE) {
+        qWarning().noquote() << readProblemText(kind, path, K_PROJECT_MAX_BYTES);
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
     }
@@ -182,7 +180,8 @@ bool saveProjectFile(const QString &path)
                                     QStringLiteral("; keys of other programs in it are not kept");
     }
     writeProject(settings, G_Project);
-    if (!writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES)) {
+    if (writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES) !=
+        E_WRITE_RESULT::Done) {
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
         return false;
     }
@@ -199,7 +198,7 @@ bool loadProjectFile(const QString &path)
     QByteArray bytes;
     const E_READ_STATUS read =
         kind == E_READ_OK ? readRegularFile(path, K_PROJECT_MAX_BYTES, bytes) : kind;
-    if (kind == E_READ_NOT_REGULAR || read != kind) {
+    if ((kind != E_READ_OK && kind != E_READ_MISSING) || read != kind) {
         qWarning().noquote() << readProblemText(read, path, K_PROJECT_MAX_BYTES);
         CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
         return false;
@@ -367,8 +366,10 @@ bool loadProjectFile(const QString &path)
     // Repairs reach the file now rather than on a later turn of the loop.
     // When they cannot, they apply in memory.
     if (!existed || settings.toMap() != before) {
-        if (!writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES))
-            logFailedWriteBack(path, existed, bytes);
+        const E_WRITE_RESULT written =
+            writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES);
+        if (written != E_WRITE_RESULT::Done)
+            logFailedWriteBack(path, written);
         else if (!existed)
             qInfo().noquote()
                 << QStringLiteral("File '%1' did not exist; it was written with the default values")

@@ -8,14 +8,15 @@
 #include <QByteArray>
 #include <QDebug>
 
-bool writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8, qint64 maxBytes)
+E_WRITE_RESULT writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8,
+                                 qint64 maxBytes)
 {
     QByteArray text;
     if (!writeIniText(map, utf8, text)) {
         qWarning().noquote()
             << QStringLiteral("File '%1' was not written: a value has a form the file cannot hold")
                    .arg(path);
-        return false;
+        return E_WRITE_RESULT::NotWritten;
     }
     // Re-escaping can make the text longer than the file it came from; a
     // file the reader would then refuse must not take the old one's place.
@@ -26,7 +27,7 @@ bool writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8, q
                    .arg(path)
                    .arg(text.size())
                    .arg(maxBytes);
-        return false;
+        return E_WRITE_RESULT::NotWritten;
     }
     return writeFileChecked(path, text);
 }

@@ -9,16 +9,20 @@
 // holds the keys while the readers check them.
 #pragma once
 
+#include "core/checkedwrite.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
 // The one way settings held in memory reach a file: the text of map, made in
-// memory, put in place by writeFileChecked. A text longer than maxBytes, the
-// bound the file's reader applies, is refused with a warning and the old
-// file kept, so that the program never writes a file it would refuse to read.
-// utf8: the text is UTF-8, else Latin-1 with escapes.
-bool writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8, qint64 maxBytes);
+// memory, put in place by writeFileChecked, whose result it gives. A text
+// longer than maxBytes, the bound the file's reader applies, is refused with
+// a warning and the old file kept (NotWritten), so that the program never
+// writes a file it would refuse to read. utf8: the text is UTF-8, else
+// Latin-1 with escapes.
+E_WRITE_RESULT writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8,
+                                 qint64 maxBytes);
 
 // The keys and values the format reads from text. A damaged text reads as no
 // key: one larger than any file of ours, or whose keys would hold more than

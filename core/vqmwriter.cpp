@@ -64,7 +64,7 @@ constexpr qint64 CRC_CHUNK = 8192;
 // Every byte reaches the disk before the old file is replaced.
 bool replaceFile(const QString &path, const QByteArray &bytes)
 {
-    return writeFileChecked(path, bytes);
+    return writeFileChecked(path, bytes) == E_WRITE_RESULT::Done;
 }
 
 } // namespace

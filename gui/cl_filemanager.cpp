@@ -143,7 +143,7 @@ void CL_FileManager::pb_fn_CloseFile(ST_LOG_FILE &handle)
 bool CL_FileManager::pb_fn_WriteTextFile(const QString &path, const QString &content)
 {
     // 8-bit text in the local encoding, as a text stream writes it.
-    return writeFileChecked(path, content.toLocal8Bit());
+    return writeFileChecked(path, content.toLocal8Bit()) == E_WRITE_RESULT::Done;
 }
 
 QString CL_FileManager::pb_fn_GetFileName(const QString &path)

@@ -320,8 +320,8 @@ void CL_SubWin_Sequence::pb_fn_Autosave()
     // The mode is that of a new file; an existing one, or the target of a
     // link, keeps its own.
     QString why;
-    if (!writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS,
-                          &why)) {
+    if (writeFileChecked(autosavePath, pv_fn_GetFileText().toLocal8Bit(), K_AUTOSAVE_PERMISSIONS,
+                         &why) != E_WRITE_RESULT::Done) {
         // Tried again at the next call, every few seconds: said once.
         if (!autosaveFailing)
             qWarning().noquote() << why;
@@ -364,9 +364,9 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     // only a regular file of the program's own is restored (and created when
     // missing), checked again once it is open. Its mode is set when the
     // autosave writes it.
-    if (checkRegularFile(autosavePath) == E_READ_NOT_REGULAR) {
-        qWarning().noquote() << readProblemText(E_READ_NOT_REGULAR, autosavePath,
-                                                K_SEQUENCE_MAX_BYTES);
+    const E_READ_STATUS kind = checkRegularFile(autosavePath);
+    if (kind != E_READ_OK && kind != E_READ_MISSING) {
+        qWarning().noquote() << readProblemText(kind, autosavePath, K_SEQUENCE_MAX_BYTES);
         return;
     }
     // Read as bytes: the reader itself tells CR LF from a lone LF.

@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         document.print(&writer);
     }
     output.close();
-    if (pdf.isEmpty() || !writeFileChecked(outputPath, pdf)) {
+    if (pdf.isEmpty() || writeFileChecked(outputPath, pdf) != E_WRITE_RESULT::Done) {
         std::fprintf(stderr, "hex_manualpdf: writing %s failed\n", argv[2]);
         return 1;
     }

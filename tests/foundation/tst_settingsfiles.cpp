@@ -6,8 +6,10 @@
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
+#include "gui/cl_popupmanager.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "logcapture.h"
 #include "storedini.h"
@@ -117,21 +119,28 @@ private slots:
 
     // The checked writer also fails when the new file is in place and only
     // the sync of its folder failed: the load then says so, rather than that
-    // the file was left as it was.
+    // the file was left as it was. What it says comes from the writer, not
+    // from what the file holds afterwards: another program may have changed
+    // it meanwhile.
     void failedWriteBackSaysWhatHappened_data()
     {
         QTest::addColumn<bool>("existed");
-        QTest::addColumn<bool>("folderSyncFails"); // else the file size limit refuses the write
-        QTest::newRow("repair, folder sync fails") << true << true;
-        QTest::newRow("repair, refused before the rename") << true << false;
-        QTest::newRow("missing file, folder sync fails") << false << true;
-        QTest::newRow("missing file, refused before the rename") << false << false;
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("repair, folder sync fails") << true << "folder sync";
+        QTest::newRow("repair, refused before the rename") << true << "size limit";
+        QTest::newRow("repair, refused before the rename, file changed meanwhile")
+            << true << "changed";
+        QTest::newRow("missing file, folder sync fails") << false << "folder sync";
+        QTest::newRow("missing file, refused before the rename") << false << "size limit";
+        QTest::newRow("missing file, refused before the rename, file made meanwhile")
+            << false << "changed";
     }
 
     void failedWriteBackSaysWhatHappened()
     {
         QFETCH(bool, existed);
-        QFETCH(bool, folderSyncFails);
+        QFETCH(QString, fault);
+        const bool folderSyncFails = fault == "folder sync";
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("job.taloryn"));
@@ -139,20 +148,25 @@ private slots:
             QVERIFY(saveProjectFile(path));
             QVERIFY(setStoredIniValue(path, QStringLiteral("Configuration/Speed_Rot"), 250, false));
         }
-        const QByteArray before = readAll(path);
+        const QByteArray other("[General]\nNote=another program's\n");
+        const QByteArray before = fault == "changed" ? other : readAll(path);
 
         LogCapture log;
         bool loaded = false;
-        if (folderSyncFails) {
-            setWriteProbeForTests([](E_WRITE_STEP step, const QString &) {
-                return step == E_WRITE_STEP::FolderSynced
-                           ? QString::fromLocal8Bit(std::strerror(EIO))
-                           : QString();
+        if (fault == "size limit") {
+            QVERIFY(hexWithFileSizeLimit(16, [&] { loaded = loadProjectFile(path); }));
+        } else {
+            const E_WRITE_STEP failing =
+                folderSyncFails ? E_WRITE_STEP::FolderSynced : E_WRITE_STEP::FileSynced;
+            setWriteProbeForTests([&](E_WRITE_STEP step, const QString &) {
+                if (step != failing)
+                    return QString();
+                if (!folderSyncFails)
+                    putFile(path, other);
+                return QString::fromLocal8Bit(std::strerror(EIO));
             });
             loaded = loadProjectFile(path);
             setWriteProbeForTests(nullptr);
-        } else {
-            QVERIFY(hexWithFileSizeLimit(16, [&] { loaded = loadProjectFile(path); }));
         }
         QVERIFY(loaded);
         const double speedRot = existed ? 100.0 : ST_PROJECT().Speed_Rot;
@@ -168,9 +182,103 @@ private slots:
         } else {
             QCOMPARE(readAll(path), before);
         }
-        QCOMPARE(namesIn(folder.path()), existed || folderSyncFails
+        QCOMPARE(namesIn(folder.path()), existed || fault != "size limit"
                                              ? QStringList{QStringLiteral("job.taloryn")}
                                              : QStringList());
+    }
+
+    // A settings file in a folder that may not be searched is there all the
+    // same: its load says it cannot be reached, with the reason, and neither
+    // the load nor a save puts anything in its place. Before, it counted as
+    // missing: the load tried to write the defaults there.
+    void unreachableFileIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("project"); // else config.ini
+        QTest::newRow("config.ini") << false;
+        QTest::newRow("project") << true;
+    }
+
+    void unreachableFileIsNeverWritten()
+    {
+        QFETCH(bool, project);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString folder = root.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path =
+            folder + (project ? QStringLiteral("/job.taloryn") : QStringLiteral("/config.ini"));
+        const QString keepConfigPath = G_ConfigPath;
+        if (project) {
+            G_Project.Note = QStringLiteral("the user's");
+            QVERIFY(saveProjectFile(path));
+        } else {
+            G_ConfigPath = path;
+            G_AppConfig.Language = QStringLiteral("fr");
+            saveConfig();
+        }
+        const QByteArray before = readAll(path);
+        QVERIFY(before.contains(project ? "the user's" : "Language=fr"));
+        G_Project = ST_PROJECT();
+        G_AppConfig = ST_APP_CONFIG();
+
+        QStringList popups;
+        CL_PopUpManager::pb_fn_SetPopUpHook([&popups](const ST_POPUP_RECORD &box) {
+            popups << box.text;
+            return QMessageBox::Ok;
+        });
+        QStringList loadWarnings;
+        QStringList infos;
+        QStringList saveWarnings;
+        bool loaded = true;
+        bool saved = true;
+        {
+            HexLockedFolder lock(folder);
+            if (!lock.isActive()) {
+                CL_PopUpManager::pb_fn_SetPopUpHook({});
+                G_ConfigPath = keepConfigPath;
+                QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
+            }
+            LogCapture log;
+            if (project)
+                loaded = loadProjectFile(path);
+            else
+                loadConfig();
+            loadWarnings = log.warnings();
+            infos = log.messages(QtInfoMsg);
+            log.clear();
+            if (project)
+                saved = saveProjectFile(path);
+            else
+                saveConfig();
+            saveWarnings = log.warnings();
+        }
+        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        G_ConfigPath = keepConfigPath;
+
+        const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
+        QVERIFY2(!loadWarnings.isEmpty() && loadWarnings.first().contains(path) &&
+                     loadWarnings.first().contains(QStringLiteral("cannot be reached")) &&
+                     loadWarnings.first().contains(reason),
+                 qPrintable(loadWarnings.join('\n')));
+        QCOMPARE(infos.filter(QStringLiteral("did not exist")), QStringList());
+        if (project) {
+            QVERIFY(!loaded);
+            QVERIFY(!saved);
+            QCOMPARE(popups, QStringList{QStringLiteral("Invalid project file: '%1'").arg(path)});
+            QCOMPARE(G_Project.Note, QString());
+            QVERIFY2(!saveWarnings.isEmpty() &&
+                         saveWarnings.first().contains(QStringLiteral("cannot be reached")),
+                     qPrintable(saveWarnings.join('\n')));
+        } else {
+            QCOMPARE(loadWarnings.size(), 1);
+            QCOMPARE(G_AppConfig.Language, QStringLiteral("en"));
+            QCOMPARE(saveWarnings,
+                     QStringList{QStringLiteral("Configuration file '%1' was not written: it "
+                                                "could not be read at start and is left as it is")
+                                     .arg(path)});
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(namesIn(folder), QStringList{QFileInfo(path).fileName()});
     }
 };
 

@@ -448,7 +448,8 @@ private slots:
                 qt.setValue(entry.first, entry.second);
                 ours.setValue(entry.first, entry.second);
             }
-            QVERIFY(writeSettingsFile(ourPath, ours.toMap(), utf8, K_PROJECT_MAX_BYTES));
+            QVERIFY(writeSettingsFile(ourPath, ours.toMap(), utf8, K_PROJECT_MAX_BYTES) ==
+                    E_WRITE_RESULT::Done);
         }
         QCOMPARE(fileBytes(ourPath), fileBytes(qtPath));
     }
@@ -754,7 +755,8 @@ private slots:
             QVERIFY(list.at(1).startsWith("@Variant("));
             QCOMPARE(ours.value("d").toString(), QStringLiteral("@Size(1 2 3)"));
             ours.insert("e", 1);
-            QVERIFY(writeSettingsFile(path, ours, false, K_PROJECT_MAX_BYTES));
+            QVERIFY(writeSettingsFile(path, ours, false, K_PROJECT_MAX_BYTES) ==
+                    E_WRITE_RESULT::Done);
         }
         // Written back as plain text that Qt's own reader keeps as text.
         QSettings qt(copyOf(path), QSettings::IniFormat);

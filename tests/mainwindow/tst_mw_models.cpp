@@ -1,5 +1,7 @@
 // Models of the real main window: the list, a model switch and its limits
 // on the sliders, and "Install new model" with its replacement and refusals.
+#include "core/checkedwrite.h"
+#include "core/filebounds.h"
 #include "core/settingsglobals.h"
 #include "core/vqmwriter.h"
 #include "gui/cl_filemanager.h"
@@ -12,7 +14,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -70,6 +77,8 @@ class TestModels : public QObject
     QList<QPair<QString, int>> popups;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     QString chosen; // what the file dialog returns; empty: cancelled
+    // Called while the overwrite question is open; cleared before each case.
+    std::function<void()> onQuestion;
     QTemporaryDir outside;
 
     QComboBox *combo() const { return w->ui->comboBox_model; }
@@ -107,6 +116,8 @@ private slots:
         QVERIFY(outside.isValid());
         CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &box) {
             popups << qMakePair(box.text, box.type);
+            if (box.type == E_POPUP_WARNING_QUESTION && onQuestion)
+                onQuestion();
             return answer;
         });
         CL_FileManager::pb_fn_SetFileDialogHook(
@@ -126,6 +137,7 @@ private slots:
     void init()
     {
         answer = QMessageBox::Ok;
+        onQuestion = nullptr;
         popups.clear();
     }
 
@@ -235,30 +247,109 @@ private slots:
         QVERIFY(waitLoaded());
     }
 
-    // A write that fails (past a file-size limit, as on a full disk) keeps
-    // the installed model byte for byte and leaves nothing beside it.
-    void failedWriteKeepsTheOldModel()
+    // A write that fails before the rename (past a file-size limit, as on a
+    // full disk), or a file that grew past the model bound while the question
+    // was open, keeps the installed model byte for byte and leaves nothing
+    // beside it. A sync of the folder that fails after the rename leaves the
+    // new model in place: it is installed, listed and selected, and the
+    // writer's warning is in the log.
+    void failedWrite_data()
     {
-        const QByteArray old = readAll(installed("TAKI.vqm"));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("over a model, past a file-size limit") << "TAKI"
+                                                              << "size limit";
+        QTest::newRow("over a model, grown past the bound after its check") << "TAKI"
+                                                                            << "grown";
+        QTest::newRow("over a model, folder sync fails after the rename") << "TAKI"
+                                                                          << "folder sync";
+        QTest::newRow("new model, folder sync fails after the rename") << "NOVA"
+                                                                       << "folder sync";
+    }
+    void failedWrite()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fault);
+        const bool over = name == "TAKI";
+        const bool installs = fault == "folder sync";
+        const QString target = installed(name + ".vqm");
+        QCOMPARE(QFileInfo::exists(target), over);
+        const QByteArray old = readAll(target);
+        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
         const auto entries = [] {
             return QDir(G_DataFolder + "/models")
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         };
         const QStringList before = entries();
-        const QString source = outside.filePath("TAKI.vqm");
-        QVERIFY(writeModel(source, "TAKI", demoVersion() + 3));
-        QVERIFY(readAll(source) != old);
-        QVERIFY(readAll(source).size() > 4096);
+        const QString source = outside.filePath(name + ".vqm");
+        QVERIFY(writeModel(source, name, demoVersion() + 3));
+        const QByteArray fresh = readAll(source);
+        QVERIFY(fresh != old);
+        QVERIFY(fresh.size() > 4096);
+
         answer = QMessageBox::Yes;
-        QVERIFY(hexWithFileSizeLimit(4096, [&] { install(source); }));
-        QCOMPARE(popupTexts().size(), 2);
-        QVERIFY(popupTexts().at(0).startsWith("The model you want to add is already installed."));
-        QCOMPARE(popupTexts().at(1),
-                 QStringLiteral("Operation cancelled. Failed to copy new model"));
-        QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
-        QCOMPARE(readAll(installed("TAKI.vqm")), old);
-        QCOMPARE(entries(), before);
-        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
+        QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
+        if (fault == "size limit") {
+            QVERIFY(hexWithFileSizeLimit(4096, [&] { install(source); }));
+        } else if (fault == "grown") {
+            onQuestion = [&source] { QFile(source).resize(K_MODEL_MAX_BYTES + 1); };
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("File '%1' is larger than %2 bytes: not "
+                                                           "read")
+                                                .arg(source)
+                                                .arg(K_MODEL_MAX_BYTES)));
+            install(source);
+        } else {
+            const QString models = QFileInfo(G_DataFolder + "/models").canonicalFilePath();
+            setWriteProbeForTests([models](E_WRITE_STEP step, const QString &at) {
+                return step == E_WRITE_STEP::FolderSynced && at == models
+                           ? QString::fromLocal8Bit(std::strerror(EIO))
+                           : QString();
+            });
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QStringLiteral("^File '%1' is in place, but "
+                                                  "its folder .* could not be "
+                                                  "synced to the disk: %2$")
+                                       .arg(QRegularExpression::escape(target),
+                                            QRegularExpression::escape(std::strerror(EIO)))));
+            install(source);
+            setWriteProbeForTests(nullptr);
+        }
+
+        QCOMPARE(popupTexts().size(), over ? 2 : 1);
+        if (over)
+            QVERIFY(
+                popupTexts().at(0).startsWith("The model you want to add is already installed."));
+        if (installs) {
+            QCOMPARE(popupTexts().last(),
+                     QStringLiteral("The model '%1' has been installed!").arg(name));
+            QCOMPARE(popups.last().second, int(E_POPUP_INFORMATION));
+            QCOMPARE(readAll(target), fresh);
+            QStringList now = before;
+            if (!over) {
+                now << name + ".vqm";
+                now.sort();
+            }
+            QCOMPARE(entries(), now);
+            // Listed and selected: a second try asks to overwrite it.
+            QVERIFY(comboTexts().contains(name));
+            QCOMPARE(combo()->currentText(), name);
+            QVERIFY(!loaded.isEmpty() || loaded.wait(HEX_HANG_MS));
+            combo()->setCurrentText("VEKO");
+            QVERIFY(waitLoaded());
+            if (!over) {
+                QVERIFY(QFile::remove(target));
+                w->pv_sl_ReloadList();
+            }
+        } else {
+            QCOMPARE(popupTexts().last(),
+                     QStringLiteral("Operation cancelled. Failed to copy new model"));
+            QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
+            QCOMPARE(readAll(target), old);
+            QCOMPARE(entries(), before);
+            QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
+        }
     }
 
     // Files refused before anything in the model folder is touched.

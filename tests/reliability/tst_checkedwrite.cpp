@@ -3,6 +3,7 @@
 #include "core/checkedwrite.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -72,6 +73,7 @@ private slots:
     void shortWriteReason_data();
     void shortWriteReason();
     void linkToRegularFile();
+    void unreachableTarget();
     void linkIntoAnotherFolder();
     void stepsInOrder_data();
     void stepsInOrder();
@@ -81,6 +83,8 @@ private slots:
     void missingFolder();
     void copyNeverReplaces_data();
     void copyNeverReplaces();
+    void copyWithFailedSync_data();
+    void copyWithFailedSync();
 };
 
 // Free space around the new content's size: below it the write must fail,
@@ -125,7 +129,7 @@ void TestCheckedWrite::fullDisk()
     QVERIFY(disk.leaveFree(qint64(freePages) * HexSmallDisk::page));
 
     LogCapture log;
-    const bool written = writeFileChecked(path, newContent);
+    const bool written = writeFileChecked(path, newContent) == E_WRITE_RESULT::Done;
     if (expected >= 0)
         QCOMPARE(written, expected == 1);
     QCOMPARE(readAll(path), written ? newContent : oldContent);
@@ -165,10 +169,13 @@ void TestCheckedWrite::fileSizeLimit()
     const QByteArray newContent = pattern(newSize, 'N');
     QVERIFY(putFile(path, oldContent));
 
-    bool written = true;
+    E_WRITE_RESULT result = E_WRITE_RESULT::Done;
     LogCapture log;
     QVERIFY(
-        hexWithFileSizeLimit(rlim_t(limit), [&] { written = writeFileChecked(path, newContent); }));
+        hexWithFileSizeLimit(rlim_t(limit), [&] { result = writeFileChecked(path, newContent); }));
+    // A cut file is never renamed into place.
+    QVERIFY(result != E_WRITE_RESULT::InPlaceNotSynced);
+    const bool written = result == E_WRITE_RESULT::Done;
     QCOMPARE(written, limit >= newSize);
     QCOMPARE(readAll(path), written ? newContent : oldContent);
     QCOMPARE(log.warnings().size(), written ? 0 : 1);
@@ -219,7 +226,8 @@ void TestCheckedWrite::nonRegularTarget()
         QVERIFY(QFile::link(other, path));
 
     LogCapture log;
-    QVERIFY(!writeFileChecked(path, QByteArray("content\n"), QFileDevice::ReadOwner));
+    QCOMPARE(writeFileChecked(path, QByteArray("content\n"), QFileDevice::ReadOwner),
+             E_WRITE_RESULT::NotWritten);
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().first().contains(path), qPrintable(log.warnings().first()));
 
@@ -246,9 +254,37 @@ void TestCheckedWrite::linkToRegularFile()
     const QString link = tmp.filePath(QStringLiteral("link.txt"));
     QVERIFY(putFile(real, "old"));
     QVERIFY(QFile::link(real, link));
-    QVERIFY(writeFileChecked(link, "new content"));
+    QCOMPARE(writeFileChecked(link, "new content"), E_WRITE_RESULT::Done);
     QCOMPARE(typeOf(link, false), mode_t(S_IFLNK));
     QCOMPARE(readAll(real), QByteArray("new content"));
+}
+
+// A file in a folder that may not be searched is not taken for a new one:
+// the write is refused with the system's reason, and the file stays.
+void TestCheckedWrite::unreachableTarget()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = tmp.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/f.txt");
+    QVERIFY(putFile(path, "old"));
+    LogCapture log;
+    E_WRITE_RESULT result = E_WRITE_RESULT::Done;
+    {
+        HexLockedFolder lock(folder);
+        if (!lock.isActive())
+            QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
+        result = writeFileChecked(path, "new");
+    }
+    QCOMPARE(result, E_WRITE_RESULT::NotWritten);
+    QCOMPARE(log.warnings().size(), 1);
+    const QString warning = log.warnings().first();
+    QVERIFY2(warning.contains(path) && warning.contains(QLatin1String("cannot be reached")) &&
+                 warning.contains(systemText(EACCES)),
+             qPrintable(warning));
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("f.txt")});
 }
 
 // The warning names what the system said, and how far the write got when
@@ -289,11 +325,13 @@ void TestCheckedWrite::shortWriteReason()
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.reason()));
         QVERIFY(disk.leaveFree(qint64(room) * HexSmallDisk::page));
-        written = writeFileChecked(disk.path(QStringLiteral("file.bin")), content);
+        written = writeFileChecked(disk.path(QStringLiteral("file.bin")), content) ==
+                  E_WRITE_RESULT::Done;
     } else {
         const QString path = tmp.filePath(QStringLiteral("file.bin"));
-        QVERIFY(
-            hexWithFileSizeLimit(rlim_t(room), [&] { written = writeFileChecked(path, content); }));
+        QVERIFY(hexWithFileSizeLimit(rlim_t(room), [&] {
+            written = writeFileChecked(path, content) == E_WRITE_RESULT::Done;
+        }));
     }
     QVERIFY(!written);
     QCOMPARE(log.warnings().size(), 1);
@@ -323,7 +361,7 @@ void TestCheckedWrite::linkIntoAnotherFolder()
             synced << path;
         return QString();
     });
-    const bool written = writeFileChecked(link, "new content");
+    const bool written = writeFileChecked(link, "new content") == E_WRITE_RESULT::Done;
     setWriteProbeForTests(nullptr);
     QVERIFY(written);
     QCOMPARE(synced,
@@ -371,7 +409,7 @@ void TestCheckedWrite::stepsInOrder()
         steps << QStringLiteral("%1 %2").arg(QLatin1String(name), at);
         return QString();
     });
-    const bool written = writeFileChecked(path, "new");
+    const bool written = writeFileChecked(path, "new") == E_WRITE_RESULT::Done;
     setWriteProbeForTests(nullptr);
     QVERIFY(written);
     QCOMPARE(steps,
@@ -380,9 +418,10 @@ void TestCheckedWrite::stepsInOrder()
 }
 
 // A sync that fails is a failed write like any other: before the rename the
-// old file stays and nothing is left beside it; after it the new file is in
-// place but the write is not vouched for. The reason is logged, or given to
-// a caller that asks for it, and then not logged.
+// old file stays and nothing is left beside it (not written); after it the
+// new file is in place but the write is not vouched for (in place, not
+// synced). The reason is logged, or given to a caller that asks for it, and
+// then not logged.
 void TestCheckedWrite::failedSync_data()
 {
     QTest::addColumn<int>("failing"); // E_WRITE_STEP
@@ -407,15 +446,16 @@ void TestCheckedWrite::failedSync()
     });
     LogCapture log;
     QString why;
-    const bool written = writeFileChecked(path, "content", std::nullopt, askWhy ? &why : nullptr);
+    const E_WRITE_RESULT result =
+        writeFileChecked(path, "content", std::nullopt, askWhy ? &why : nullptr);
     setWriteProbeForTests(nullptr);
-    QVERIFY(!written);
+    const bool beforeRename = failing == int(E_WRITE_STEP::FileSynced);
+    QCOMPARE(result, beforeRename ? E_WRITE_RESULT::NotWritten : E_WRITE_RESULT::InPlaceNotSynced);
     const QStringList said = askWhy ? QStringList{why} : log.warnings();
     QCOMPARE(log.warnings().size(), askWhy ? 0 : 1);
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.first().contains(path), qPrintable(said.first()));
     QVERIFY2(said.first().contains(systemText(EIO)), qPrintable(said.first()));
-    const bool beforeRename = failing == int(E_WRITE_STEP::FileSynced);
     // The message says what happened: after the rename the new file is there.
     QVERIFY2(said.first().contains(beforeRename ? "could not be written" : "is in place"),
              qPrintable(said.first()));
@@ -432,26 +472,26 @@ void TestCheckedWrite::existingFileKeepsModeAndOwner()
     const QFileDevice::Permissions asked = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QString fresh = tmp.filePath(QStringLiteral("new.txt"));
-    QVERIFY(writeFileChecked(fresh, "new", asked));
+    QCOMPARE(writeFileChecked(fresh, "new", asked), E_WRITE_RESULT::Done);
     QCOMPARE(modeOf(fresh), 0644);
 
     const QString path = tmp.filePath(QStringLiteral("f.txt"));
     for (int mode : {0600, 0640, 0604}) {
         QVERIFY(putFile(path, "old"));
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
-        QVERIFY(writeFileChecked(path, "new", asked));
+        QCOMPARE(writeFileChecked(path, "new", asked), E_WRITE_RESULT::Done);
         QCOMPARE(modeOf(path), mode);
-        QVERIFY(writeFileChecked(path, "newer"));
+        QCOMPARE(writeFileChecked(path, "newer"), E_WRITE_RESULT::Done);
         QCOMPARE(modeOf(path), mode);
         QCOMPARE(readAll(path), QByteArray("newer"));
     }
 
     // A failed write leaves the old file's mode too.
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-    bool written = true;
-    QVERIFY(hexWithFileSizeLimit(
-        1, [&] { written = writeFileChecked(path, "longer content", asked); }));
-    QVERIFY(!written);
+    E_WRITE_RESULT result = E_WRITE_RESULT::Done;
+    QVERIFY(
+        hexWithFileSizeLimit(1, [&] { result = writeFileChecked(path, "longer content", asked); }));
+    QCOMPARE(result, E_WRITE_RESULT::NotWritten);
     QCOMPARE(modeOf(path), 0600);
     QCOMPARE(readAll(path), QByteArray("newer"));
 
@@ -459,7 +499,7 @@ void TestCheckedWrite::existingFileKeepsModeAndOwner()
         return;
     const QByteArray native = QFile::encodeName(path);
     QCOMPARE(::chown(native.constData(), 4321, 4322), 0);
-    QVERIFY(writeFileChecked(path, "given away"));
+    QCOMPARE(writeFileChecked(path, "given away"), E_WRITE_RESULT::Done);
     struct stat info;
     QCOMPARE(::stat(native.constData(), &info), 0);
     QCOMPARE(int(info.st_uid), 4321);
@@ -472,7 +512,8 @@ void TestCheckedWrite::missingFolder()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     LogCapture log;
-    QVERIFY(!writeFileChecked(tmp.filePath(QStringLiteral("no/such/folder/f.txt")), "x"));
+    QCOMPARE(writeFileChecked(tmp.filePath(QStringLiteral("no/such/folder/f.txt")), "x"),
+             E_WRITE_RESULT::NotWritten);
     QCOMPARE(log.warnings().size(), 1);
 }
 
@@ -508,7 +549,7 @@ void TestCheckedWrite::copyNeverReplaces()
     const mode_t before = typeOf(target, false);
 
     QString why;
-    const bool copied = copyFileChecked(source, target, 100, &why);
+    const bool copied = copyFileChecked(source, target, 100, &why) == E_WRITE_RESULT::Done;
     QCOMPARE(copied, kind == QLatin1String("none"));
     if (copied) {
         QCOMPARE(readAll(target), QByteArray("copied bytes"));
@@ -524,9 +565,52 @@ void TestCheckedWrite::copyNeverReplaces()
         QVERIFY(!QFileInfo::exists(other));
 
     // A source over the bound is not copied either, and leaves nothing.
-    QVERIFY(!copyFileChecked(source, tmp.filePath(QStringLiteral("fresh")), 5, &why));
+    QCOMPARE(copyFileChecked(source, tmp.filePath(QStringLiteral("fresh")), 5, &why),
+             E_WRITE_RESULT::NotWritten);
     QVERIFY2(why.contains(source), qPrintable(why));
     QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("fresh"))));
+}
+
+// A copy whose sync fails says what became of it as the writer does: before
+// the rename nothing is left at the new name; after it the whole copy is
+// there, its folder not synced.
+void TestCheckedWrite::copyWithFailedSync_data()
+{
+    QTest::addColumn<int>("failing"); // E_WRITE_STEP
+    QTest::newRow("file sync") << int(E_WRITE_STEP::FileSynced);
+    QTest::newRow("folder sync") << int(E_WRITE_STEP::FolderSynced);
+}
+
+void TestCheckedWrite::copyWithFailedSync()
+{
+    QFETCH(int, failing);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString source = tmp.filePath(QStringLiteral("source"));
+    const QString target = tmp.filePath(QStringLiteral("target"));
+    QVERIFY(putFile(source, "copied bytes"));
+    setWriteProbeForTests([failing](E_WRITE_STEP step, const QString &) {
+        return int(step) == failing ? systemText(EIO) : QString();
+    });
+    LogCapture log;
+    QString why;
+    const E_WRITE_RESULT result = copyFileChecked(source, target, 100, &why);
+    setWriteProbeForTests(nullptr);
+    const bool beforeRename = failing == int(E_WRITE_STEP::FileSynced);
+    QCOMPARE(result, beforeRename ? E_WRITE_RESULT::NotWritten : E_WRITE_RESULT::InPlaceNotSynced);
+    // The writer's own warning, with the system's reason.
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().contains(systemText(EIO)), qPrintable(log.warnings().first()));
+    if (beforeRename) {
+        QVERIFY2(why.contains(source) && why.contains(target), qPrintable(why));
+        QCOMPARE(entries(tmp.path()), QStringList{QStringLiteral("source")});
+    } else {
+        QVERIFY2(log.warnings().first().contains("is in place"),
+                 qPrintable(log.warnings().first()));
+        QCOMPARE(readAll(target), QByteArray("copied bytes"));
+        QCOMPARE(entries(tmp.path()),
+                 (QStringList{QStringLiteral("source"), QStringLiteral("target")}));
+    }
 }
 
 HEX_TEST_MAIN_CORE(TestCheckedWrite)

@@ -1,9 +1,14 @@
 // The regular-file check and bounded read that every reader goes through.
 #include "core/boundedread.h"
+#include "core/checkedwrite.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "hostilefiles.h"
 
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 Q_DECLARE_METATYPE(E_HOSTILE)
 Q_DECLARE_METATYPE(E_READ_STATUS)
@@ -62,6 +67,65 @@ private slots:
         QCOMPARE(readRegularFile(dir.filePath("none"), 9, bytes), E_READ_MISSING);
         QCOMPARE(regularFileSize(link), qint64(10));
         QCOMPARE(regularFileSize(dir.path()), qint64(-1));
+    }
+
+    // Only a name that is not there is missing. A folder on the way that may
+    // not be searched hides what is there: a file that cannot be read, with
+    // the system's reason, and that the writer never replaces.
+    void unreachableIsNotMissing_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<E_READ_STATUS>("status");
+        QTest::newRow("file in a folder that may not be searched")
+            << "locked/file" << E_READ_UNREACHABLE;
+        QTest::newRow("free name in a folder that may not be searched")
+            << "locked/none" << E_READ_UNREACHABLE;
+        QTest::newRow("link to a file in such a folder") << "link" << E_READ_UNREACHABLE;
+        QTest::newRow("a name below a regular file") << "plain/file" << E_READ_MISSING;
+        QTest::newRow("free name in a folder that may be searched") << "none" << E_READ_MISSING;
+    }
+    void unreachableIsNotMissing()
+    {
+        QFETCH(QString, entry);
+        QFETCH(E_READ_STATUS, status);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QDir().mkdir(root.filePath("locked")));
+        for (const char *name : {"locked/file", "plain"}) {
+            QFile file(root.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("held"), qint64(4));
+        }
+        QVERIFY(QFile::link(root.filePath("locked/file"), root.filePath("link")));
+        const QString path = root.filePath(entry);
+
+        QByteArray bytes("old");
+        E_READ_STATUS checked = E_READ_OK;
+        E_READ_STATUS read = E_READ_OK;
+        QString text;
+        QString refusal;
+        {
+            HexLockedFolder lock(root.filePath("locked"));
+            if (!lock.isActive())
+                QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
+            checked = checkRegularFile(path);
+            read = readRegularFile(path, 100, bytes);
+            text = readProblemText(checked, path, 100);
+            refusal = nonRegularFileReason(path);
+        }
+        QCOMPARE(checked, status);
+        QCOMPARE(read, status);
+        QVERIFY(bytes.isEmpty());
+        if (status == E_READ_UNREACHABLE) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
+            QVERIFY2(text.contains(path) && text.contains(reason), qPrintable(text));
+            QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+        } else {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        }
+        QFile held(root.filePath("locked/file"));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(held.readAll(), QByteArray("held"));
     }
 
     // A FIFO put in place of the file between the check of the path and its

@@ -32,7 +32,7 @@ inline QVariant storedIniValue(const QString &path, const QString &key, bool utf
 // Plants a file holding map, written as the program writes its settings files.
 inline bool writeStoredIni(const QString &path, const QVariantMap &map, bool utf8)
 {
-    return writeSettingsFile(path, map, utf8, qint64(1) << 40);
+    return writeSettingsFile(path, map, utf8, qint64(1) << 40) == E_WRITE_RESULT::Done;
 }
 
 // Sets one key of the file, the others kept.
