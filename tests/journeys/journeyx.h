@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
-#include <QSet>
 #include <QString>
 #include <QtTest>
 
@@ -139,26 +138,15 @@ inline QRect hexViewArea(const QSize &window)
                  window.height() * 3 / 4);
 }
 
-// What the 3D view holds at least when a machine is drawn there, in pixels
-// of its own colours: the demo machine's platforms and actuators are large,
-// the wire model's bars thin. Neither the grid nor the overlay texts come
-// near either figure.
-struct HexMachineFigures
-{
-    int blue;
-    int grey;
-};
-const HexMachineFigures kHexMeshedMachine{8000, 3000};
-const HexMachineFigures kHexWireMachine{1000, 300};
-
-// Waits until the window shows the machine: the model is then loaded, and a
-// project applied at start is in place, since the model's signal comes
-// before its meshes are drawn. Keeps the picture once the next grab agrees
-// with it on the 3D view (the camera restore and the last frames are then
-// in). Null, with a message of what the last grab held, when the machine
-// does not show within ms.
-inline QImage hexWaitForMachine(Window w, const HexMachineFigures &least = kHexMeshedMachine,
-                                int ms = HEX_HANG_MS)
+// Waits until the 3D view of the window shows the demo machine's own
+// colours, its platforms' blue and its actuators' grey-blue in large areas
+// (the overlay texts alone give some 1600 and 150 pixels, the machine over
+// 100000 and 20000): the model is then loaded, and a project applied at
+// start is in place, since the model's signal comes before its meshes are
+// drawn. Keeps the picture once the next grab agrees with it on the 3D view
+// (the camera restore and the last frames are then in). Null, with a message
+// of what the last grab held, when the machine does not show within ms.
+inline QImage hexWaitForMachine(Window w, int ms = HEX_HANG_MS)
 {
     QElapsedTimer timer;
     timer.start();
@@ -172,7 +160,7 @@ inline QImage hexWaitForMachine(Window w, const HexMachineFigures &least = kHexM
     int blue = 0, grey = 0;
     const auto machineShown = [&](const QImage &shot) {
         hexCountMachinePixels(shot, area, blue, grey);
-        return blue >= least.blue && grey >= least.grey;
+        return blue > 8000 && grey > 3000;
     };
     const int left = int(qMax<qint64>(0, ms - timer.elapsed()));
     if (image.isNull() || !hexGrabWhenSettled(WId(w), area, machineShown, image, left)) {
