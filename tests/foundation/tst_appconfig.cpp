@@ -4,6 +4,7 @@
 #include "core/boundedread.h"
 #include "core/settingsglobals.h"
 #include "hexfilelimit.h"
+#include "hexownerrights.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -11,6 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -551,17 +554,18 @@ private slots:
         LogCapture capture;
         if (kind == "mode 0000") {
             QCOMPARE(::chmod(path.constData(), 0), 0);
-            // Root reads any file: the read is made as an unprivileged user,
-            // with the folders on the way open to it.
-            const uid_t root = ::geteuid();
-            if (root == 0) {
-                QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
-                QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-                QCOMPARE(::seteuid(65534), 0);
-            }
+            // Root reads any file: the load is made with the rights the modes
+            // give, which leaves the folders above open wherever the
+            // checkout lies, and the file closed.
+            HexOwnerRightsOnly ownerRights;
+            QVERIFY(ownerRights.ok() || ::geteuid() != 0);
+            const int fd = ::open(path.constData(), O_RDONLY);
+            const int openError = errno;
+            if (fd >= 0)
+                ::close(fd);
+            QCOMPARE(fd, -1);
+            QCOMPARE(openError, EACCES);
             loadConfig();
-            if (root == 0)
-                QCOMPARE(::seteuid(root), 0);
         } else {
             loadConfig();
         }

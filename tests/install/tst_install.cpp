@@ -82,9 +82,7 @@ class TestInstall : public QObject
             Run first;
             first.start(program, base);
             const Window w = first.waitForWindow(x);
-            if (w)
-                hexWaitUntilDrawn(w);
-            if (!w || !first.closeAndWait(x)) {
+            if (!w || hexWaitForMachine(w).isNull() || !first.closeAndWait(x)) {
                 qWarning("first run of %s did not start and end:\n%s", qPrintable(program),
                          qPrintable(first.read()));
                 return QString();
@@ -191,7 +189,7 @@ private slots:
         run.start(installedProgram(), base);
         const Window w = run.waitForWindow(x);
         QVERIFY2(w, qPrintable(run.read()));
-        hexWaitUntilDrawn(w);
+        QVERIFY(!hexWaitForMachine(w).isNull());
         QVERIFY(run.closeAndWait(x));
         QCOMPARE(run.process->exitCode(), 0);
         QCOMPARE(popups(run.output), QStringList{"Do you really want to exit the software?"});
@@ -227,7 +225,7 @@ private slots:
         run.start(installedProgram(), base);
         const Window w = run.waitForWindow(x);
         QVERIFY2(w, qPrintable(run.read()));
-        hexWaitUntilDrawn(w);
+        QVERIFY(!hexWaitForMachine(w).isNull());
         QVERIFY(run.closeAndWait(x));
         QCOMPARE(run.process->exitCode(), 0);
         // The exit question comes in French: the translation was loaded.
@@ -253,7 +251,7 @@ private slots:
             shown = missing.waitForWindow(x, 500);
         }
         QVERIFY(shown);
-        hexWaitUntilDrawn(shown);
+        QVERIFY(!hexWaitForMachine(shown).isNull());
         QVERIFY(missing.closeAndWait(x));
         QCOMPARE(popups(missing.output),
                  (QStringList{"The demanded language resource file could not be found. The default "
@@ -272,7 +270,7 @@ private slots:
         run.start(installedProgram(), base);
         const Window w = run.waitForWindow(x);
         QVERIFY2(w, qPrintable(run.read()));
-        hexWaitUntilDrawn(w);
+        QVERIFY(!hexWaitForMachine(w).isNull());
         openManualFromMenu(w);
         QFile opened(base + "/opened.txt");
         QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, HEX_HANG_MS);
@@ -290,7 +288,7 @@ private slots:
         missing.start(bare, other);
         const Window w2 = missing.waitForWindow(x);
         QVERIFY(w2);
-        hexWaitUntilDrawn(w2);
+        QVERIFY(!hexWaitForMachine(w2).isNull());
         openManualFromMenu(w2);
         QVERIFY2(missing.waitForText("could not be found."), qPrintable(missing.read()));
         QVERIFY(!QFile::exists(other + "/opened.txt"));

@@ -1,10 +1,12 @@
 // The journeys' additions to the shared X client for black-box runs of the
 // program: a close that answers question boxes, and waiting until the 3D
-// view is drawn.
+// view shows the machine.
 // Events go through XSendEvent, which the Qt xcb plugin handles like
 // real input.
 #pragma once
 
+#include "hexmachinecolours.h"
+#include "hextest.h"
 #include "hexxclient.h"
 
 #include <QDir>
@@ -18,7 +20,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
-#include <QSet>
 #include <QString>
 #include <QtTest>
 
@@ -129,29 +130,44 @@ inline bool hexCloseAndWait(XClient &x, QProcess &process, const QString &mainTi
     return process.state() == QProcess::NotRunning;
 }
 
-// Waits until the window shows a drawn 3D view: the right part of its picture
-// holds many colours (a machine, a grid, texts) rather than a blank area.
-// The model is then loaded and a project applied at start is in place.
-// Returns the last picture taken.
-inline QImage hexWaitUntilDrawn(Window w, int ms = 60000)
+// The part of the main window where the 3D view lies: right of the
+// controls, below the title bar, above the bottom edge.
+inline QRect hexViewArea(const QSize &window)
+{
+    return QRect(window.width() * 3 / 10, window.height() / 8, window.width() * 6 / 10,
+                 window.height() * 3 / 4);
+}
+
+// Waits until the 3D view of the window shows the demo machine's own
+// colours, its platforms' blue and its actuators' grey-blue in large areas
+// (the overlay texts alone give some 1600 and 150 pixels, the machine over
+// 100000 and 20000): the model is then loaded, and a project applied at
+// start is in place, since the model's signal comes before its meshes are
+// drawn. Keeps the picture once the next grab agrees with it on the 3D view
+// (the camera restore and the last frames are then in). Null, with a message
+// of what the last grab held, when the machine does not show within ms.
+inline QImage hexWaitForMachine(Window w, int ms = HEX_HANG_MS)
 {
     QElapsedTimer timer;
     timer.start();
     QImage image;
-    while (timer.elapsed() < ms) {
-        QTest::qWait(300);
-        image = QGuiApplication::primaryScreen()->grabWindow(w).toImage();
+    while (image.isNull() && timer.elapsed() < ms) {
+        image = QGuiApplication::primaryScreen()->grabWindow(WId(w)).toImage();
         if (image.isNull())
-            continue;
-        QSet<QRgb> colours;
-        for (int y = image.height() / 8; y < image.height() * 7 / 8; y += 3)
-            for (int x = image.width() * 3 / 10; x < image.width() * 9 / 10; x += 3)
-                colours.insert(image.pixel(x, y) & 0xffffff);
-        if (colours.size() > 50)
-            break;
+            QTest::qWait(50);
     }
-    QTest::qWait(500); // the camera restore and the last frames
-    return QGuiApplication::primaryScreen()->grabWindow(w).toImage();
+    const QRect area = hexViewArea(image.size());
+    int blue = 0, grey = 0;
+    const auto machineShown = [&](const QImage &shot) {
+        hexCountMachinePixels(shot, area, blue, grey);
+        return blue > 8000 && grey > 3000;
+    };
+    const int left = int(qMax<qint64>(0, ms - timer.elapsed()));
+    if (image.isNull() || !hexGrabWhenSettled(WId(w), area, machineShown, image, left)) {
+        qWarning("no machine in the 3D view of the window: blue %d, grey %d", blue, grey);
+        return QImage();
+    }
+    return image;
 }
 
 inline bool JourneyRun::closeAndWait(XClient &x, int *boxes)

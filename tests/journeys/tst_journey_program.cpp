@@ -30,8 +30,9 @@ struct Run : JourneyRun
     // Waits for the drawn machine, then keeps the picture as an artifact.
     QImage waitForPicture(Window w, const QString &name)
     {
-        const QImage image = hexWaitUntilDrawn(w);
-        image.save(hexArtifactPath(name));
+        const QImage image = hexWaitForMachine(w);
+        if (!image.isNull())
+            image.save(hexArtifactPath(name));
         return image;
     }
 };
@@ -108,7 +109,7 @@ private slots:
             first.start(base);
             const Window w = first.waitForWindow(x);
             QVERIFY(w);
-            hexWaitUntilDrawn(w);
+            QVERIFY(!hexWaitForMachine(w).isNull());
             QVERIFY(first.closeAndWait(x));
         }
         QVERIFY(setStoredIniValue(base + "/data/config.ini", "HMI/Language", "fr", true));
@@ -116,7 +117,7 @@ private slots:
         run.start(base);
         const Window w = run.waitForWindow(x);
         QVERIFY2(w, qPrintable(run.read()));
-        run.waitForPicture(w, "journey_program_french");
+        QVERIFY(!run.waitForPicture(w, "journey_program_french").isNull());
         QVERIFY(run.closeAndWait(x));
         QCOMPARE(run.process->exitCode(), 0);
         QVERIFY2(complaints(run.output).isEmpty(), qPrintable(complaints(run.output).join('\n')));
@@ -149,7 +150,7 @@ private slots:
         run.start(base, {project});
         const Window w = run.waitForWindow(x);
         QVERIFY2(w, qPrintable(run.read()));
-        run.waitForPicture(w, "journey_program_project");
+        QVERIFY(!run.waitForPicture(w, "journey_program_project").isNull());
         int boxes = 0;
         QVERIFY(run.closeAndWait(x, &boxes));
         QCOMPARE(run.process->exitCode(), 0);

@@ -3,35 +3,25 @@
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
 #include "core/settingsglobals.h"
-#include "hexdemo.h"
+#include "hexblackbox.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
 #include "hextest.h"
-#include "hexxclient.h"
 #include "storedini.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 using hexx::Run;
-using hexx::XClient;
 
 namespace {
 
-// Starts the program with RLIMIT_FSIZE at limit; the child keeps the limit
-// and the default action of SIGXFSZ, as a shell with "ulimit -f" gives it.
-bool startLimited(Run &run, const QString &base, const QStringList &arguments, rlim_t limit)
+// Runs the start with RLIMIT_FSIZE at limit; the child keeps the limit and
+// the default action of SIGXFSZ, as a shell with "ulimit -f" gives it.
+std::function<bool(const std::function<void()> &)> underLimit(rlim_t limit)
 {
-    bool started = false;
-    const bool limited = hexWithFileSizeLimit(
-        limit,
-        [&] {
-            run.start(base, arguments);
-            started = run.process->waitForStarted(10000);
-        },
-        SIG_DFL);
-    return limited && started;
+    return [limit](const std::function<void()> &start) {
+        return hexWithFileSizeLimit(limit, start, SIG_DFL);
+    };
 }
 
 } // namespace
@@ -40,15 +30,10 @@ class TestFileLimitBlackBox : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir root{QDir::tempPath() + "/filelimit-blackbox-XXXXXX"};
-    XClient x;
+    hexx::BlackBox box{QStringLiteral("filelimit-blackbox")};
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        QVERIFY2(x.ok(), "no X display");
-    }
+    void initTestCase() { QVERIFY2(box.problem().isEmpty(), qPrintable(box.problem())); }
 
     // A 150 kB project with one bad value, given on the command line under a
     // 100 kB limit: its repair cannot be written back, nor the project
@@ -56,7 +41,7 @@ private slots:
     // the program runs on and ends as usual.
     void writesPastTheLimitFail()
     {
-        const QString base = hexNewRunFolder(root.filePath(QStringLiteral("run")));
+        const QString base = box.newRunFolder(QStringLiteral("run"));
         QVERIFY(!base.isEmpty());
         const QString project = base + "/large.taloryn";
         {
@@ -72,16 +57,15 @@ private slots:
         QVERIFY(before.size() > 150000);
 
         Run run;
-        QVERIFY(startLimited(run, base, {project}, 100 * 1024));
+        const Window w = box.start(run, base, {project}, underLimit(100 * 1024));
+        QVERIFY2(w != 0, qPrintable(run.log()));
         QVERIFY2(run.waitForText(
                      QStringLiteral("Repaired values could not be written to '%1'").arg(project)),
                  qPrintable(run.log()));
-        const Window w = run.waitForWindow(x);
-        QVERIFY2(w != 0, qPrintable(run.log()));
         QVERIFY2(run.running(), qPrintable(run.log()));
         QCOMPARE(readAll(project), before);
 
-        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QVERIFY2(run.closeAndWait(box.x), qPrintable(run.log()));
         QVERIFY2(run.output.contains(QStringLiteral("Project autosave could not be written")),
                  qPrintable(run.log()));
         QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);

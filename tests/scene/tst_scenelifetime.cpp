@@ -67,16 +67,23 @@ private slots:
         }
         if (restoreCamera)
             QTimer::singleShot(100, modifier, &CL_SceneModifier::pb_sl_ReloadCameraInfos);
+        // Due after both: a precise timer never runs early, a coarse one of
+        // 100 ms at most 5 ms late, and timers past due run in the order of
+        // their due times, however late the event loop comes to them.
+        QTimer past;
+        past.setSingleShot(true);
+        past.setTimerType(Qt::PreciseTimer);
+        QSignalSpy passed(&past, &QTimer::timeout);
+        past.start(200);
         if (deleteDockOnly) {
             delete view->dock;
             view->dock = nullptr;
         }
         delete view;
-        // Well past the 100 ms of both timers.
-        QTest::qWait(400);
+        // With nothing left to draw on, the scene goes too; what was pending
+        // came due without reaching it.
+        QTRY_VERIFY(passed.count() == 1 && modifier.isNull());
         QCOMPARE(loaded.count(), 0);
-        // With nothing left to draw on, the scene has gone too.
-        QVERIFY(modifier.isNull());
     }
 
     // A scene whose view lives on keeps loading as before.
