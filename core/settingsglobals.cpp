@@ -92,7 +92,11 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
         if (read != E_READ_OK && read != E_READ_MISSING) {
             qWarning().noquote() << readProblemText(read, iniPath, K_SETTINGS_MAX_BYTES);
         } else if (read == E_READ_OK) {
-            const QVariantMap before = textIniMapOf(bytes, true);
+            QString problem;
+            const QVariantMap before = textIniMapOf(bytes, true, &problem);
+            if (!problem.isEmpty())
+                qWarning().noquote()
+                    << QStringLiteral("File '%1' is read as damaged: %2").arg(iniPath, problem);
             SettingsMap ini(before);
             if (readSettingValue(ini, QStringLiteral("standalone"), false, true).toBool())
                 folder = programFolder + QStringLiteral("/_ProgramData");

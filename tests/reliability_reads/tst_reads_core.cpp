@@ -204,6 +204,23 @@ private slots:
         QCOMPARE(entryKind(ini), before);
     }
 
+    // The standalone INI of that shape: read as damaged, said in the log, the
+    // normal data folder used. Before: the memory ran out.
+    void standaloneIniOfLongSection()
+    {
+        const QString base = dir.filePath("base-long");
+        const QString program = dir.filePath("program-long");
+        QVERIFY(QDir().mkpath(program));
+        const QString ini = program + "/Taloryn.ini";
+        QVERIFY(putFile(ini, longSectionText(K_SETTINGS_MAX_BYTES, "standalone=true\n")));
+        ST_APP_CONFIG config;
+        LogCapture log;
+        const QString folder = resolveProgramDataFolder({QString(), base, program}, QString(), config);
+        QCOMPARE(folder, QDir::cleanPath(base + "/Corvane/Taloryn/1.1"));
+        const QString problem = QStringLiteral("File '%1' is read as damaged").arg(ini);
+        QVERIFY2(anyContains(log.warnings(), problem), qPrintable(log.warnings().join('\n')));
+    }
+
     void modelFile_data()
     {
         addKinds({E_HOSTILE_FIFO, E_HOSTILE_FOLDER, E_HOSTILE_LINK_TO_ZERO, E_HOSTILE_LINK_TO_FIFO,

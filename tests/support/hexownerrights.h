@@ -18,23 +18,23 @@ class HexOwnerRightsOnly
 public:
     HexOwnerRightsOnly()
     {
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+        if (::syscall(SYS_capget, &header, saved) != 0)
             return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
         reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_ok = ::syscall(SYS_capset, &m_header, reduced) == 0;
+        dropped = ::syscall(SYS_capset, &header, reduced) == 0;
     }
     ~HexOwnerRightsOnly()
     {
-        if (m_ok)
-            ::syscall(SYS_capset, &m_header, m_saved);
+        if (dropped)
+            ::syscall(SYS_capset, &header, saved);
     }
     HexOwnerRightsOnly(const HexOwnerRightsOnly &) = delete;
     HexOwnerRightsOnly &operator=(const HexOwnerRightsOnly &) = delete;
-    bool ok() const { return m_ok; }
+    bool ok() const { return dropped; }
 
 private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_ok = false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2] = {};
+    bool dropped = false;
 };
