@@ -229,7 +229,7 @@
     <name>CL_MainWindow</name>
     <message>
         <location filename="../core/projectfile.cpp" line="73"/>
-        <location filename="../app/cl_mainwindow.cpp" line="354"/>
+        <location filename="../app/cl_mainwindow.cpp" line="375"/>
         <source>Invalid project file: &apos;%1&apos;</source>
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
@@ -350,42 +350,42 @@
         <translation>Centre de gravité</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="351"/>
+        <location filename="../app/cl_mainwindow.cpp" line="372"/>
         <source>Current project was not saved. Do you really want to create a new project?</source>
         <translation>Le projet en cours n&apos;a pas été enregistré. Voulez-vous vraiment créer un nouveau projet&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="353"/>
+        <location filename="../app/cl_mainwindow.cpp" line="374"/>
         <source>Do you want to save the project before exiting the software?</source>
         <translation>Voulez-vous enregistrer le projet avant de quitter le logiciel&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="356"/>
+        <location filename="../app/cl_mainwindow.cpp" line="377"/>
         <source>Simulation software to check travel ranges and load capacity</source>
         <translation>Logiciel de simulation pour vérifier les courses et la capacité de charge</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="139"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="131"/>
         <source>Model</source>
         <translation>Modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="155"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="149"/>
         <source>Selected model file is not valid: %1</source>
         <translation>Le fichier de modèle sélectionné n&apos;est pas valide&#xa0;: %1</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="163"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="157"/>
         <source>Selected model file gives no model name: %1</source>
         <translation>Le fichier de modèle sélectionné ne donne aucun nom de modèle&#xa0;: %1</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="171"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="164"/>
         <source>Operation cancelled. Failed to copy new model</source>
         <translation>Opération annulée. Échec de la copie du nouveau modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="193"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="180"/>
         <source>The model you want to add is already installed.
 Installed version: %1
 File version: %2
@@ -396,83 +396,82 @@ Version du fichier&#xa0;: %2
 Remplacer le modèle&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="201"/>
         <source>Operation cancelled. Failed to backup old model</source>
-        <translation>Opération annulée. Échec de la sauvegarde de l&apos;ancien modèle</translation>
+        <translation type="vanished">Opération annulée. Échec de la sauvegarde de l&apos;ancien modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="215"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="204"/>
         <source>The model &apos;%1&apos; has not been installed!</source>
         <translation>Le modèle &apos;%1&apos; n&apos;a pas été installé&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="219"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="208"/>
         <source>The model &apos;%1&apos; has been installed!</source>
         <translation>Le modèle &apos;%1&apos; a été installé&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_position.cpp" line="124"/>
+        <location filename="../app/cl_mainwindow_position.cpp" line="127"/>
         <source>Validation successful.</source>
         <translation>Validation réussie.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_position.cpp" line="126"/>
+        <location filename="../app/cl_mainwindow_position.cpp" line="129"/>
         <source>Validation shown the following limitation(s):</source>
         <translation>La validation a révélé la ou les limitations suivantes&#xa0;:</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_setup.cpp" line="211"/>
+        <location filename="../app/cl_mainwindow_setup.cpp" line="226"/>
         <source>User and Object frames parameters will be lost when you switch to simplified mode. Do you confirm the modification?</source>
         <translation>Les paramètres des repères utilisateur et objet seront perdus au passage en mode simplifié. Confirmez-vous la modification&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_setup.cpp" line="225"/>
+        <location filename="../app/cl_mainwindow_setup.cpp" line="240"/>
         <source>Simplified</source>
         <translation>Mode simplifié</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_setup.cpp" line="225"/>
+        <location filename="../app/cl_mainwindow_setup.cpp" line="240"/>
         <source>Advanced</source>
         <translation>Mode avancé</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="55"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="158"/>
         <source>The program will close because it failed to load the models. Please try to reinstall the software.</source>
         <translation>Le programme va se fermer car il n&apos;a pas pu charger les modèles. Veuillez essayer de réinstaller le logiciel.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="65"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="168"/>
         <source>The model used for this project is not installed. &quot;%1&quot; model is loaded instead of &quot;%2&quot;.</source>
         <translation>Le modèle utilisé pour ce projet n&apos;est pas installé. Le modèle &quot;%1&quot; est chargé à la place de &quot;%2&quot;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="84"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="189"/>
         <source>Sequence is not loaded. Sequence data are corrupted in project file.</source>
         <translation>La séquence n&apos;est pas chargée. Les données de séquence du fichier de projet sont corrompues.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="167"/>
-        <location filename="../app/cl_mainwindow_project.cpp" line="185"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="282"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="301"/>
         <source>Project</source>
         <translation>Projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="169"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="284"/>
         <source>Open Project</source>
         <translation>Ouvrir un projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="187"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="303"/>
         <source>Save Project</source>
         <translation>Enregistrer le projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="193"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="309"/>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="151"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="165"/>
         <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
         <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
     </message>
@@ -1038,20 +1037,20 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
 <context>
     <name>CL_SubWin_Sequence</name>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="239"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="243"/>
         <source>Warning: Custom configuration in use!</source>
         <translation>Attention&#xa0;: configuration personnalisée active&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="240"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="244"/>
         <source>Sequence</source>
         <translation>Séquence</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="241"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="242"/>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="357"/>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="361"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="245"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="246"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="420"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="424"/>
         <source>Stop</source>
         <translation>Arrêter</translation>
     </message>
@@ -1117,51 +1116,51 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     </message>
     <message>
         <location filename="../forms/cl_subwin_sequence.ui" line="912"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="241"/>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="357"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="245"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="420"/>
         <source>Validate</source>
         <translation>Valider</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin_sequence.ui" line="951"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="242"/>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="361"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="246"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="424"/>
         <source>Start</source>
         <translation>Démarrer</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="177"/>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="301"/>
         <source>Copy selection</source>
         <translation>Copier la sélection</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="179"/>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="303"/>
         <source>Copy all sequence</source>
         <translation>Copier toute la séquence</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="181"/>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="305"/>
         <source>Insert here</source>
         <translation>Insérer ici</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="183"/>
+        <location filename="../sequence/cl_subwin_sequence_edit.cpp" line="307"/>
         <source>Paste all sequence (new)</source>
         <translation>Coller toute la séquence (nouvelle)</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="41"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="219"/>
         <source>The positioning sequence has not been saved. Do you want to save it?</source>
         <translation>La séquence de positionnement n&apos;a pas été enregistrée. Voulez-vous l&apos;enregistrer&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="65"/>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="98"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="243"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="302"/>
         <source>Sequence file</source>
         <translation>Fichier de séquence</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="75"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="279"/>
         <source>The software failed to open the sequence file. File must be corrupted or with a wrong format.</source>
         <translation>Le logiciel n&apos;a pas pu ouvrir le fichier de séquence. Le fichier est sans doute corrompu ou d&apos;un format incorrect.</translation>
     </message>
@@ -1171,54 +1170,53 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Le fichier de séquence &apos;%1&apos; dépasse %2 Mio et n&apos;a pas été ouvert.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="102"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="306"/>
         <source>The sequence file &apos;%1&apos; could not be written.</source>
         <translation>Le fichier de séquence &apos;%1&apos; n&apos;a pas pu être écrit.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="95"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="128"/>
         <source>Do you really want to stop the sequence validation procedure?</source>
         <translation>Voulez-vous vraiment arrêter la procédure de validation de la séquence&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="229"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="288"/>
         <source>Do you really want to stop the sequence procedure?</source>
         <translation>Voulez-vous vraiment arrêter la procédure de séquence&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="247"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="306"/>
         <source>Do you want to start the sequence from the selected line (YES) or from the first line (NO)?</source>
         <translation>Voulez-vous démarrer la séquence à partir de la ligne sélectionnée (OUI) ou de la première ligne (NON)&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="259"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="318"/>
         <source>The sequence must be validated before being played. Proceed to validation?</source>
         <translation>La séquence doit être validée avant d&apos;être exécutée. Lancer la validation&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="268"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="327"/>
         <source>One or several positions in the sequence are not valid. Sequence execution has been cancelled.</source>
         <translation>Une ou plusieurs positions de la séquence ne sont pas valides. L&apos;exécution de la séquence a été annulée.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="300"/>
-        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="317"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="362"/>
+        <location filename="../sequence/cl_subwin_sequence_run.cpp" line="379"/>
         <source>Commanded position is not possible.</source>
         <translation>La position commandée n&apos;est pas réalisable.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="186"/>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="207"/>
         <source>The maximum limit of %1 rows has been reached. The extra lines have been ignored.</source>
         <translation>La limite maximale de %1 lignes a été atteinte. Les lignes supplémentaires ont été ignorées.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="101"/>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="79"/>
         <source>Sequence not pasted: line %1 holds the character &apos;%2&apos;.</source>
         <translation>Séquence non collée&#xa0;: la ligne %1 contient le caractère &apos;%2&apos;.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="191"/>
-        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="299"/>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="87"/>
         <source>Sequence not pasted: line %1 holds a value that is not a number.</source>
         <translation>Séquence non collée&#xa0;: la ligne %1 contient une valeur qui n&apos;est pas un nombre.</translation>
     </message>
@@ -1248,8 +1246,8 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Séquence collée.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="213"/>
-        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="311"/>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="181"/>
+        <location filename="../sequence/cl_subwin_sequence_text.cpp" line="249"/>
         <source>Sequence not pasted: no line holds the six values of a row.</source>
         <translation>Séquence non collée&#xa0;: aucune ligne ne contient les six valeurs d&apos;une ligne du tableau.</translation>
     </message>
