@@ -33,6 +33,12 @@
 #include <algorithm>
 #include <cmath>
 
+// A rectangle in words, for a failure message.
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -200,15 +206,8 @@ private slots:
         QVERIFY(w->sequenceDock->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
-        const auto rect = [](const QRect &r) {
-            return QStringLiteral("%1,%2 %3x%4")
-                .arg(r.x())
-                .arg(r.y())
-                .arg(r.width())
-                .arg(r.height());
-        };
         const QString where =
-            QStringLiteral("dock %1 view %2 screen %3").arg(rect(frame), rect(area), rect(screen));
+            QStringLiteral("dock %1 view %2 screen %3").arg(rectText(frame), rectText(area), rectText(screen));
         QVERIFY2(screen.contains(frame), qPrintable(where));
         QStringList hidden;
         for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
@@ -303,15 +302,8 @@ private slots:
         QVERIFY(w->sequenceDock->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
-        const auto rect = [](const QRect &r) {
-            return QStringLiteral("%1,%2 %3x%4")
-                .arg(r.x())
-                .arg(r.y())
-                .arg(r.width())
-                .arg(r.height());
-        };
         const QString where = QStringLiteral("dock %1 view %2 read-out %3 screen %4")
-                                  .arg(rect(frame), rect(area), rect(readOut), rect(screen));
+                                  .arg(rectText(frame), rectText(area), rectText(readOut), rectText(screen));
         const QStringList hidden = buttonsUnder(frame);
         const bool overView = frame.intersects(area);
         const bool fits = readOut.top() - buttonsBottom - 1 >= frame.height();
