@@ -118,6 +118,16 @@ class TestMainWindow : public QObject
         const int top = view.top() + int(std::floor((1.0 - ndcTop) / 2.0 * view.height()));
         return QRect(QPoint(left, top), view.bottomRight());
     }
+    // The 3D view proper, the window container of the scene.
+    QWidget *view3D() const
+    {
+        QWidget *view = nullptr;
+        for (QWidget *child : w->view3DDock->findChildren<QWidget *>())
+            if (child->inherits("QWindowContainer"))
+                view = child;
+        return view;
+    }
+    // The visible buttons of the window, outside the dock, that frame covers.
     QStringList buttonsUnder(const QRect &frame) const
     {
         QStringList hidden;
@@ -195,10 +205,7 @@ private slots:
     // stands) free; a place the user gives it is kept when it is shown again.
     void sequenceDockLeavesTheMachineFree()
     {
-        QWidget *view = nullptr;
-        for (QWidget *child : w->view3DDock->findChildren<QWidget *>())
-            if (child->inherits("QWindowContainer"))
-                view = child;
+        QWidget *view = view3D();
         QVERIFY(view);
         const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
         const QRect screen = w->screen()->availableGeometry();
@@ -206,16 +213,10 @@ private slots:
         QVERIFY(w->sequenceDock->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
-        const QString where =
-            QStringLiteral("dock %1 view %2 screen %3").arg(rectText(frame), rectText(area), rectText(screen));
+        const QString where = QStringLiteral("dock %1 view %2 screen %3")
+                                  .arg(rectText(frame), rectText(area), rectText(screen));
         QVERIFY2(screen.contains(frame), qPrintable(where));
-        QStringList hidden;
-        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
-            if (!button->isVisible() || w->sequenceDock->isAncestorOf(button))
-                continue;
-            if (QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).intersects(frame))
-                hidden << button->objectName() + " " + button->text();
-        }
+        const QStringList hidden = buttonsUnder(frame);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
         // The test's screen (1920 x 1080) holds the dock right of the middle,
         // below the camera buttons beside the view's top.
@@ -255,10 +256,7 @@ private slots:
         QFETCH(int, dockHeight);
         QFETCH(bool, perspective);
         QFETCH(bool, room);
-        QWidget *view = nullptr;
-        for (QWidget *child : w->view3DDock->findChildren<QWidget *>())
-            if (child->inherits("QWindowContainer"))
-                view = child;
+        QWidget *view = view3D();
         QVERIFY(view);
         CL_SceneModifier *scene = w->pb_fn_GetSceneModifier();
         const QRect before = w->geometry();
@@ -303,7 +301,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
         const QString where = QStringLiteral("dock %1 view %2 read-out %3 screen %4")
-                                  .arg(rectText(frame), rectText(area), rectText(readOut), rectText(screen));
+                                  .arg(rectText(frame), rectText(area), rectText(readOut),
+                                       rectText(screen));
         const QStringList hidden = buttonsUnder(frame);
         const bool overView = frame.intersects(area);
         const bool fits = readOut.top() - buttonsBottom - 1 >= frame.height();
