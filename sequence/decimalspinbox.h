@@ -5,6 +5,9 @@
 // A number box that reads "." and "," alike as the decimal point, whatever
 // the locale, and takes no group separator: 0,5 and 0.5 are both half a unit,
 // as in the sequence table's cells. It shows its value as QDoubleSpinBox does.
+// A text it cannot read whole (see numberBoxRead) stays as typed, and the box
+// takes its value only when the edit ends: until then it keeps the value it
+// had before, and goes back to it if the text is still unreadable.
 class DecimalSpinBox : public QDoubleSpinBox
 {
     Q_OBJECT

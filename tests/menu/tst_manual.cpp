@@ -123,6 +123,17 @@ private slots:
             << "The **Pause duration (s)** box"
             << "reads \".\" and \",\" alike as the decimal point, whatever the language of the "
                "desktop: 0,5 and 0.5 are both half a second. It takes no thousands separator";
+        QTest::newRow("whole-number rule of the cycles box")
+            << "## 5. Sequences"
+            << "The **Number of cycles** box"
+            << "takes a whole number from 1 to 1000000, in digits: no point, comma, exponent or "
+               "thousands separator.";
+        QTest::newRow("the number boxes keep their value for an unreadable text")
+            << "## 5. Sequences"
+            << "The **Number of cycles** box"
+            << "stays as typed until the edit ends with Enter or by leaving the box; the box then "
+               "goes back to the value it had before the edit, so 1,5 typed in the cycles never "
+               "plays 15 cycles.";
         QTest::newRow("sequence autosave with the sequences")
             << "## 5. Sequences"
             << "`sequence_autosave.txt`"

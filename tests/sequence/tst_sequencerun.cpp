@@ -7,9 +7,12 @@
 #include "hextest.h"
 #include "sequencetest.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QWheelEvent>
 
 #include <climits>
 
@@ -88,6 +91,51 @@ QString expertRow(double tx, double mass)
     return e.join('\t');
 }
 
+// Values the number boxes hold before a test types in them.
+constexpr double K_PAUSE_BEFORE = 3.0;
+constexpr int K_CYCLES_BEFORE = 3;
+
+// The locale of the desktop for a test's lifetime.
+struct DefaultLocale
+{
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(before); }
+    QLocale before;
+};
+
+// What a box showed and held once the text was typed, before the edit ended.
+struct TypedState
+{
+    QString text;
+    QVariant value;
+    bool focusMoved = false; // into the box, then out of it with Tab
+};
+
+// Types a text over the box's own, key by key as a user does, and ends the
+// edit with Enter or by moving the focus on with Tab.
+TypedState typeAndEndEdit(Bench &b, QAbstractSpinBox *box, const QString &typed, bool focusOut)
+{
+    bool focusIn = false;
+    if (focusOut) {
+        b.dock.show();
+        QApplication::setActiveWindow(&b.dock);
+        focusIn = QTest::qWaitForWindowActive(&b.dock);
+        box->setFocus(Qt::TabFocusReason);
+        focusIn = focusIn && box->hasFocus();
+    }
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    TypedState typedState{box->text(), box->property("value")};
+    if (focusOut) {
+        QTest::keyClick(box, Qt::Key_Tab);
+        typedState.focusMoved = focusIn && !box->hasFocus();
+        b.dock.hide();
+    } else {
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    return typedState;
+}
+
 } // namespace
 
 class TestSequenceRun : public QObject
@@ -118,6 +166,9 @@ private slots:
     void hugePauseIsClamped();
     void pauseBoxReadsPointAndComma_data();
     void pauseBoxReadsPointAndComma();
+    void cyclesBoxReadsWholeNumbers_data();
+    void cyclesBoxReadsWholeNumbers();
+    void boxesStepAndTakeEnter();
     void stopPlayback();
     void stopThenStartIgnoresOldPause();
     void rowThatStartsNoMotionStops();
@@ -480,41 +531,51 @@ void TestSequenceRun::hugePauseIsClamped()
 void TestSequenceRun::pauseBoxReadsPointAndComma_data()
 {
     QTest::addColumn<bool>("french");
+    QTest::addColumn<bool>("focusOut");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("seconds");
+    const double before = K_PAUSE_BEFORE;
     for (bool french : {false, true}) {
-        const QByteArray tag = french ? "fr_FR: " : "C: ";
-        QTest::newRow(tag + "0,5") << french << "0,5" << 0.5;
-        QTest::newRow(tag + "0.5") << french << "0.5" << 0.5;
-        QTest::newRow(tag + "1,5") << french << "1,5" << 1.5;
-        QTest::newRow(tag + "2.5") << french << "2.5" << 2.5;
-        QTest::newRow(tag + "1000") << french << "1000" << 1000.0;
-        // Never a group separator: the third decimal is refused as the
-        // box shows two.
-        QTest::newRow(tag + "1,000") << french << "1,000" << 1.0;
+        for (bool focusOut : {false, true}) {
+            const QByteArray tag =
+                QByteArray(french ? "fr_FR, " : "C, ") + (focusOut ? "focus out: " : "Enter: ");
+            QTest::newRow(tag + "0,5") << french << focusOut << "0,5" << 0.5;
+            QTest::newRow(tag + "0.5") << french << focusOut << "0.5" << 0.5;
+            QTest::newRow(tag + "1,5") << french << focusOut << "1,5" << 1.5;
+            QTest::newRow(tag + "2.5") << french << focusOut << "2.5" << 2.5;
+            QTest::newRow(tag + "1000") << french << focusOut << "1000" << 1000.0;
+            QTest::newRow(tag + "0") << french << focusOut << "0" << 0.0;
+            // Texts the box cannot read whole leave the value it had.
+            // Never a group separator: three decimals where the box shows two.
+            QTest::newRow(tag + "1,000") << french << focusOut << "1,000" << before;
+            QTest::newRow(tag + "0,125") << french << focusOut << "0,125" << before;
+            QTest::newRow(tag + "12,5e1") << french << focusOut << "12,5e1" << before;
+            QTest::newRow(tag + "1.2.5") << french << focusOut << "1.2.5" << before;
+            QTest::newRow(tag + "above the range") << french << focusOut << "1000000.5" << before;
+            QTest::newRow(tag + "below the range") << french << focusOut << "-1" << before;
+        }
     }
 }
 
-// Before: the box read the locale's group separator, so "0,5" gave 5 s in C
-// and "0.5" gave 5 s in French.
+// Before: the box refused a key it could not read and took the rest, so
+// "12,5e1" gave 12.51 s and "0,125" 0.12 s; earlier still it read the locale's
+// group separator, so "0,5" gave 5 s in C and "0.5" gave 5 s in French.
 void TestSequenceRun::pauseBoxReadsPointAndComma()
 {
     QFETCH(bool, french);
+    QFETCH(bool, focusOut);
     QFETCH(QString, typed);
     QFETCH(double, seconds);
     const QLocale locale = french ? QLocale(QLocale::French, QLocale::France) : QLocale::c();
-    struct DefaultLocale
-    {
-        QLocale before;
-        ~DefaultLocale() { QLocale::setDefault(before); }
-    } restore;
-    QLocale::setDefault(locale);
+    DefaultLocale restore(locale);
+    G_Project.Sequence_PauseDuration = K_PAUSE_BEFORE;
+    G_Project.Sequence_NumberOfCycle = 1;
     Bench b(2);
     QDoubleSpinBox *box = b.dock.ui.doubleSpinBox_PauseDuration;
     QCOMPARE(box->locale(), locale);
-    box->selectAll();
-    QTest::keyClicks(box, typed);
-    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->value(), K_PAUSE_BEFORE);
+    const TypedState typedState = typeAndEndEdit(b, box, typed, focusOut);
+    QCOMPARE(typedState.focusMoved, focusOut);
     QCOMPARE(box->value(), seconds);
     QCOMPARE(G_Project.Sequence_PauseDuration, seconds);
     // The box shows the value as before, in the locale's own form.
@@ -529,11 +590,120 @@ void TestSequenceRun::pauseBoxReadsPointAndComma()
     HexManualClock clock;
     A::start(b.dock);
     const qint64 ms = qint64(seconds * 1000);
-    clock.advance(ms - 1);
-    QCOMPARE(movedRows(b.host), QList<int>{0});
-    clock.advance(1);
+    if (ms > 0) {
+        clock.advance(ms - 1);
+        QCOMPARE(movedRows(b.host), QList<int>{0});
+    }
+    clock.advance(ms == 0 ? 0 : 1);
     QCOMPARE(movedRows(b.host), (QList<int>{0, 1}));
     QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+
+    // Until the edit ended the box showed every key typed and kept its value.
+    QCOMPARE(typedState.text, typed);
+    QCOMPARE(typedState.value.toDouble(), K_PAUSE_BEFORE);
+}
+
+void TestSequenceRun::cyclesBoxReadsWholeNumbers_data()
+{
+    QTest::addColumn<bool>("french");
+    QTest::addColumn<bool>("focusOut");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("cycles");
+    const int before = K_CYCLES_BEFORE;
+    for (bool french : {false, true}) {
+        for (bool focusOut : {false, true}) {
+            const QByteArray tag =
+                QByteArray(french ? "fr_FR, " : "C, ") + (focusOut ? "focus out: " : "Enter: ");
+            QTest::newRow(tag + "12") << french << focusOut << "12" << 12;
+            QTest::newRow(tag + "1") << french << focusOut << "1" << 1;
+            QTest::newRow(tag + " 7 ") << french << focusOut << " 7 " << 7;
+            // Texts the box cannot read whole leave the value it had.
+            QTest::newRow(tag + "1,5") << french << focusOut << "1,5" << before;
+            QTest::newRow(tag + "2.5") << french << focusOut << "2.5" << before;
+            QTest::newRow(tag + "1e2") << french << focusOut << "1e2" << before;
+            QTest::newRow(tag + "1 000") << french << focusOut << "1 000" << before;
+            QTest::newRow(tag + "above the range") << french << focusOut << "1000001" << before;
+            QTest::newRow(tag + "below the range") << french << focusOut << "0" << before;
+            QTest::newRow(tag + "negative") << french << focusOut << "-2" << before;
+        }
+    }
+}
+
+// Before: the plain QSpinBox refused the key it could not read and took the
+// rest, so "1,5" gave 15 cycles, "2.5" 25 and "1e2" 12.
+void TestSequenceRun::cyclesBoxReadsWholeNumbers()
+{
+    QFETCH(bool, french);
+    QFETCH(bool, focusOut);
+    QFETCH(QString, typed);
+    QFETCH(int, cycles);
+    DefaultLocale restore(french ? QLocale(QLocale::French, QLocale::France) : QLocale::c());
+    G_Project.Sequence_PauseDuration = 0;
+    G_Project.Sequence_NumberOfCycle = K_CYCLES_BEFORE;
+    Bench b(2);
+    QSpinBox *box = b.dock.ui.spinBox_NumberOfCycle;
+    QCOMPARE(box->value(), K_CYCLES_BEFORE);
+    const TypedState typedState = typeAndEndEdit(b, box, typed, focusOut);
+    QCOMPARE(typedState.focusMoved, focusOut);
+    QCOMPARE(box->value(), cycles);
+    QCOMPARE(box->text(), QString::number(cycles));
+    QCOMPARE(G_Project.Sequence_NumberOfCycle, cycles);
+    QCOMPARE(b.dock.ui.label_Cycle_Max->text(), QString::number(cycles));
+
+    // The playback runs that many cycles of the two rows.
+    b.host.completion = FakeHost::AT_ONCE;
+    b.validateAndWait();
+    HexManualClock clock;
+    A::start(b.dock);
+    clock.runOut();
+    QCOMPARE(int(b.dock.state), int(SEQ_IDLE));
+    QList<int> moved;
+    for (int c = 0; c < cycles; ++c)
+        moved << 0 << 1;
+    QCOMPARE(movedRows(b.host), moved);
+    QCOMPARE(b.dock.ui.label_Cycle_Current->text(), QString::number(cycles));
+
+    // Until the edit ended the box showed every key typed and kept its value.
+    QCOMPARE(typedState.text, typed);
+    QCOMPARE(typedState.value.toInt(), K_CYCLES_BEFORE);
+}
+
+// The arrows, the wheel and Enter still set the values the dock stores.
+void TestSequenceRun::boxesStepAndTakeEnter()
+{
+    DefaultLocale restore(QLocale(QLocale::French, QLocale::France));
+    G_Project.Sequence_PauseDuration = K_PAUSE_BEFORE;
+    G_Project.Sequence_NumberOfCycle = K_CYCLES_BEFORE;
+    Bench b(2);
+    QSpinBox *cyclesBox = b.dock.ui.spinBox_NumberOfCycle;
+    QDoubleSpinBox *pauseBox = b.dock.ui.doubleSpinBox_PauseDuration;
+
+    QTest::keyClick(cyclesBox, Qt::Key_Up);
+    QCOMPARE(cyclesBox->value(), K_CYCLES_BEFORE + 1);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(cyclesBox->mapToGlobal(QPoint(5, 5))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(cyclesBox, &wheel);
+    QCOMPARE(cyclesBox->value(), K_CYCLES_BEFORE + 2);
+    QTest::keyClick(cyclesBox, Qt::Key_Return);
+    QCOMPARE(G_Project.Sequence_NumberOfCycle, K_CYCLES_BEFORE + 2);
+    QCOMPARE(b.dock.ui.label_Cycle_Max->text(), QString::number(K_CYCLES_BEFORE + 2));
+    // An arrow after a typed number steps from that number.
+    cyclesBox->selectAll();
+    QTest::keyClicks(cyclesBox, "12");
+    QTest::keyClick(cyclesBox, Qt::Key_Up);
+    QTest::keyClick(cyclesBox, Qt::Key_Return);
+    QCOMPARE(G_Project.Sequence_NumberOfCycle, 13);
+
+    QTest::keyClick(pauseBox, Qt::Key_Down);
+    QCOMPARE(pauseBox->value(), K_PAUSE_BEFORE - 0.1);
+    QApplication::sendEvent(pauseBox, &wheel);
+    QCOMPARE(pauseBox->value(), K_PAUSE_BEFORE);
+    pauseBox->selectAll();
+    QTest::keyClicks(pauseBox, "0.5");
+    QTest::keyClick(pauseBox, Qt::Key_Up);
+    QCOMPARE(pauseBox->text(), QString("0,60"));
+    QTest::keyClick(pauseBox, Qt::Key_Enter);
+    QCOMPARE(G_Project.Sequence_PauseDuration, 0.6);
 }
 
 void TestSequenceRun::stopPlayback()
