@@ -105,8 +105,8 @@ E_SEQUENCE_READ scanSequenceRest(QFile &file, const QString &path, QByteArray re
 // and says the rest was ignored, so a file of millions of rows is not held
 // whole. A line longer than any row can be (its line end not counted), or a
 // file of more bytes than its rows can fill, is refused with the problem named.
-E_SEQUENCE_READ readSequenceText(QFile &file, const QString &path, QString &text,
-                                 QString &problem, const std::function<void(int)> &progress = {})
+E_SEQUENCE_READ readSequenceText(QFile &file, const QString &path, QString &text, QString &problem,
+                                 const std::function<void(int)> &progress = {})
 {
     text.clear();
     // Past the table's room the rest of a file is only scanned, but on the

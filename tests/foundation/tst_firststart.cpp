@@ -214,14 +214,15 @@ void TestFirstStart::unsyncedCopyMadeAgainAtNextStart_data()
     QTest::addColumn<QString>("file"); // its folder's sync fails once it is written
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("a model") << "demo.vqm" << "models"
-                             << QStringList{"objects",       "objects/demo",
-                                            "objects/demo/base.obj", "objects/demo/top.obj",
-                                            "objects/other", "objects/other/leg.obj"};
-    QTest::newRow("a mesh") << "top.obj" << "demo"
-                            << QStringList{"models",  "models/demo.vqm",
-                                           "models/other.vqm", "objects",
-                                           "objects/other", "objects/other/leg.obj"};
+    const QStringList noModels{
+        "objects",       "objects/demo",         "objects/demo/base.obj", "objects/demo/top.obj",
+        "objects/other", "objects/other/leg.obj"};
+    const QStringList noDemoMeshes{"models",  "models/demo.vqm", "models/other.vqm",
+                                   "objects", "objects/other",   "objects/other/leg.obj"};
+    QTest::newRow("a model") << "demo.vqm"
+                             << "models" << noModels;
+    QTest::newRow("a mesh") << "top.obj"
+                            << "demo" << noDemoMeshes;
 }
 
 void TestFirstStart::unsyncedCopyMadeAgainAtNextStart()

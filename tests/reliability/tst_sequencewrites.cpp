@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -349,7 +348,8 @@ void TestSequenceWrites::autosaveUnreachable()
         // Said once (the loop's first autosave comes with the show).
         const QStringList said = log.warnings().filter(autosave);
         QCOMPARE(said.size(), 1);
-        QVERIFY2(said.first().contains(QLatin1String("cannot be reached")), qPrintable(said.first()));
+        QVERIFY2(said.first().contains(QLatin1String("cannot be reached")),
+                 qPrintable(said.first()));
         QVERIFY(popups.texts.isEmpty());
     }
     QCOMPARE(readFileBytes(autosave), old);

@@ -460,9 +460,9 @@ void TestFileManager::writeTextFile()
 
 void TestFileManager::writeTextFileFailureKeepsTarget()
 {
-    QCOMPARE(CL_FileManager::pb_fn_WriteTextFile(tmp.filePath(QStringLiteral("missing/dir/f.txt")),
-                                                 "x"),
-             E_WRITE_RESULT::NotWritten);
+    QCOMPARE(
+        CL_FileManager::pb_fn_WriteTextFile(tmp.filePath(QStringLiteral("missing/dir/f.txt")), "x"),
+        E_WRITE_RESULT::NotWritten);
     QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("missing"))));
 
     // The target is a folder: the write fails and the folder keeps its content.
