@@ -310,16 +310,16 @@ bool CL_SubWin_Sequence::pb_sl_SaveSequenceFile()
                                      E_POPUP_WARNING);
         return false;
     }
-    // The new file is in place: saved, though a power cut may still bring
-    // the old one back.
+    filePath = path;
+    hasFile = true;
+    pv_fn_UpdateWindowTitle(true);
+    // The new file is in place, so the sequence is saved; only a power cut
+    // may still bring the old file back.
     if (written == E_WRITE_RESULT::InPlaceNotSynced)
         CL_PopUpManager::pb_fn_PopUp(
             tr("The sequence file '%1' is saved, but its folder could not be synced to the disk.")
                 .arg(path),
             E_POPUP_WARNING);
-    filePath = path;
-    hasFile = true;
-    pv_fn_UpdateWindowTitle(true);
     return true;
 }
 
