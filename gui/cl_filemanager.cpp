@@ -140,10 +140,10 @@ void CL_FileManager::pb_fn_CloseFile(ST_LOG_FILE &handle)
     handle.file = nullptr;
 }
 
-bool CL_FileManager::pb_fn_WriteTextFile(const QString &path, const QString &content)
+E_WRITE_RESULT CL_FileManager::pb_fn_WriteTextFile(const QString &path, const QString &content)
 {
     // 8-bit text in the local encoding, as a text stream writes it.
-    return writeFileChecked(path, content.toLocal8Bit()) == E_WRITE_RESULT::Done;
+    return writeFileChecked(path, content.toLocal8Bit());
 }
 
 QString CL_FileManager::pb_fn_GetFileName(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/checkedwrite.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -65,9 +67,9 @@ public:
     static void pb_fn_WriteLine(ST_LOG_FILE &handle, const QString &text);
     static void pb_fn_CloseFile(ST_LOG_FILE &handle);
 
-    // Replaces the file with content (written to a temporary file, then
-    // renamed); true only when the whole content reached the file.
-    static bool pb_fn_WriteTextFile(const QString &path, const QString &content);
+    // Replaces the file with content through writeFileChecked, whose result
+    // it gives: Done only once the whole content and its folder are on the disk.
+    static E_WRITE_RESULT pb_fn_WriteTextFile(const QString &path, const QString &content);
 
     // Last component of path ("" for an empty path).
     static QString pb_fn_GetFileName(const QString &path);

@@ -44,14 +44,22 @@ void probeRead(const QFile &file)
         readProbe()(file.pos());
 }
 
+// What the sequence reader made of a file. A file beyond the whole file's
+// bound gets a pop-up of its own; any other refusal is named in the problem.
+enum class E_SEQUENCE_READ
+{
+    Read,
+    Refused,       // a failed read, a line or a file too long, a bad character
+    AboveFileBound // larger than the whole file's bound, or grown past it while read
+};
+
 // Reads the rest of a file past the rows the table can take, only to test
 // its characters: it is decoded piece by piece and dropped, so its length
 // costs no memory. rest holds what was already read of it, ended when the
 // file's end or a zero byte has been met; split knows where the text stands.
-// aboveFileBound tells a refusal of a file that grew past the whole file's bound.
-E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool ended,
-                               SequenceSplitter &split, QString &problem, bool &aboveFileBound,
-                               const std::function<void(qint64)> &progress)
+E_SEQUENCE_READ scanSequenceRest(QFile &file, const QString &path, QByteArray rest, bool ended,
+                                 SequenceSplitter &split, QString &problem,
+                                 const std::function<void(qint64)> &progress)
 {
     QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader); // UTF-8
     QString piece;
@@ -62,14 +70,13 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
             rest = file.read(64 * 1024);
             if (file.error() != QFileDevice::NoError) {
                 problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
-                return E_READ_FAILED;
+                return E_SEQUENCE_READ::Refused;
             }
             probeRead(file);
             // A file that grew past the bound since its size was looked at.
             if (file.pos() > K_SEQUENCE_MAX_TEXT_BYTES) {
                 problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_TEXT_BYTES);
-                aboveFileBound = true;
-                return E_READ_TOO_LARGE;
+                return E_SEQUENCE_READ::AboveFileBound;
             }
             if (progress)
                 progress(file.pos());
@@ -85,11 +92,11 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
             problem = QStringLiteral("Invalid character in sequence file '%1': '%2' (line %3)")
                           .arg(path, QString(split.faultCharacter()))
                           .arg(split.faultLine());
-            return E_READ_FAILED;
+            return E_SEQUENCE_READ::Refused;
         }
         piece.remove(0, scanned);
     }
-    return E_READ_OK;
+    return E_SEQUENCE_READ::Read;
 }
 
 // Reads a sequence file, open at path, as UTF-8 text up to its first zero byte. Once the
@@ -98,19 +105,15 @@ E_READ_STATUS scanSequenceRest(QFile &file, const QString &path, QByteArray rest
 // and says the rest was ignored, so a file of millions of rows is not held
 // whole. A line longer than any row can be (its line end not counted), or a
 // file of more bytes than its rows can fill, is refused with the problem named.
-// aboveFileBound tells a refusal of a file larger than the whole file's bound,
-// which a pop-up names as it is.
-E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, QString &problem,
-                               bool &aboveFileBound, const std::function<void(int)> &progress = {})
+E_SEQUENCE_READ readSequenceText(QFile &file, const QString &path, QString &text, QString &problem,
+                                 const std::function<void(int)> &progress = {})
 {
     text.clear();
-    aboveFileBound = false;
     // Past the table's room the rest of a file is only scanned, but on the
     // GUI thread: a file beyond any sequence is refused before it is read.
     if (file.size() > K_SEQUENCE_MAX_TEXT_BYTES) {
         problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_TEXT_BYTES);
-        aboveFileBound = true;
-        return E_READ_TOO_LARGE;
+        return E_SEQUENCE_READ::AboveFileBound;
     }
     // A file of many bytes but few rows is read up to the byte bound, one of
     // many rows to its end: the status bar then shows how far the read has come.
@@ -125,13 +128,13 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
                       .arg(lineNumber + 1)
                       .arg(path)
                       .arg(K_SEQUENCE_MAX_LINE_BYTES);
-        return E_READ_TOO_LARGE;
+        return E_SEQUENCE_READ::Refused;
     };
     for (;;) {
         QByteArray chunk = file.read(64 * 1024);
         if (file.error() != QFileDevice::NoError) {
             problem = readProblemText(E_READ_FAILED, path, K_SEQUENCE_MAX_BYTES);
-            return E_READ_FAILED;
+            return E_SEQUENCE_READ::Refused;
         }
         probeRead(file);
         const int zero = chunk.indexOf('\0');
@@ -170,9 +173,9 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
                 // The rest starts in the line of the last row kept.
                 SequenceSplitter split(E_SPLIT_LOAD, 0);
                 split.continueRest(lineNumber, crlf, isExpert);
-                const E_READ_STATUS status = scanSequenceRest(
-                    file, path, rest, atEnd, split, problem, aboveFileBound, scanProgress);
-                if (status != E_READ_OK)
+                const E_SEQUENCE_READ status =
+                    scanSequenceRest(file, path, rest, atEnd, split, problem, scanProgress);
+                if (status != E_SEQUENCE_READ::Read)
                     text.clear();
                 return status;
             }
@@ -186,7 +189,7 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
             return lineTooLong();
         if (bytes.size() > K_SEQUENCE_MAX_BYTES) {
             problem = readProblemText(E_READ_TOO_LARGE, path, K_SEQUENCE_MAX_BYTES);
-            return E_READ_TOO_LARGE;
+            return E_SEQUENCE_READ::Refused;
         }
         if (atEnd)
             break;
@@ -194,7 +197,7 @@ E_READ_STATUS readSequenceText(QFile &file, const QString &path, QString &text, 
             progress(int(qMin<qint64>(99, bytes.size() * 100 / expected)));
     }
     text = QString::fromUtf8(bytes);
-    return E_READ_OK;
+    return E_SEQUENCE_READ::Read;
 }
 } // namespace
 
@@ -254,20 +257,19 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
     if (opened != E_READ_OK)
         problem = readProblemText(opened, path, K_SEQUENCE_MAX_BYTES);
     bool progressShown = false;
-    bool aboveFileBound = false;
+    E_SEQUENCE_READ read = E_SEQUENCE_READ::Refused;
     if (opened == E_READ_OK)
-        readSequenceText(file, path, text, problem, aboveFileBound,
-                         [this, &progressShown](int percent) {
-                             progressShown = true;
-                             pv_fn_SetProgress(percent);
-                         });
+        read = readSequenceText(file, path, text, problem, [this, &progressShown](int percent) {
+            progressShown = true;
+            pv_fn_SetProgress(percent);
+        });
     if (progressShown)
         pv_fn_SetProgress(100);
     file.close();
     if (!problem.isEmpty())
         qWarning().noquote() << problem;
 
-    if (aboveFileBound) {
+    if (read == E_SEQUENCE_READ::AboveFileBound) {
         CL_PopUpManager::pb_fn_PopUp(
             tr("The sequence file '%1' is larger than %2 MiB and was not opened.")
                 .arg(path)
@@ -275,7 +277,7 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
             E_POPUP_WARNING);
         return;
     }
-    if (!problem.isEmpty() || !pv_fn_LoadSequenceText(true, text)) {
+    if (read != E_SEQUENCE_READ::Read || !pv_fn_LoadSequenceText(true, text)) {
         CL_PopUpManager::pb_fn_PopUp(tr("The software failed to open the sequence file. File must "
                                         "be corrupted or with a wrong format."),
                                      E_POPUP_WARNING);
@@ -302,7 +304,8 @@ bool CL_SubWin_Sequence::pb_sl_SaveSequenceFile()
     if (!CL_FileManager::pb_fn_GetSaveFileName(this, tr("Sequence file"), {QStringLiteral(".txt")},
                                                &path, pv_fn_SequenceFolder(), &baseName))
         return false;
-    if (!CL_FileManager::pb_fn_WriteTextFile(path, text)) {
+    const E_WRITE_RESULT written = CL_FileManager::pb_fn_WriteTextFile(path, text);
+    if (written == E_WRITE_RESULT::NotWritten) {
         CL_PopUpManager::pb_fn_PopUp(tr("The sequence file '%1' could not be written.").arg(path),
                                      E_POPUP_WARNING);
         return false;
@@ -310,6 +313,13 @@ bool CL_SubWin_Sequence::pb_sl_SaveSequenceFile()
     filePath = path;
     hasFile = true;
     pv_fn_UpdateWindowTitle(true);
+    // The new file is in place, so the sequence is saved; only a power cut
+    // may still bring the old file back.
+    if (written == E_WRITE_RESULT::InPlaceNotSynced)
+        CL_PopUpManager::pb_fn_PopUp(
+            tr("The sequence file '%1' is saved, but its folder could not be synced to the disk.")
+                .arg(path),
+            E_POPUP_WARNING);
     return true;
 }
 
@@ -380,10 +390,9 @@ void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
     }
     QString text;
     QString problem;
-    bool aboveFileBound = false;
     restoringAutosave = true;
-    if (readSequenceText(*autosaveRestoreFile, autosavePath, text, problem, aboveFileBound) !=
-        E_READ_OK)
+    if (readSequenceText(*autosaveRestoreFile, autosavePath, text, problem) !=
+        E_SEQUENCE_READ::Read)
         qWarning().noquote() << problem;
     else if (!text.isEmpty() && pv_fn_LoadSequenceText(true, text))
         restoredAutosave = true;

@@ -1175,6 +1175,11 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Le fichier de séquence &apos;%1&apos; n&apos;a pas pu être écrit.</translation>
     </message>
     <message>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="320"/>
+        <source>The sequence file &apos;%1&apos; is saved, but its folder could not be synced to the disk.</source>
+        <translation>Le fichier de séquence &apos;%1&apos; est enregistré, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
+    </message>
+    <message>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="128"/>
         <source>Do you really want to stop the sequence validation procedure?</source>
         <translation>Voulez-vous vraiment arrêter la procédure de validation de la séquence&#xa0;?</translation>

@@ -1,6 +1,7 @@
 // The copy of the models and meshes delivered with the program into the
 // data folder, as every start makes it.
 #include "core/boundedread.h"
+#include "core/checkedwrite.h"
 #include "core/firststart.h"
 #include "hexfiles.h"
 #include "hextest.h"
@@ -107,6 +108,8 @@ private slots:
     void cases_data();
     void cases();
     void meshCopyMendedAtNextStart();
+    void unsyncedCopyMadeAgainAtNextStart_data();
+    void unsyncedCopyMadeAgainAtNextStart();
     void leftoversRemoved();
     void modes_data();
     void modes();
@@ -199,6 +202,65 @@ void TestFirstStart::meshCopyMendedAtNextStart()
     QStringList expected = fullCopy;
     expected.removeAll(QStringLiteral("models/other.vqm"));
     QCOMPARE(tree(data), expected);
+    QCOMPARE(readAll(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
+}
+
+// A folder whose sync fails once a file is in it is not put in place: a
+// present folder is never added to, so one that a power cut could leave
+// without that file would stay so. Nothing of it is left, the reason is
+// logged, and the next start makes the whole copy.
+void TestFirstStart::unsyncedCopyMadeAgainAtNextStart_data()
+{
+    QTest::addColumn<QString>("file"); // its folder's sync fails once it is written
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("left");
+    const QStringList noModels{
+        "objects",       "objects/demo",         "objects/demo/base.obj", "objects/demo/top.obj",
+        "objects/other", "objects/other/leg.obj"};
+    const QStringList noDemoMeshes{"models",  "models/demo.vqm", "models/other.vqm",
+                                   "objects", "objects/other",   "objects/other/leg.obj"};
+    QTest::newRow("a model") << "demo.vqm"
+                             << "models" << noModels;
+    QTest::newRow("a mesh") << "top.obj"
+                            << "demo" << noDemoMeshes;
+}
+
+void TestFirstStart::unsyncedCopyMadeAgainAtNextStart()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, left);
+
+    // The writer syncs a file's folder right after the file is put in place.
+    bool failNext = false;
+    setWriteProbeForTests([&](E_WRITE_STEP step, const QString &path) {
+        if (step == E_WRITE_STEP::Replaced)
+            failNext = QFileInfo(path).fileName() == file;
+        if (step == E_WRITE_STEP::FolderSynced && failNext)
+            return QStringLiteral("Input/output error");
+        return QString();
+    });
+    bool result = true;
+    {
+        LogCapture log;
+        result = fillDataFolderFromShared(data, shared);
+        setWriteProbeForTests(nullptr);
+        const QString warnings = log.warnings().join(QLatin1Char('|'));
+        // The writer's warning, then the copy's, naming the folder not made.
+        QCOMPARE(log.warnings().size(), 2);
+        QVERIFY2(log.warnings().at(0).contains(file) &&
+                     log.warnings().at(0).contains(QLatin1String("Input/output error")),
+                 qPrintable(warnings));
+        QVERIFY2(log.warnings().at(1).contains(folder) &&
+                     log.warnings().at(1).contains(QLatin1String("cannot be synced")),
+                 qPrintable(warnings));
+    }
+    QVERIFY(!result);
+    QCOMPARE(tree(data), left);
+
+    QVERIFY(fillDataFolderFromShared(data, shared));
+    QCOMPARE(tree(data), fullCopy);
+    QCOMPARE(readAll(data + "/models/demo.vqm"), QByteArray("demo model"));
     QCOMPARE(readAll(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
 }
 

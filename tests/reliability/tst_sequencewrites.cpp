@@ -1,9 +1,13 @@
-// The sequence dock's writes: Save and the autosave on a full disk, and an
-// autosave name that is not a regular file of the program's own.
+// The sequence dock's writes: Save after each result of the writer and on a
+// full disk, the autosave on a full disk, and an autosave name that is not a
+// regular file of the program's own or cannot be reached.
 #include "core/appconfig.h"
+#include "core/checkedwrite.h"
 #include "core/projectfile.h"
 #include "core/settingsglobals.h"
 #include "hexfilelimit.h"
+#include "hexlockedfolder.h"
+#include "hexmanualclock.h"
 #include "hextest.h"
 #include "logcapture.h"
 #include "sequencetest.h"
@@ -12,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -58,14 +63,77 @@ class TestSequenceWrites : public QObject
 private slots:
     void init() { resetSequenceEnvironment(); }
 
+    void saveAfterWriterResult_data();
+    void saveAfterWriterResult();
     void saveOnFullDisk_data();
     void saveOnFullDisk();
     void autosaveOnFullDisk();
     void autosaveNameNotARegularFile_data();
     void autosaveNameNotARegularFile();
+    void autosaveUnreachable_data();
+    void autosaveUnreachable();
     void dataFolderLinkKeepsTargetMode_data();
     void dataFolderLinkKeepsTargetMode();
 };
+
+// Save over an existing sequence file, its write failing at one step. A
+// new file in place whose folder could not be synced is saved, and the
+// pop-up says so; a failure before the rename keeps the old file and the
+// table unsaved.
+void TestSequenceWrites::saveAfterWriterResult_data()
+{
+    QTest::addColumn<int>("failing"); // the step whose sync fails, -1 for none
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("shown"); // the pop-up, %1 the path; empty for none
+
+    QTest::newRow("written") << -1 << true << QString();
+    QTest::newRow("the new bytes not synced")
+        << int(E_WRITE_STEP::FileSynced) << false
+        << QStringLiteral("The sequence file '%1' could not be written.");
+    QTest::newRow("in place, its folder not synced")
+        << int(E_WRITE_STEP::FolderSynced) << true
+        << QStringLiteral(
+               "The sequence file '%1' is saved, but its folder could not be synced to the disk.");
+}
+
+void TestSequenceWrites::saveAfterWriterResult()
+{
+    QFETCH(int, failing);
+    QFETCH(bool, saved);
+    QFETCH(QString, shown);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("moves.txt"));
+    const QByteArray old("7\t7\t7\t7\t7\t7");
+    QVERIFY(writeFileBytes(path, old));
+
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(QStringLiteral("1 2 3 4 5 6\r\n-1 0 0 0 0 0.5"), false);
+    PopUps popups;
+    Dialogs dialogs;
+    dialogs.queue << path;
+    LogCapture log;
+    setWriteProbeForTests([failing](E_WRITE_STEP step, const QString &) {
+        return int(step) == failing ? QStringLiteral("Input/output error") : QString();
+    });
+    const bool stored = dock.pb_sl_SaveSequenceFile();
+    setWriteProbeForTests(nullptr);
+
+    QCOMPARE(stored, saved);
+    QCOMPARE(popups.texts, shown.isEmpty() ? QStringList() : QStringList{shown.arg(path)});
+    QCOMPARE(popups.types, shown.isEmpty() ? QList<int>() : QList<int>{E_POPUP_WARNING});
+    // The writer's own reason is in the log.
+    QCOMPARE(log.warnings().size(), failing < 0 ? 0 : 1);
+    QCOMPARE(readFileBytes(path),
+             saved ? QByteArray("1\t2\t3\t4\t5\t6\r\n-1\t0\t0\t0\t0\t0.5") : old);
+    QCOMPARE(dock.windowTitle(),
+             saved ? QStringLiteral("Sequence (moves.txt)") : QStringLiteral("Sequence (*)"));
+    QCOMPARE(A::hasFile(dock), saved);
+    QCOMPARE(A::filePath(dock), saved ? path : QString());
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("moves.txt")});
+}
 
 // Save over an existing sequence file with less room than the new text.
 void TestSequenceWrites::saveOnFullDisk_data()
@@ -226,6 +294,68 @@ void TestSequenceWrites::autosaveNameNotARegularFile()
     QCOMPARE(QDir(G_DataFolder)
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              expected);
+}
+
+// An autosave in a data folder that may not be searched: what is there is
+// unknown, so the start restores nothing and says why, and an autosave, by
+// its loop or the one the exit makes, says why and leaves the file as it
+// was.
+void TestSequenceWrites::autosaveUnreachable_data()
+{
+    QTest::addColumn<bool>("byTimer");
+    QTest::newRow("the autosave loop") << true;
+    QTest::newRow("the autosave at exit") << false;
+}
+
+void TestSequenceWrites::autosaveUnreachable()
+{
+    QFETCH(bool, byTimer);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    DataFolder data(tmp.filePath(QStringLiteral("data")));
+    const QString autosave = G_DataFolder + QStringLiteral("/sequence_autosave.txt");
+    // The rows an earlier run left unsaved.
+    const QByteArray old("1\t2\t3\t4\t5\t6\r\n7\t8\t9\t0\t0\t0");
+    QVERIFY(writeFileBytes(autosave, old));
+
+    HexManualClock clock;
+    PopUps popups;
+    {
+        const auto locked = std::make_unique<HexLockedFolder>(G_DataFolder);
+        if (!locked->isActive())
+            QSKIP(qPrintable(locked->reason()));
+        LogCapture log;
+        CL_SubWin_Sequence dock(nullptr);
+        QCOMPARE(A::internal(dock)->rowCount(), 0);
+        QVERIFY(!dock.pb_fn_RestoredAutosave());
+        const QStringList reason = log.warnings().filter(autosave);
+        QCOMPARE(reason.size(), 1);
+        QVERIFY2(reason.first().contains(QLatin1String("cannot be reached")),
+                 qPrintable(reason.first()));
+
+        log.clear();
+        if (byTimer)
+            dock.show();
+        dock.pb_sl_InsertSequence(indexedRows(3), false);
+        if (byTimer) {
+            clock.advance(15000);
+        } else {
+            dock.hide(); // as the main window leaves it before its last call
+            dock.pb_fn_Autosave();
+        }
+        QVERIFY(!A::autosaved(dock));
+        // Said once (the loop's first autosave comes with the show).
+        const QStringList said = log.warnings().filter(autosave);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QLatin1String("cannot be reached")),
+                 qPrintable(said.first()));
+        QVERIFY(popups.texts.isEmpty());
+    }
+    QCOMPARE(readFileBytes(autosave), old);
+    QCOMPARE(QDir(G_DataFolder)
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("sequence_autosave.txt")});
 }
 
 // Each file of the data folder as a link to a regular file of mode 0600 in

@@ -115,7 +115,8 @@ Writer writerNamed(const QString &name)
                 QStringList rows;
                 for (int i = 0; i < 2000; ++i)
                     rows << QStringLiteral("%1\t1.5\t2\t3\t4\t5").arg(i);
-                return CL_FileManager::pb_fn_WriteTextFile(path, rows.join("\r\n"));
+                return CL_FileManager::pb_fn_WriteTextFile(path, rows.join("\r\n")) ==
+                       E_WRITE_RESULT::Done;
             }};
 }
 

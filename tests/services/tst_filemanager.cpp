@@ -441,12 +441,13 @@ void TestFileManager::writeTextFile()
 {
     const QString path = tmp.filePath(QStringLiteral("seq.txt"));
     writeFile(path, "a much longer previous content that must disappear\n");
-    QVERIFY(CL_FileManager::pb_fn_WriteTextFile(path, QStringLiteral("1\t2\n3\t4\n")));
+    QCOMPARE(CL_FileManager::pb_fn_WriteTextFile(path, QStringLiteral("1\t2\n3\t4\n")),
+             E_WRITE_RESULT::Done);
     QCOMPARE(readAll(path), QByteArray("1\t2\n3\t4\n"));
 
     // A new file is readable and writable by its owner.
     const QString fresh = tmp.filePath(QStringLiteral("fresh.txt"));
-    QVERIFY(CL_FileManager::pb_fn_WriteTextFile(fresh, QString()));
+    QCOMPARE(CL_FileManager::pb_fn_WriteTextFile(fresh, QString()), E_WRITE_RESULT::Done);
     const QFile::Permissions permissions = QFile::permissions(fresh);
     QVERIFY(permissions.testFlag(QFile::ReadOwner) && permissions.testFlag(QFile::WriteOwner));
     QCOMPARE(readAll(fresh), QByteArray());
@@ -459,15 +460,17 @@ void TestFileManager::writeTextFile()
 
 void TestFileManager::writeTextFileFailureKeepsTarget()
 {
-    QVERIFY(!CL_FileManager::pb_fn_WriteTextFile(tmp.filePath(QStringLiteral("missing/dir/f.txt")),
-                                                 "x"));
+    QCOMPARE(
+        CL_FileManager::pb_fn_WriteTextFile(tmp.filePath(QStringLiteral("missing/dir/f.txt")), "x"),
+        E_WRITE_RESULT::NotWritten);
     QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("missing"))));
 
     // The target is a folder: the write fails and the folder keeps its content.
     const QString folder = tmp.filePath(QStringLiteral("isafolder"));
     QVERIFY(QDir().mkpath(folder));
     writeFile(folder + QStringLiteral("/inside.txt"), "kept");
-    QVERIFY(!CL_FileManager::pb_fn_WriteTextFile(folder, QStringLiteral("content")));
+    QCOMPARE(CL_FileManager::pb_fn_WriteTextFile(folder, QStringLiteral("content")),
+             E_WRITE_RESULT::NotWritten);
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(readAll(folder + QStringLiteral("/inside.txt")), QByteArray("kept"));
 }
