@@ -148,7 +148,8 @@ bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path, E_WRITE_RESULT
             return false;
     }
     file.close();
-    const E_WRITE_RESULT written = writeFileChecked(QString::fromLocal8Bit(path.toLocal8Bit()), bytes);
+    const E_WRITE_RESULT written =
+        writeFileChecked(QString::fromLocal8Bit(path.toLocal8Bit()), bytes);
     if (result != nullptr)
         *result = written;
     return written == E_WRITE_RESULT::Done;

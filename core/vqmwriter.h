@@ -15,8 +15,7 @@
 // is empty or any step fails: result, when given, tells a file in place
 // whose folder could not be synced (InPlaceNotSynced) from one not written,
 // the old file untouched (NotWritten).
-bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path,
-                  E_WRITE_RESULT *result = nullptr);
+bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path, E_WRITE_RESULT *result = nullptr);
 // One record: id and size (little-endian), then size / 4 integers, size / 8
 // doubles or size bytes from data. data must hold that many. False on a write error.
 bool writeInt32Record(QIODevice &file, quint32 id, quint32 size, const qint32 *data);

@@ -96,8 +96,8 @@ private slots:
             << false << kBoth << kRows << E_WRITE_RESULT::InPlaceNotSynced << "" << kBoth << kBoth
             << true << 0;
         QTest::newRow("autosave not written: not lowered")
-            << false << kBoth << kNone << E_WRITE_RESULT::NotWritten << "" << kBoth << kBoth
-            << true << 0;
+            << false << kBoth << kNone << E_WRITE_RESULT::NotWritten << "" << kBoth << kBoth << true
+            << 0;
     }
     void writerResults()
     {
@@ -153,9 +153,10 @@ private slots:
         QCOMPARE(int(claimed & ~(disk & mayComeBack)), 0);
         QCOMPARE(log.warnings().size(), writes > 0 && !fault.isEmpty() ? 1 : 0);
         // Nothing is left beside the record.
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot),
-                 disk ? QStringList{QStringLiteral("unsaved_work.txt")} : QStringList());
+        QCOMPARE(
+            QDir(tmp.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            disk ? QStringList{QStringLiteral("unsaved_work.txt")} : QStringList());
     }
 
     // The record's own lowering fails after an autosave: counted as what
@@ -195,9 +196,9 @@ private slots:
         });
         QVERIFY(!record.pb_fn_Gain(kSetUp));
         QVERIFY(!record.pb_fn_Gain(kBoth));
-        QCOMPARE(log.warnings(),
-                 QStringList{QStringLiteral("File '%1' could not be written: no space left")
-                                 .arg(path)});
+        QCOMPARE(
+            log.warnings(),
+            QStringList{QStringLiteral("File '%1' could not be written: no space left").arg(path)});
         setWriteProbeForTests(nullptr);
         QVERIFY(record.pb_fn_Gain(kBoth));
         QCOMPARE(readAll(path), QByteArray("set-up\nrows\n"));

@@ -193,12 +193,11 @@ private slots:
         QVERIFY(putFile(path, old));
         const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
         setWriteProbeForTests([failing, folder, path](E_WRITE_STEP step, const QString &at) {
-            const bool ours = step == E_WRITE_STEP::FolderSynced
-                                  ? at == folder
-                                  : QFileInfo(at).canonicalFilePath() ==
-                                        QFileInfo(path).canonicalFilePath();
-            return ours && int(step) == failing ? QStringLiteral("input/output error")
-                                                : QString();
+            const bool ours =
+                step == E_WRITE_STEP::FolderSynced
+                    ? at == folder
+                    : QFileInfo(at).canonicalFilePath() == QFileInfo(path).canonicalFilePath();
+            return ours && int(step) == failing ? QStringLiteral("input/output error") : QString();
         });
         const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
 
