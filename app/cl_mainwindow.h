@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/unsavedworkrecord.h"
 #include "core/cl_kinematiccalcul.h"
 #include "sequence/cl_sequencehost.h"
 
 #include <QElapsedTimer>
-#include <QFlags>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -39,16 +39,6 @@ enum E_PROJECT_STATE
     PROJECT_MODIFIED = 2, // changed since it was saved or loaded
     PROJECT_SAVED = 3     // saved, or loaded with its model in place
 };
-
-// What of the window's work is unsaved (set-up, rows), as the record of
-// unsaved work beside the autosaves holds it.
-enum E_UNSAVED_WORK
-{
-    UNSAVED_SETUP = 1, // the set-up differs from the project opened or saved
-    UNSAVED_ROWS = 2   // the rows differ from a saved sequence
-};
-Q_DECLARE_FLAGS(E_UNSAVED_WORK_FLAGS, E_UNSAVED_WORK)
-Q_DECLARE_OPERATORS_FOR_FLAGS(E_UNSAVED_WORK_FLAGS)
 
 // One axis row of the positioning page.
 struct ST_SLIDER_ROW
@@ -192,12 +182,10 @@ private:
     bool pv_fn_AutosaveWindowProject();
     // G_Project into the autosave file, written only once the record of
     // unsaved work beside it covers it, and the record brought up to date
-    // afterwards; true when the autosave was written.
+    // afterwards; true when the autosave was written (its folder synced or not).
     bool pv_fn_AutosaveCoveredByRecord();
-    // What of the window's work is unsaved now, and the record of it
-    // written (or removed when nothing is); true when the record says so.
+    // What of the window's work is unsaved now.
     E_UNSAVED_WORK_FLAGS pv_fn_UnsavedWork() const;
-    bool pv_fn_RecordUnsavedWork(E_UNSAVED_WORK_FLAGS unsaved);
     // Close of the window itself: questions, saving; accepts or ignores the event.
     void pv_fn_CloseProcedure(QEvent *event);
     // Window commands
@@ -250,10 +238,8 @@ private:
     bool projectAutosaveFailed = false; // logged once until a write succeeds
     // The applied project is unsaved work recovered after a crash.
     bool appliedUnsaved = false;
-    // What the record of unsaved work on the disk says, and whether its last
-    // write failed (logged once until one succeeds).
-    E_UNSAVED_WORK_FLAGS recordedUnsaved;
-    bool unsavedRecordFailed = false;
+    // The record of unsaved work beside the project autosave.
+    CL_UnsavedWorkRecord unsavedRecord;
 
     // The screen whose DPI signal is connected, and whether the window's
     // screen changes are followed yet.

@@ -48,9 +48,8 @@ QString cleanExitMarkPath()
     return G_DataFolder + QStringLiteral("/clean_exit.txt");
 }
 
-// A mark of a few bytes beside the autosaves (the clean-exit mark, the
-// record of unsaved work), read within the mark's bound; any problem but a
-// missing file is logged.
+// The clean-exit mark, read within its bound; any problem but a missing
+// file is logged.
 E_READ_STATUS readMark(const QString &path, QByteArray &bytes)
 {
     const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
@@ -76,52 +75,13 @@ bool takeCleanExitMark()
     return status == E_READ_OK && bytes == QByteArray(K_CLEAN_EXIT_TEXT);
 }
 
-// What the project autosave holds that was not saved: its set-up differs
-// from the project the user opened or saved (the window showed it
-// modified), or its rows from a saved sequence (the dock's title was
-// marked). Recorded beside the autosaves, so that a start after a run that
-// did not end cleanly brings that work back as unsaved; after a clean exit
-// it counts as saved, as the exit's question left it. No record: nothing.
-QString unsavedRecordPath()
-{
-    return G_DataFolder + QStringLiteral("/unsaved_work.txt");
-}
-
-QByteArray unsavedRecordText(E_UNSAVED_WORK_FLAGS unsaved)
-{
-    QByteArray text;
-    if (unsaved.testFlag(UNSAVED_SETUP))
-        text += "set-up\n";
-    if (unsaved.testFlag(UNSAVED_ROWS))
-        text += "rows\n";
-    return text;
-}
-
-// The record as the run before left it. One that is not of the program's
-// own making counts as all unsaved: asking once too often loses nothing.
-// It is as short as the clean-exit mark and read with the same bound.
-E_UNSAVED_WORK_FLAGS readUnsavedRecord()
-{
-    const E_UNSAVED_WORK_FLAGS all = UNSAVED_SETUP | UNSAVED_ROWS;
-    QByteArray bytes;
-    const E_READ_STATUS status = readMark(unsavedRecordPath(), bytes);
-    if (status == E_READ_MISSING)
-        return {};
-    for (E_UNSAVED_WORK_FLAGS unsaved :
-         {E_UNSAVED_WORK_FLAGS(UNSAVED_SETUP), E_UNSAVED_WORK_FLAGS(UNSAVED_ROWS), all})
-        if (status == E_READ_OK && bytes == unsavedRecordText(unsaved))
-            return unsaved;
-    return all;
-}
 } // namespace
 
 void CL_MainWindow::pv_sl_InitModel()
 {
     const bool cleanExit = takeCleanExitMark();
     // The record describes the project autosave until this run writes it.
-    recordedUnsaved = cleanExit ? E_UNSAVED_WORK_FLAGS() : readUnsavedRecord();
-    if (cleanExit)
-        pv_fn_RecordUnsavedWork({});
+    const E_UNSAVED_WORK_FLAGS recordedUnsaved = unsavedRecord.pb_fn_TakeAtStart(cleanExit);
     bool recoverSequence = false;
     bool unsavedSetUp = false;
     if (!startupProjectPath.isEmpty()) {
@@ -305,16 +265,25 @@ bool CL_MainWindow::pv_sl_ExportSettings()
     pv_fn_UpdateProjectFromUi();
     // A project that did not reach the disk is not saved: the user hears of
     // it, the state stays, and a close waiting on this save stays open.
-    if (!saveProjectFile(projectPath)) {
+    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
+    saveProjectFile(projectPath, &written);
+    if (written == E_WRITE_RESULT::NotWritten) {
         CL_PopUpManager::pb_fn_PopUp(tr("The project could not be saved to '%1'.").arg(projectPath),
                                      E_POPUP_WARNING);
         return false;
     }
+    // A whole file in place is saved; the user hears that a power cut may
+    // still bring the old one back.
+    if (written == E_WRITE_RESULT::InPlaceNotSynced)
+        CL_PopUpManager::pb_fn_PopUp(tr("The project is saved to '%1', but its folder could not "
+                                        "be synced to the disk.")
+                                         .arg(projectPath),
+                                     E_POPUP_WARNING);
     projectPathLabel->setText(projectPath);
     projectState = PROJECT_SAVED;
     // The autosave may still hold a set-up recorded as unsaved: written
     // again, it is recorded as saved.
-    if (recordedUnsaved.testFlag(UNSAVED_SETUP))
+    if (unsavedRecord.pb_fn_Claimed().testFlag(UNSAVED_SETUP))
         pv_fn_NoteProjectChange();
     return true;
 }
@@ -416,45 +385,16 @@ E_UNSAVED_WORK_FLAGS CL_MainWindow::pv_fn_UnsavedWork() const
 
 bool CL_MainWindow::pv_fn_AutosaveCoveredByRecord()
 {
-    // The record gains what is unsaved before the autosave is written and
-    // loses it only afterwards: whenever a run stops, it claims at least
-    // what the autosave on the disk holds. When it cannot gain it, the
-    // autosave on the disk stays as the record describes it.
+    // When the record cannot gain what is unsaved, the autosave on the disk
+    // stays as the record describes it.
     const E_UNSAVED_WORK_FLAGS unsaved = pv_fn_UnsavedWork();
-    if ((unsaved & ~recordedUnsaved) && !pv_fn_RecordUnsavedWork(recordedUnsaved | unsaved))
+    if (!unsavedRecord.pb_fn_Gain(unsaved))
         return false;
-    if (!saveProjectFile(G_AutosavePath))
-        return false;
-    // A record left claiming too much only asks once too often.
-    if (unsaved != recordedUnsaved)
-        pv_fn_RecordUnsavedWork(unsaved);
-    return true;
-}
-
-bool CL_MainWindow::pv_fn_RecordUnsavedWork(E_UNSAVED_WORK_FLAGS unsaved)
-{
-    const QString path = unsavedRecordPath();
-    QString why;
-    bool done = false;
-    if (unsaved) {
-        done = writeFileChecked(path, unsavedRecordText(unsaved), std::nullopt, &why) ==
-               E_WRITE_RESULT::Done;
-    } else {
-        // Something that is not a regular file is not the program's to remove.
-        const E_READ_STATUS status = checkRegularFile(path);
-        done = status == E_READ_MISSING || (status == E_READ_OK && QFile::remove(path));
-        if (!done)
-            why = QStringLiteral("File '%1' could not be removed").arg(path);
-    }
-    if (done) {
-        recordedUnsaved = unsaved;
-        unsavedRecordFailed = false;
-    } else if (!unsavedRecordFailed) {
-        // Tried again at the next autosave; said once.
-        unsavedRecordFailed = true;
-        qWarning().noquote() << why;
-    }
-    return done;
+    // In place but not synced counts as written: the writer has logged it.
+    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
+    saveProjectFile(G_AutosavePath, &written);
+    unsavedRecord.pb_fn_Lower(unsaved, written);
+    return written != E_WRITE_RESULT::NotWritten;
 }
 
 void CL_MainWindow::pv_fn_CloseProcedure(QEvent *event)

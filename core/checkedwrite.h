@@ -8,14 +8,19 @@
 #include <functional>
 #include <optional>
 
-// What a checked write did.
+// What a checked write did, and what its caller does with it.
 enum class E_WRITE_RESULT
 {
     // Nothing changed: the old file (or no file) is there byte for byte,
-    // and nothing is left beside it.
+    // and nothing is left beside it. The caller counts nothing as written
+    // and tells the user (or logs, for a file the user never named).
     NotWritten,
     // The new file took the old one's place, but the sync of its folder
-    // failed: a power cut may still bring the old file back.
+    // failed: a power cut may still bring the old file back. The whole new
+    // file is there, so the caller counts it as written (saved, installed)
+    // and says that its folder could not be synced. A file that vouches for
+    // another (a record of what an autosave holds) counts on either of the
+    // two being there after a power cut.
     InPlaceNotSynced,
     // The new file is in place and on the disk.
     Done

@@ -151,8 +151,10 @@ static void writeProject(SettingsMap &settings, const ST_PROJECT &p)
     settings.endGroup();
 }
 
-bool saveProjectFile(const QString &path)
+bool saveProjectFile(const QString &path, E_WRITE_RESULT *result)
 {
+    if (result != nullptr)
+        *result = E_WRITE_RESULT::NotWritten;
     // Keys of other programs in the old file are kept; its own keys are all
     // written anew. The old file is read only as far as a project can be
     // (the bound of loadProjectFile): one beyond it, or one that cannot be
@@ -180,12 +182,14 @@ bool saveProjectFile(const QString &path)
                                     QStringLiteral("; keys of other programs in it are not kept");
     }
     writeProject(settings, G_Project);
-    if (writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES) !=
-        E_WRITE_RESULT::Done) {
+    const E_WRITE_RESULT written =
+        writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES);
+    if (result != nullptr)
+        *result = written;
+    // In place but not synced, the writer's own warning says so.
+    if (written == E_WRITE_RESULT::NotWritten)
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
-        return false;
-    }
-    return true;
+    return written == E_WRITE_RESULT::Done;
 }
 
 bool loadProjectFile(const QString &path)

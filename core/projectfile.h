@@ -4,9 +4,13 @@
 
 // Project file (INI text, ".taloryn") holding G_Project.
 
+#include "core/checkedwrite.h"
+
 // Writes the whole of G_Project to path before returning; true when the file
-// was written. The record itself is not changed.
-bool saveProjectFile(const QString &path);
+// was written and its folder synced. result, when given, receives the
+// writer's result (NotWritten for a path refused before the write). The
+// record itself is not changed.
+bool saveProjectFile(const QString &path, E_WRITE_RESULT *result = nullptr);
 
 // Reads path into G_Project, repairing bad values in the file on the way.
 // A missing file is read as all defaults (and created with them); an

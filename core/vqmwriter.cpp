@@ -102,8 +102,10 @@ bool writeByteRecord(QIODevice &file, quint32 id, quint32 size, const char *data
     return writeRecordHeader(file, id, size) && writeAll(file, data, size);
 }
 
-bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path)
+bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path, E_WRITE_RESULT *result)
 {
+    if (result != nullptr)
+        *result = E_WRITE_RESULT::NotWritten;
     if (set.ids.isEmpty()) {
         qWarning("Error: Failed to write file: structure empty");
         return false;
@@ -146,7 +148,11 @@ bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path)
             return false;
     }
     file.close();
-    return replaceFile(QString::fromLocal8Bit(path.toLocal8Bit()), bytes);
+    const E_WRITE_RESULT written =
+        writeFileChecked(QString::fromLocal8Bit(path.toLocal8Bit()), bytes);
+    if (result != nullptr)
+        *result = written;
+    return written == E_WRITE_RESULT::Done;
 }
 
 QString paramTableToText(const ST_PARAM_TABLE &set)

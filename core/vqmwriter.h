@@ -2,6 +2,7 @@
 // and byte helpers.
 #pragma once
 
+#include "core/checkedwrite.h"
 #include "core/paramtable.h"
 
 #include <QByteArray>
@@ -10,8 +11,11 @@
 #include <QVariant>
 
 // Writes the set as a parameter file through a temporary file renamed into
-// place; false (old file untouched) when the set is empty or any step fails.
-bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path);
+// place; true once it is on the disk, its folder synced. False when the set
+// is empty or any step fails: result, when given, tells a file in place
+// whose folder could not be synced (InPlaceNotSynced) from one not written,
+// the old file untouched (NotWritten).
+bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path, E_WRITE_RESULT *result = nullptr);
 // One record: id and size (little-endian), then size / 4 integers, size / 8
 // doubles or size bytes from data. data must hold that many. False on a write error.
 bool writeInt32Record(QIODevice &file, quint32 id, quint32 size, const qint32 *data);

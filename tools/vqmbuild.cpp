@@ -69,8 +69,17 @@ int main(int argc, char **argv)
     setParamValue(set, E_PARAM_ID_iDate, QVariant(QStringList{QStringLiteral("0")}));
     paramTableFromText(set, text);
 
-    if (!writeVqmFile(set, args.at(2)))
+    // A whole file in place is written, even when its folder could not be
+    // synced: the build goes on, with a word that a power cut may undo it.
+    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
+    writeVqmFile(set, args.at(2), &written);
+    if (written == E_WRITE_RESULT::NotWritten)
         return fail(QStringLiteral("cannot write %1").arg(args.at(2)));
+    if (written == E_WRITE_RESULT::InPlaceNotSynced)
+        std::fprintf(stderr,
+                     "hex_vqmbuild: %s is written, but its folder could not be synced to the "
+                     "disk\n",
+                     qPrintable(args.at(2)));
 
     // Read back through the program's own reader.
     ST_PARAM_TABLE check;

@@ -471,6 +471,11 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
     <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="276"/>
+        <source>The project is saved to &apos;%1&apos;, but its folder could not be synced to the disk.</source>
+        <translation>Le projet est enregistré sous &apos;%1&apos;, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
+    </message>
+    <message>
         <location filename="../app/cl_mainwindow_commands.cpp" line="165"/>
         <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
         <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>

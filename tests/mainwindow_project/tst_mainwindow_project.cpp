@@ -1198,6 +1198,60 @@ private slots:
         destroy();
     }
 
+    // A lowering of the record that is in place but whose folder is not
+    // synced may give way to the old record after a power cut: only what
+    // both claim counts, so the next set-up change writes the record again
+    // before its autosave, and a crash brings that change back unsaved.
+    void recordLoweredWithoutSync()
+    {
+        destroy();
+        removeExitFiles();
+        HexManualClock clock;
+        build();
+        REQUIRE_MODEL_LOAD();
+        w->sequenceDock->pb_sl_InsertSequence("4\t4\t4\t0\t0\t0", false);
+        QVERIFY(!w->sequenceDock->saved);
+        type(w->ui->lineEdit_mass, 2.5);
+        clock.advance(5100);
+        QCOMPARE(fileBytes(unsavedRecordPath()), QByteArray("set-up\nrows\n"));
+
+        dialogAnswers << files.filePath("lowered.taloryn");
+        QVERIFY(w->pv_sl_ExportSettings());
+        // The folder sync fails for the record alone; the probe is told the
+        // folder, so the file is the one just put in place.
+        QString last;
+        setWriteProbeForTests([&last](E_WRITE_STEP step, const QString &path) {
+            if (step != E_WRITE_STEP::FolderSynced) {
+                last = path;
+                return QString();
+            }
+            return QFileInfo(last).fileName() == QFileInfo(unsavedRecordPath()).fileName()
+                       ? QStringLiteral("input/output error on the test's disk")
+                       : QString();
+        });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        clock.advance(5100);
+        setWriteProbeForTests(nullptr);
+        QCOMPARE(fileBytes(unsavedRecordPath()), QByteArray("rows\n"));
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+
+        type(w->ui->lineEdit_mass, 3.0);
+        clock.advance(5100);
+        QCOMPARE(storedIniValue(G_AutosavePath, "Configuration/Payload_Mass", false).toDouble(),
+                 3.0);
+        QCOMPARE(fileBytes(unsavedRecordPath()), QByteArray("set-up\nrows\n"));
+        destroy(); // no exit: as a crash leaves it
+
+        build();
+        QVERIFY(waitForApplied());
+        QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value, 3.0);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        answers << QMessageBox::Cancel;
+        QVERIFY(!w->close());
+        QCOMPARE(popups, QStringList{kSaveBeforeExit});
+        destroy();
+    }
+
     // The project autosave is written a few seconds after the last set-up
     // change, not before, never while a sequence runs, and without touching
     // the project state, the record or the exit question.

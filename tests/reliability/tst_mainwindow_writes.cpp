@@ -1,6 +1,8 @@
 // The main window's writes on a nearly full disk: "Save project" and
 // "Install new model" either put the whole new file in place or keep the old
-// one, say so, and count nothing as saved or installed.
+// one, say so, and count nothing as saved or installed. A project in place
+// whose folder could not be synced is saved, and the user hears of the sync.
+#include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "core/vqmwriter.h"
 #include "gui/cl_filemanager.h"
@@ -13,7 +15,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -160,6 +164,63 @@ private slots:
         if (freeShare >= 4.0)
             QVERIFY(saved);
         QCOMPARE(namesIn(disk.path(QString())), QStringList{QStringLiteral("project.taloryn")});
+    }
+
+    // A save whose write fails after the rename (the folder's sync) is whole
+    // in place: saved, with a warning that says so; one that fails before it
+    // is not saved.
+    void saveProjectWithoutSync_data()
+    {
+        QTest::addColumn<int>("failing"); // E_WRITE_STEP
+        QTest::newRow("folder sync fails") << int(E_WRITE_STEP::FolderSynced);
+        QTest::newRow("file sync fails") << int(E_WRITE_STEP::FileSynced);
+    }
+    void saveProjectWithoutSync()
+    {
+        QFETCH(int, failing);
+        const bool inPlace = failing == int(E_WRITE_STEP::FolderSynced);
+        w->ui->textEdit_project->setPlainText(QStringLiteral("not synced"));
+        const QString reference = outside.filePath(QStringLiteral("synced.taloryn"));
+        chosen << reference;
+        QVERIFY(w->pv_sl_ExportSettings());
+        const QByteArray whole = bytesOf(reference);
+        QVERIFY(whole.contains("not synced"));
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString path = tmp.filePath(QStringLiteral("project.taloryn"));
+        const QByteArray old("[General]\nVersion=5.1\nEditor=Taloryn_1.1.775.211201\nNote=old\n");
+        QVERIFY(putFile(path, old));
+        const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+        setWriteProbeForTests([failing, folder, path](E_WRITE_STEP step, const QString &at) {
+            const bool ours =
+                step == E_WRITE_STEP::FolderSynced
+                    ? at == folder
+                    : QFileInfo(at).canonicalFilePath() == QFileInfo(path).canonicalFilePath();
+            return ours && int(step) == failing ? QStringLiteral("input/output error") : QString();
+        });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+
+        w->projectState = PROJECT_MODIFIED;
+        w->projectPathLabel->setText(QStringLiteral("before"));
+        popups.clear();
+        chosen << path;
+        QCOMPARE(w->pv_sl_ExportSettings(), inPlace);
+        setWriteProbeForTests(nullptr);
+        const QString said =
+            inPlace ? QStringLiteral("The project is saved to '%1', but its folder could not be "
+                                     "synced to the disk.")
+                    : QStringLiteral("The project could not be saved to '%1'.");
+        QCOMPARE(popups, QStringList{said.arg(path)});
+        // The date stamp aside, which a save across midnight changes.
+        const auto undated = [](QByteArray bytes) {
+            const int at = bytes.indexOf("\nDate=");
+            return at < 0 ? bytes : bytes.remove(at, bytes.indexOf('\n', at + 1) - at);
+        };
+        QCOMPARE(undated(bytesOf(path)), inPlace ? undated(whole) : old);
+        QCOMPARE(w->projectState, inPlace ? int(PROJECT_SAVED) : int(PROJECT_MODIFIED));
+        QCOMPARE(w->projectPathLabel->text(), inPlace ? path : QStringLiteral("before"));
+        QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("project.taloryn")});
     }
 
     // A new model, and one over the installed model, with the model folder

@@ -1,14 +1,44 @@
 // The build tools under a file-size limit (ulimit -f): the write fails with
-// the tool's message and exit code, and the old output stays whole.
+// the tool's message and exit code, and the old output stays whole. An
+// output in place whose folder could not be synced is written, with a word.
 #include "hexfilelimit.h"
 #include "hexfiles.h"
 #include "hextest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
+
+// A program started with only the rights that modes give, also as root: the
+// capabilities that pass folder permissions leave its bounding and
+// inheritable sets before the exec, so they do not come back with it. A
+// process that lacks them is left as it is.
+class OwnerRightsProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            (void)::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].inheritable &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            (void)::syscall(SYS_capset, &header, data);
+        }
+        (void)::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    }
+};
 
 // Runs program under the limit, SIGXFSZ at its default action as a shell
 // leaves it.
@@ -81,6 +111,53 @@ private slots:
         QVERIFY(free.waitForFinished(120000));
         QCOMPARE(free.exitCode(), 0);
         QVERIFY(readAll(output) != old);
+    }
+
+    // A folder that may be written and searched but not read: a new file
+    // goes in, but the folder cannot be opened for its sync. The model tool
+    // keeps the whole file it put in place, says that its folder could not
+    // be synced, and ends with 0.
+    void modelFolderNotSynced()
+    {
+        const QString vqm = QStringLiteral(HEX_VQMBUILD);
+        const QString model = hexSourcePath("data/models/VEKO.txt");
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString reference = tmp.filePath(QStringLiteral("reference.vqm"));
+        QProcess plain;
+        plain.start(vqm, {model, reference});
+        QVERIFY(plain.waitForFinished(120000));
+        QCOMPARE(plain.exitCode(), 0);
+        const QByteArray expected = readAll(reference);
+        QVERIFY(expected.size() > 100);
+
+        const QString folder = tmp.filePath(QStringLiteral("unlisted"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString output = folder + QStringLiteral("/out.vqm");
+        const QByteArray old(20000, 'o');
+        QVERIFY(putFile(output, old));
+        const QByteArray local = QFile::encodeName(folder);
+        QCOMPARE(::chmod(local.constData(), 0300), 0);
+        const auto reopen = qScopeGuard([&local] { (void)::chmod(local.constData(), 0700); });
+        OwnerRightsProcess probe;
+        probe.start(QStringLiteral("ls"), {folder});
+        QVERIFY(probe.waitForFinished(120000));
+        if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            QSKIP("a started program can still read a folder of mode 0300");
+
+        OwnerRightsProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(vqm, {model, output});
+        QVERIFY(process.waitForFinished(120000));
+        const QString said = QString::fromLocal8Bit(process.readAll());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(said));
+        QVERIFY2(process.exitCode() == 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("hex_vqmbuild: %1 is written, but its folder could "
+                                              "not be synced to the disk")
+                                   .arg(output)),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("cannot write")), qPrintable(said));
+        QCOMPARE(readAll(output), expected);
     }
 };
 

@@ -1,0 +1,117 @@
+#include "app/unsavedworkrecord.h"
+
+#include "core/boundedread.h"
+#include "core/settingsglobals.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace {
+
+const E_UNSAVED_WORK_FLAGS kAll = UNSAVED_SETUP | UNSAVED_ROWS;
+
+QByteArray recordText(E_UNSAVED_WORK_FLAGS unsaved)
+{
+    QByteArray text;
+    if (unsaved.testFlag(UNSAVED_SETUP))
+        text += "set-up\n";
+    if (unsaved.testFlag(UNSAVED_ROWS))
+        text += "rows\n";
+    return text;
+}
+
+// The record as the run before left it. One that is not of the program's
+// own making counts as all unsaved: asking once too often loses nothing.
+// It is as short as the clean-exit mark and read with the same bound; any
+// problem but a missing file is logged.
+E_UNSAVED_WORK_FLAGS readRecord(const QString &path)
+{
+    QByteArray bytes;
+    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    if (status == E_READ_MISSING)
+        return {};
+    if (status != E_READ_OK) {
+        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
+        return kAll;
+    }
+    for (E_UNSAVED_WORK_FLAGS unsaved :
+         {E_UNSAVED_WORK_FLAGS(UNSAVED_SETUP), E_UNSAVED_WORK_FLAGS(UNSAVED_ROWS), kAll})
+        if (bytes == recordText(unsaved))
+            return unsaved;
+    return kAll;
+}
+
+} // namespace
+
+CL_UnsavedWorkRecord::CL_UnsavedWorkRecord()
+    : CL_UnsavedWorkRecord(G_DataFolder + QStringLiteral("/unsaved_work.txt"))
+{}
+
+CL_UnsavedWorkRecord::CL_UnsavedWorkRecord(const QString &path) : path(path) {}
+
+E_UNSAVED_WORK_FLAGS CL_UnsavedWorkRecord::pb_fn_TakeAtStart(bool cleanExit)
+{
+    if (!cleanExit) {
+        claimed = readRecord(path);
+        return claimed;
+    }
+    // A record the removal leaves behind claims more than the autosave
+    // holds: that only asks once too often.
+    claimed = {};
+    pv_fn_Put({});
+    return {};
+}
+
+bool CL_UnsavedWorkRecord::pb_fn_Gain(E_UNSAVED_WORK_FLAGS unsaved)
+{
+    if (unsaved & ~claimed)
+        pv_fn_Put(claimed | unsaved);
+    return (unsaved & ~claimed) == 0;
+}
+
+void CL_UnsavedWorkRecord::pb_fn_Lower(E_UNSAVED_WORK_FLAGS unsaved, E_WRITE_RESULT autosave)
+{
+    // Lowered while the old autosave may still come back, the record could
+    // claim less than it holds.
+    if (autosave != E_WRITE_RESULT::Done)
+        return;
+    if (unsaved != claimed)
+        pv_fn_Put(unsaved);
+}
+
+void CL_UnsavedWorkRecord::pv_fn_Put(E_UNSAVED_WORK_FLAGS unsaved)
+{
+    QString why;
+    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
+    if (unsaved) {
+        written = writeFileChecked(path, recordText(unsaved), std::nullopt, &why);
+    } else {
+        // Something that is not a regular file is not the program's to
+        // remove. A removal is not synced: the old record coming back
+        // only claims more.
+        const E_READ_STATUS status = checkRegularFile(path);
+        if (status == E_READ_MISSING || (status == E_READ_OK && QFile::remove(path)))
+            written = E_WRITE_RESULT::Done;
+        else
+            why = QStringLiteral("File '%1' could not be removed").arg(path);
+    }
+    // After a power cut the disk holds the new record, the old one, or
+    // (in place, not synced) either: what both claim.
+    switch (written) {
+    case E_WRITE_RESULT::Done:
+        claimed = unsaved;
+        break;
+    case E_WRITE_RESULT::InPlaceNotSynced:
+        claimed &= unsaved;
+        break;
+    case E_WRITE_RESULT::NotWritten:
+        break;
+    }
+    if (written == E_WRITE_RESULT::Done) {
+        failed = false;
+    } else if (!failed) {
+        // Tried again at the next autosave; said once.
+        failed = true;
+        qWarning().noquote() << why;
+    }
+}
