@@ -323,8 +323,8 @@ private slots:
             QVERIFY(hexWithFileSizeLimit(4096, [&] { install(source); }));
         } else if (fault != "folder sync") {
             // Over a model the question is the time between check and write;
-            // for a new model, the source is changed at any open after the
-            // first.
+            // for a new model, the source is changed when it is opened a
+            // second time (a read after the check).
             int opens = 0;
             if (over)
                 onQuestion = change;
