@@ -264,22 +264,19 @@ private slots:
                                                               << "size limit";
         QTest::newRow("over a model, folder sync fails after the rename") << "TAKI"
                                                                           << "folder sync";
-        QTest::newRow("over a model, source grown past the bound during the question")
-            << "TAKI"
-            << "grown";
+        QTest::newRow("over a model, source grown past the bound during the question") << "TAKI"
+                                                                                       << "grown";
         QTest::newRow("over a model, source changed during the question to another model")
             << "TAKI"
             << "other model";
-        QTest::newRow("over a model, source changed during the question to garbage")
-            << "TAKI"
-            << "garbage";
+        QTest::newRow("over a model, source changed during the question to garbage") << "TAKI"
+                                                                                     << "garbage";
         QTest::newRow("new model, past a file-size limit") << "NOVA"
                                                            << "size limit";
         QTest::newRow("new model, folder sync fails after the rename") << "NOVA"
                                                                        << "folder sync";
-        QTest::newRow("new model, source changed after its read to another model")
-            << "NOVA"
-            << "other model";
+        QTest::newRow("new model, source changed after its read to another model") << "NOVA"
+                                                                                   << "other model";
         QTest::newRow("new model, source changed after its read to garbage") << "NOVA"
                                                                              << "garbage";
     }
