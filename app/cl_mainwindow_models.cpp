@@ -30,12 +30,12 @@ const QString kEditorEntry = QStringLiteral("--- VQM EDITOR ---");
 // What a separator entry reads as: eighteen box-drawing lines.
 const QString kSeparatorText = QString(18, QChar(0x2500));
 
-// Reads a model file as the scene does before it lists one: a format with a
-// dictionary, and a data version (field 5) not below the dictionary's.
+// Checks a model file as the scene does before it lists one: a format with
+// a dictionary, and a data version (field 5) not below the dictionary's.
 // Gives false for a file the scene would not list.
-bool readModelFile(const QString &path, ST_PARAM_TABLE &table, int &dataVersion)
+bool checkModel(int format, ST_PARAM_TABLE &table, int &dataVersion)
 {
-    const QString dictionary = getFormalismText(readVqmFile(path));
+    const QString dictionary = getFormalismText(format);
     if (dictionary.isEmpty())
         return false;
     parseFormalism(table, dictionary);
@@ -132,20 +132,22 @@ void CL_MainWindow::pv_sl_ImportModel()
                                                &modelFilePath, G_DataFolder))
         return;
     const QString path = modelFilePath;
-    // A file the system cannot look up is there all the same: it is refused
-    // below as not valid, with its reason here.
-    if (checkRegularFile(path) == E_READ_UNREACHABLE) {
-        qWarning().noquote() << readProblemText(E_READ_UNREACHABLE, path, K_MODEL_MAX_BYTES);
-    } else if (!QFileInfo::exists(path)) {
+    // Read once: the bytes checked here are the bytes installed, whatever
+    // becomes of the file while the user is asked.
+    QByteArray bytes;
+    const E_READ_STATUS read = readRegularFile(path, K_MODEL_MAX_BYTES, bytes);
+    if (read == E_READ_MISSING) {
         qWarning("Import error : model file not found");
         return;
     }
+    if (read != E_READ_OK)
+        qWarning().noquote() << readProblemText(read, path, K_MODEL_MAX_BYTES);
 
     // The file must be a model the scene lists before any installed file is
     // touched.
     ST_PARAM_TABLE newSet;
     int newVersion = 0;
-    if (!readModelFile(path, newSet, newVersion)) {
+    if (read != E_READ_OK || !checkModel(readVqmBytes(path, bytes), newSet, newVersion)) {
         CL_PopUpManager::pb_fn_PopUp(tr("Selected model file is not valid: %1").arg(path),
                                      E_POPUP_WARNING);
         return;
@@ -166,17 +168,15 @@ void CL_MainWindow::pv_sl_ImportModel()
     // A new file in place whose folder could not be synced is installed: the
     // writer's warning is in the log, and the list must show the model.
     if (!listed.contains(name)) {
-        // A copy never replaces a file of that name, and needs its source.
-        QString why;
-        if (copyFileChecked(path, target, K_MODEL_MAX_BYTES, &why) == E_WRITE_RESULT::NotWritten) {
-            qWarning().noquote() << why;
+        // A new model never replaces a file of that name.
+        if (writeNewFileChecked(target, bytes) == E_WRITE_RESULT::NotWritten) {
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
         }
     } else {
         ST_PARAM_TABLE installedSet;
         int installedVersion = 0;
-        readModelFile(target, installedSet, installedVersion);
+        checkModel(readVqmFile(target), installedSet, installedVersion);
         const QString question = tr("The model you want to add is already installed.\nInstalled "
                                     "version: %1\nFile version: %2\nOverwrite model?")
                                      .arg(installedVersion)
@@ -186,13 +186,6 @@ void CL_MainWindow::pv_sl_ImportModel()
             return;
         // One checked write: the old file stays whole until the new one is
         // renamed over it, so no backup is needed and a failure keeps it.
-        QByteArray bytes;
-        const E_READ_STATUS read = readRegularFile(path, K_MODEL_MAX_BYTES, bytes);
-        if (read != E_READ_OK) {
-            qWarning().noquote() << readProblemText(read, path, K_MODEL_MAX_BYTES);
-            CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
-            return;
-        }
         if (writeFileChecked(target, bytes) == E_WRITE_RESULT::NotWritten) {
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;

@@ -5,12 +5,14 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <csignal>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,6 +170,135 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
     return E_WRITE_RESULT::Done;
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// A name beside path that nothing has (yet): path, a dot and six letters or
+// digits, as the writer's other temporary files are named.
+QByteArray besideName(const QByteArray &path)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = path + '.';
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return name;
+}
+
+// Gives the file at from the name to unless something has it: 0, or -1 with
+// errno (EEXIST when the name is taken).
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // A kernel or file system without the flag: a hard link, which never
+    // replaces a name either.
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    if (::link(from.constData(), to.constData()) != 0)
+        return -1;
+    (void)::unlink(from.constData());
+    return 0;
+}
+
+} // namespace
+#endif
+
+E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content, QString *why)
+{
+#ifdef Q_OS_UNIX
+    const auto report = [why](const QString &text) {
+        if (why != nullptr)
+            *why = text;
+        else
+            qWarning().noquote() << text;
+    };
+    const auto failed = [&path, &report](const QString &reason) {
+        report(QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
+        return E_WRITE_RESULT::NotWritten;
+    };
+    const QString taken = QStringLiteral("something is there already");
+
+    const QString placed = QFileInfo(path).absoluteFilePath();
+    const QByteArray target = QFile::encodeName(placed);
+    struct stat entry;
+    if (::lstat(target.constData(), &entry) == 0)
+        return failed(taken);
+
+    // Opened with O_EXCL, so the file is this call's own; its mode is 0666
+    // less the umask.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = besideName(target);
+        do {
+            fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failed(errnoText(errno));
+    const auto discard = [&](const QString &reason) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return failed(reason);
+    };
+
+    // A write that comes back short leaves its reason to the next one.
+    qint64 done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        const int code = errno;
+        if (n < 0 && code == EINTR)
+            continue;
+        if (n <= 0) {
+            const QString count =
+                QStringLiteral("wrote %1 of %2 bytes").arg(done).arg(content.size());
+            return discard(n < 0 ? QStringLiteral("%1 (%2)").arg(errnoText(code), count) : count);
+        }
+        done += n;
+    }
+    const QString injected = probed(E_WRITE_STEP::FileSynced, placed);
+    if (!injected.isEmpty())
+        return discard(injected);
+    if (::fsync(fd) != 0)
+        return discard(errnoText(errno));
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return discard(errnoText(errno));
+    if (renameNoReplace(temporary, target) != 0) {
+        const int code = errno;
+        return discard(code == EEXIST ? taken : errnoText(code));
+    }
+    (void)probed(E_WRITE_STEP::Replaced, placed);
+    const QString folder = QFileInfo(placed).absolutePath();
+    const QString unsynced = syncFolder(folder);
+    if (!unsynced.isEmpty()) {
+        report(QStringLiteral("File '%1' is in place, but its folder '%2' could not be synced to "
+                              "the disk: %3")
+                   .arg(path, folder, unsynced));
+        return E_WRITE_RESULT::InPlaceNotSynced;
+    }
+    return E_WRITE_RESULT::Done;
+#else
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) {
+        const QString text =
+            QStringLiteral("File '%1' could not be written: something is there already").arg(path);
+        if (why != nullptr)
+            *why = text;
+        else
+            qWarning().noquote() << text;
+        return E_WRITE_RESULT::NotWritten;
+    }
+    return writeFileChecked(path, content, std::nullopt, why);
+#endif
+}
+
 E_WRITE_RESULT copyFileChecked(const QString &from, const QString &to, qint64 maxBytes,
                                QString *why)
 {
@@ -183,7 +314,7 @@ E_WRITE_RESULT copyFileChecked(const QString &from, const QString &to, qint64 ma
     const E_READ_STATUS read = readRegularFile(from, maxBytes, bytes);
     if (read != E_READ_OK)
         return failed(readProblemText(read, from, maxBytes));
-    const E_WRITE_RESULT written = writeFileChecked(to, bytes);
+    const E_WRITE_RESULT written = writeNewFileChecked(to, bytes);
     if (written == E_WRITE_RESULT::NotWritten)
         return failed(QStringLiteral("File '%1' could not be copied to '%2'").arg(from, to));
     return written;

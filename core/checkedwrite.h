@@ -45,10 +45,20 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
                                 std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                                 QString *why = nullptr);
 
+// Puts content at path as a new file: the name must be free, and a file, a
+// folder or a link there (even one to nothing), also one that appears while
+// the bytes are written, is never replaced. The bytes go to a file of its
+// own beside path first, checked as writeFileChecked checks them, and that
+// file takes the name only while it is still free. The results, the
+// warnings and why are those of writeFileChecked; NotWritten leaves nothing
+// at path and nothing beside it. A new file gets 0666 less the umask.
+E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content,
+                                   QString *why = nullptr);
+
 // Copies the regular file at from to the name to, which must be free: a
 // file, a folder or a link there (even one to nothing) is never replaced.
 // The source is read through the bounded reader (at most maxBytes) and the
-// copy written through writeFileChecked, with its results: NotWritten
+// copy written through writeNewFileChecked, with its results: NotWritten
 // leaves nothing at to, and gives the reason in why (the writer logs its
 // own failures); InPlaceNotSynced leaves the whole copy at to, its folder
 // not synced (the writer's warning logged).

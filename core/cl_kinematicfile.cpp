@@ -104,24 +104,8 @@ int openAndIndexFile(const QByteArray &localPath)
             qWarning().noquote() << readProblemText(opened, path, MAX_FILE_SIZE);
         return -1;
     }
-
-    // The first record must carry the format identifier.
-    const QByteArray head = file.read(8);
-    if (head.size() < 8)
-        return -5;
-    const quint32 firstSize = wordAt(head, 4);
-    if (firstSize < 4)
-        return -5;
-    const QByteArray tag = file.read(4);
-    if (tag.size() < 4 || std::memcmp(tag.constData(), "VQM\0", 4) != 0)
-        return -5;
-
+    // A file cut while it is read is not taken for a shorter file.
     const qint64 fileSize = file.size();
-    if (fileSize < 8 + qint64(firstSize) || fileSize > MAX_FILE_SIZE)
-        return -5;
-
-    if (!file.seek(0))
-        return -1;
     QByteArray bytes;
     const E_READ_STATUS read = readAtMost(file, MAX_FILE_SIZE, bytes);
     if (read == E_READ_TOO_LARGE)
@@ -129,9 +113,21 @@ int openAndIndexFile(const QByteArray &localPath)
     if (read != E_READ_OK || bytes.size() < fileSize)
         return -1;
     file.close();
+    return indexVqmBytes(bytes);
+}
 
-    // A file of outside origin: every header and every data block must lie
-    // inside the file and inside the limits, or the file is refused whole.
+int indexVqmBytes(const QByteArray &bytes)
+{
+    releaseLoadedFile();
+    // The first record must carry the format identifier.
+    if (bytes.size() < 12 || wordAt(bytes, 4) < 4 ||
+        std::memcmp(bytes.constData() + 8, "VQM\0", 4) != 0)
+        return -5;
+    if (bytes.size() > MAX_FILE_SIZE)
+        return -5;
+
+    // Bytes of outside origin: every header and every data block must lie
+    // inside them and inside the limits, or they are refused whole.
     QVector<ST_RECORD_INDEX_ENTRY> index;
     const quint64 size = quint64(bytes.size());
     quint64 offset = 0;
@@ -175,14 +171,12 @@ bool readRecord(int id, char *destination, quint32 capacity)
     return false;
 }
 
-int readVqmFile(const QString &path)
+namespace {
+
+// The format version of the file just indexed (code 0), or -1 with the file
+// released.
+int loadedVersion(int code)
 {
-    releaseLoadedFile();
-    if (!path.contains(QLatin1String(".vqm"))) {
-        qWarning("Error: File doesn't have VQM extension");
-        return -1;
-    }
-    const int code = openAndIndexFile(path.toLocal8Bit());
     if (code != 0) {
         releaseLoadedFile();
         // Run-time text goes to the log as a string value (quoted in the log line).
@@ -201,6 +195,37 @@ int readVqmFile(const QString &path)
     }
     releaseLoadedFile();
     return -1;
+}
+
+} // namespace
+
+namespace {
+
+// A model file is named for its format.
+bool hasVqmExtension(const QString &path)
+{
+    if (path.contains(QLatin1String(".vqm")))
+        return true;
+    qWarning("Error: File doesn't have VQM extension");
+    return false;
+}
+
+} // namespace
+
+int readVqmFile(const QString &path)
+{
+    releaseLoadedFile();
+    if (!hasVqmExtension(path))
+        return -1;
+    return loadedVersion(openAndIndexFile(path.toLocal8Bit()));
+}
+
+int readVqmBytes(const QString &path, const QByteArray &bytes)
+{
+    releaseLoadedFile();
+    if (!hasVqmExtension(path))
+        return -1;
+    return loadedVersion(indexVqmBytes(bytes));
 }
 
 bool readAllValues(ST_PARAM_TABLE &set)

@@ -29,8 +29,16 @@ struct ST_RECORD_INDEX_ENTRY
 
 // Format version of the file (value of record 3), or -1.
 int readVqmFile(const QString &path);
-// 0 loaded; -1 cannot be opened or read; -5 not a parameter file.
+// The same for the bytes of the file at path, read already: loaded as
+// readVqmFile loads the file, so what is checked is these bytes, not a
+// second read. The path is only looked at for its extension.
+int readVqmBytes(const QString &path, const QByteArray &bytes);
+// Reads the file (bounded) and indexes its bytes: 0 loaded; -1 cannot be
+// opened or read; -5 not a parameter file.
 int openAndIndexFile(const QByteArray &localPath);
+// Loads and indexes bytes as the content of a parameter file: 0 loaded; -5
+// not a parameter file (nothing loaded).
+int indexVqmBytes(const QByteArray &bytes);
 // Copies the data of the first record with this id to destination and writes a
 // zero byte after it. destination must hold capacity bytes; a record that does
 // not fit (size + 1 > capacity) is not copied and gives false, as does a missing

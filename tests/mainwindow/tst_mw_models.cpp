@@ -1,5 +1,6 @@
 // Models of the real main window: the list, a model switch and its limits
 // on the sliders, and "Install new model" with its replacement and refusals.
+#include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/filebounds.h"
 #include "core/settingsglobals.h"
@@ -8,6 +9,7 @@
 #include "gui/cl_popupmanager.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "mwfixture.h"
 #include "ui_cl_mainwindow.h"
@@ -248,30 +250,42 @@ private slots:
     }
 
     // A write that fails before the rename (past a file-size limit, as on a
-    // full disk), or a file that grew past the model bound while the question
-    // was open, keeps the installed model byte for byte and leaves nothing
-    // beside it. A sync of the folder that fails after the rename leaves the
-    // new model in place: it is installed, listed and selected, and the
-    // writer's warning is in the log.
+    // full disk) keeps the installed model byte for byte, or leaves no new
+    // one, and leaves nothing beside it. A sync of the folder that fails
+    // after the rename leaves the new model in place: it is installed,
+    // listed and selected, and the writer's warning is in the log. A source
+    // changed after its check (while the question is open, or after its read
+    // for a new model) changes nothing: the bytes checked are installed.
     void failedWrite_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fault");
         QTest::newRow("over a model, past a file-size limit") << "TAKI"
                                                               << "size limit";
-        QTest::newRow("over a model, grown past the bound after its check") << "TAKI"
-                                                                            << "grown";
         QTest::newRow("over a model, folder sync fails after the rename") << "TAKI"
                                                                           << "folder sync";
+        QTest::newRow("over a model, source grown past the bound during the question") << "TAKI"
+                                                                                       << "grown";
+        QTest::newRow("over a model, source changed during the question to another model")
+            << "TAKI"
+            << "other model";
+        QTest::newRow("over a model, source changed during the question to garbage") << "TAKI"
+                                                                                     << "garbage";
+        QTest::newRow("new model, past a file-size limit") << "NOVA"
+                                                           << "size limit";
         QTest::newRow("new model, folder sync fails after the rename") << "NOVA"
                                                                        << "folder sync";
+        QTest::newRow("new model, source changed after its read to another model") << "NOVA"
+                                                                                   << "other model";
+        QTest::newRow("new model, source changed after its read to garbage") << "NOVA"
+                                                                             << "garbage";
     }
     void failedWrite()
     {
         QFETCH(QString, name);
         QFETCH(QString, fault);
         const bool over = name == "TAKI";
-        const bool installs = fault == "folder sync";
+        const bool installs = fault != "size limit";
         const QString target = installed(name + ".vqm");
         QCOMPARE(QFileInfo::exists(target), over);
         const QByteArray old = readAll(target);
@@ -282,23 +296,42 @@ private slots:
         };
         const QStringList before = entries();
         const QString source = outside.filePath(name + ".vqm");
-        QVERIFY(writeModel(source, name, demoVersion() + 3));
+        // A Tx limit of its own for each row, so that no two rows install
+        // the same bytes.
+        static int row = 0;
+        QVERIFY(writeModel(source, name, demoVersion() + 3, 0.001 * ++row));
         const QByteArray fresh = readAll(source);
         QVERIFY(fresh != old);
         QVERIFY(fresh.size() > 4096);
 
         answer = QMessageBox::Yes;
         QSignalSpy loaded(w->pb_fn_GetSceneModifier(), &CL_SceneModifier::pb_sg_ModelLoaded);
+        // What the source becomes once checked.
+        const auto change = [&] {
+            if (fault == "grown")
+                QVERIFY(QFile(source).resize(K_MODEL_MAX_BYTES + 1));
+            else if (fault == "other model")
+                QVERIFY(writeModel(source, name, demoVersion() + 4, 0.02));
+            else
+                QVERIFY(writeBytes(source, "Tx\tTy\tTz\n1\t2\t3\n"));
+            QVERIFY(readAll(source) != fresh);
+        };
         if (fault == "size limit") {
             QVERIFY(hexWithFileSizeLimit(4096, [&] { install(source); }));
-        } else if (fault == "grown") {
-            onQuestion = [&source] { QFile(source).resize(K_MODEL_MAX_BYTES + 1); };
-            QTest::ignoreMessage(QtWarningMsg,
-                                 qPrintable(QStringLiteral("File '%1' is larger than %2 bytes: not "
-                                                           "read")
-                                                .arg(source)
-                                                .arg(K_MODEL_MAX_BYTES)));
+        } else if (fault != "folder sync") {
+            // Over a model the question is the time between check and write;
+            // for a new model, the source is changed when it is opened a
+            // second time (a read after the check).
+            int opens = 0;
+            if (over)
+                onQuestion = change;
+            else
+                setOpenRaceProbeForTests([&](const QString &at) {
+                    if (at == source && ++opens == 2)
+                        change();
+                });
             install(source);
+            setOpenRaceProbeForTests(nullptr);
         } else {
             const QString models = QFileInfo(G_DataFolder + "/models").canonicalFilePath();
             setWriteProbeForTests([models](E_WRITE_STEP step, const QString &at) {
@@ -377,6 +410,11 @@ private slots:
         QTest::newRow("model of an old data version") << "OLD.vqm"
                                                       << "old"
                                                       << "Selected model file is not valid: %1";
+        // The reason is logged as well.
+        QTest::newRow("model in a folder that may not be searched")
+            << "X.vqm"
+            << "unreachable"
+            << "Selected model file is not valid: %1";
     }
     void refusedFiles()
     {
@@ -400,7 +438,18 @@ private slots:
         const QStringList listBefore = comboTexts();
 
         answer = QMessageBox::Yes;
-        install(path);
+        if (content == "unreachable") {
+            HexLockedFolder locked(folder.path());
+            if (!locked.isActive())
+                QSKIP(qPrintable(locked.reason()));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("File '%1' cannot be reached: %2: not "
+                                                           "read")
+                                                .arg(path, std::strerror(EACCES))));
+            install(path);
+        } else {
+            install(path);
+        }
         QCOMPARE(popupTexts(), QStringList{message.arg(path)});
         QCOMPARE(popups.at(0).second, int(E_POPUP_WARNING));
         QCOMPARE(modelFolder(), QStringList(before.keys()));
@@ -438,6 +487,60 @@ private slots:
         QCOMPARE(readAll(installed("VEKO.vqm")), old);
         QVERIFY(!QFile::exists(installed("VEKO.bak")));
         QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
+    }
+
+    // Something that takes the new model's name while its bytes are being
+    // written (after their sync, before they get the name) is never
+    // replaced: the copy fails, and nothing is left beside it.
+    void newModelNameTakenDuringWrite_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a file") << "link";
+    }
+    void newModelNameTakenDuringWrite()
+    {
+        QFETCH(QString, kind);
+        const QString target = installed("NOVA.vqm");
+        QVERIFY(!QFileInfo::exists(target));
+        const QString linked = outside.filePath("linked");
+        QVERIFY(writeBytes(linked, "the link's own file"));
+        const QString source = outside.filePath("NOVA.vqm");
+        QVERIFY(writeModel(source, "NOVA", demoVersion()));
+        const auto entries = [] {
+            return QDir(G_DataFolder + "/models")
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        };
+        QStringList after = entries();
+        after << "NOVA.vqm";
+        after.sort();
+        const QString absolute = QFileInfo(target).absoluteFilePath();
+        setWriteProbeForTests([&](E_WRITE_STEP step, const QString &at) {
+            if (step == E_WRITE_STEP::FileSynced && at == absolute) {
+                if (kind == "file")
+                    writeBytes(target, "there first");
+                else if (kind == "folder")
+                    QDir().mkdir(target);
+                else
+                    QFile::link(linked, target);
+            }
+            return QString();
+        });
+        install(source);
+        setWriteProbeForTests(nullptr);
+
+        QCOMPARE(popupTexts(), QStringList{"Operation cancelled. Failed to copy new model"});
+        QCOMPARE(entries(), after);
+        const QFileInfo there(target);
+        QCOMPARE(there.isSymLink(), kind == "link");
+        QCOMPARE(there.isDir(), kind == "folder");
+        if (kind == "file")
+            QCOMPARE(readAll(target), QByteArray("there first"));
+        QCOMPARE(readAll(linked), QByteArray("the link's own file"));
+        QVERIFY(!comboTexts().contains("NOVA"));
+        QCOMPARE(combo()->currentText(), QStringLiteral("VEKO"));
+        QVERIFY(kind == "folder" ? QDir().rmdir(target) : QFile::remove(target));
     }
 
     // A file of the target name that the scene does not list is never

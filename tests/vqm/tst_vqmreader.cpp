@@ -116,6 +116,23 @@ private slots:
         // Only the first record may carry the identifier.
         QTest::ignoreMessage(QtWarningMsg, readFailureMessage(-5).constData());
         QCOMPARE(readVqmFile(fixture(versionRecord(5) + formatRecord())), -1);
+
+        // Bytes read already follow the same rules; their path is looked at
+        // only for its name (no file there).
+        const QString absent = m_dir.filePath(QStringLiteral("absent.vqm"));
+        QVERIFY(!QFile::exists(absent));
+        QCOMPARE(readVqmBytes(absent, good), 7);
+        QVERIFY(isVqmFileLoaded());
+        QTest::ignoreMessage(QtWarningMsg, "Error: File doesn't have VQM extension");
+        QCOMPARE(readVqmBytes(m_dir.filePath(QStringLiteral("absent.VQM")), good), -1);
+        QVERIFY(!isVqmFileLoaded());
+        QTest::ignoreMessage(QtWarningMsg, readFailureMessage(-5).constData());
+        QCOMPARE(readVqmBytes(absent, versionRecord(5) + formatRecord()), -1);
+        WarningRecorder rec;
+        QCOMPARE(readVqmBytes(absent, formatRecord() + record(17, i32s({1}))), -1);
+        QVERIFY(!isVqmFileLoaded());
+        QCOMPARE(readVqmBytes(absent, formatRecord() + versionRecord(-2)), -2);
+        QCOMPARE(rec.warnings, QStringList());
     }
 
     void missingOrShortVersionRecord()
@@ -177,6 +194,12 @@ private slots:
         QVERIFY(!isVqmFileLoaded());
         QCOMPARE(openAndIndexFile(path.toLocal8Bit()), code);
         QVERIFY(!isVqmFileLoaded());
+        // The same bytes, read already, are refused alike.
+        QTest::ignoreMessage(QtWarningMsg, readFailureMessage(code).constData());
+        QCOMPARE(readVqmBytes(path, bytes), -1);
+        QVERIFY(!isVqmFileLoaded());
+        QCOMPARE(indexVqmBytes(bytes), code);
+        QVERIFY(!isVqmFileLoaded());
         ST_PARAM_TABLE set = m_dict;
         QVERIFY(readAllValues(set));
         QCOMPARE(getParamValues(set, 3), zeros(1));
@@ -194,6 +217,12 @@ private slots:
         ST_PARAM_TABLE set = m_dict;
         QVERIFY(readAllValues(set));
         QCOMPARE(getParamValues(set, 14), QStringList{QString(4095, QLatin1Char('a'))});
+
+        QCOMPARE(indexVqmBytes(many), 0);
+        QCOMPARE(loadedRecordIndex().size(), 1024);
+        set = m_dict;
+        QVERIFY(readAllValues(set));
+        QCOMPARE(getParamValues(set, 14), QStringList{QString(4095, QLatin1Char('a'))});
     }
 
     void unreadableFile()
@@ -205,10 +234,22 @@ private slots:
         QCOMPARE(openAndIndexFile(m_dir.path().toLocal8Bit()), -1); // a folder
     }
 
+    // A file, or its bytes read already: one index, one set of reads.
+    void indexEntries_data()
+    {
+        QTest::addColumn<bool>("fromBytes");
+        QTest::newRow("file") << false;
+        QTest::newRow("bytes") << true;
+    }
     void indexEntries()
     {
+        QFETCH(bool, fromBytes);
         const QByteArray bytes = formatRecord() + versionRecord() + record(17, i32s({2}));
-        QCOMPARE(readVqmFile(fixture(bytes)), 1);
+        if (fromBytes)
+            QCOMPARE(indexVqmBytes(bytes), 0);
+        else
+            QCOMPARE(readVqmFile(fixture(bytes)), 1);
+        QVERIFY(isVqmFileLoaded());
         const QList<ST_RECORD_INDEX_ENTRY> index = loadedRecordIndex();
         QCOMPARE(index.size(), 3);
         QCOMPARE(index.at(0).id, 2u);
