@@ -18,8 +18,8 @@
 #include <QDesktopWidget>
 #include <QEvent>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -27,7 +27,6 @@
 #include <QWindow>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
@@ -147,7 +146,8 @@ private:
     static constexpr int kShownLines = 15;
 
     CL_ViewerErrors(QObject *parent, int fd)
-        : QObject(parent), pv_fd(fd),
+        : QObject(parent),
+          pv_fd(fd),
           pv_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
     {
         connect(pv_notifier, &QSocketNotifier::activated, this, [this] { pb_fn_Drain(); });
@@ -365,8 +365,7 @@ void CL_MainWindow::pv_sl_openDocumentation()
                 // One pass, so a '%' in what the viewer said stays as it is.
                 CL_PopUpManager::pb_fn_PopUp(
                     report.isEmpty()
-                        ? tr("The PDF viewer could not open the documentation file '%1'.")
-                              .arg(path)
+                        ? tr("The PDF viewer could not open the documentation file '%1'.").arg(path)
                         : tr("The PDF viewer could not open the documentation file '%1'. It "
                              "reported:\n%2")
                               .arg(path, report),

@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
 #include <unistd.h>
 
 // A rectangle in words, for a failure message.
@@ -495,8 +494,8 @@ private slots:
         // The opener is gone once it has ended and been reported.
         QTRY_VERIFY(openers().isEmpty());
         QCOMPARE(popups, box.isEmpty() ? QStringList()
-                                       : QStringList{QString(box).replace(
-                                             QLatin1String("<url>"), "file://" + manual)});
+                                       : QStringList{QString(box).replace(QLatin1String("<url>"),
+                                                                          "file://" + manual)});
         QVERIFY2(captured.text().contains(printed), captured.text().constData());
         if (!script.isEmpty())
             QCOMPARE(QString::fromUtf8(readFile(opener + ".args")), manual + "\n");
@@ -508,7 +507,7 @@ private slots:
     void manualOpenerChattyViewer_data()
     {
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("width"); // dots after each line's number
+        QTest::addColumn<int>("width");   // dots after each line's number
         QTest::addColumn<int>("atLeast"); // lines shown
         QTest::newRow("many short lines") << 20000 << 0 << 5;
         QTest::newRow("long lines") << 500 << 1000 << 1;
@@ -542,14 +541,14 @@ private slots:
         QVERIFY2(popups.at(0).startsWith(lead), qPrintable(popups.at(0).left(300)));
         const QString report = popups.at(0).mid(lead.size());
         const QStringList lines = report.split('\n');
-        QVERIFY2(lines.size() >= atLeast && lines.size() <= 20 && report.size() <= 4096,
-                 qPrintable(QStringLiteral("%1 lines, %2 characters")
-                                .arg(lines.size())
-                                .arg(report.size())));
+        QVERIFY2(
+            lines.size() >= atLeast && lines.size() <= 20 && report.size() <= 4096,
+            qPrintable(
+                QStringLiteral("%1 lines, %2 characters").arg(lines.size()).arg(report.size())));
         for (int k = 0; k < lines.size(); ++k)
-            QCOMPARE(lines.at(k), QStringLiteral("viewer warning %1")
-                                          .arg(count - lines.size() + 1 + k) +
-                                      QString::fromLatin1(dots));
+            QCOMPARE(lines.at(k),
+                     QStringLiteral("viewer warning %1").arg(count - lines.size() + 1 + k) +
+                         QString::fromLatin1(dots));
     }
 
     // A viewer that outlives xdg-open (a desktop's opener returns at once)
@@ -572,7 +571,8 @@ private slots:
         QTRY_VERIFY(openers().isEmpty());
         QVERIFY(QFile(go).open(QIODevice::WriteOnly));
         QTRY_COMPARE(readFile(done), QByteArray("written\n"));
-        QVERIFY(captured.text().contains("late warning\n"));
+        // Passed on when the window next reads the pipe.
+        QTRY_VERIFY(captured.text().contains("late warning\n"));
         QCOMPARE(popups, QStringList());
     }
 
