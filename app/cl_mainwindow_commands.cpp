@@ -331,7 +331,8 @@ void CL_MainWindow::pv_sl_openDocumentation()
     opener->setArguments({localFile});
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     opener->setStandardInputFile(QProcess::nullDevice());
-    // Guarded: the window may go first, and the errors with it.
+    // Null if no pipe could be made (stderr is then left as it is); guarded,
+    // as it goes with the window.
     const QPointer<CL_ViewerErrors> errors =
         CL_ViewerErrors::pb_fn_Create(this, &opener->errorsWriteEnd);
     connect(opener, &QProcess::errorOccurred, this,
