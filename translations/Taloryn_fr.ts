@@ -480,6 +480,18 @@ Remplacer le modèle&#xa0;?</translation>
         <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
         <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
     </message>
+    <message>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="361"/>
+        <source>The PDF viewer could not open the documentation file &apos;%1&apos;.</source>
+        <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="363"/>
+        <source>The PDF viewer could not open the documentation file &apos;%1&apos;. It reported:
+%2</source>
+        <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;. Elle a signalé&#xa0;:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>CL_Menu</name>

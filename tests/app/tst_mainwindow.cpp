@@ -28,16 +28,51 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 // A rectangle in words, for a failure message.
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
+
+// While it lives, the test's standard error goes to a file, to read back
+// what the program passed on to its own.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        if (!file.open())
+            return;
+        std::fflush(stderr);
+        saved = ::dup(STDERR_FILENO);
+        ::dup2(file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    QByteArray text() const
+    {
+        QFile written(file.fileName());
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryFile file;
+    int saved = -1;
+};
 
 class TestMainWindow : public QObject
 {
@@ -87,6 +122,11 @@ class TestMainWindow : public QObject
         qputenv("PATH", QFile::encodeName(folder));
         w->menuButton->action_Documentation->trigger();
         qputenv("PATH", path);
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // The manual's openers the window has started and not yet let go.
     QList<QProcess *> openers() const
@@ -401,43 +441,139 @@ private slots:
     }
 
     // The manual is there: the window starts the first xdg-open on PATH with
-    // the manual's path and goes on; its exit status decides the box. An
-    // opener that cannot start or fails says no program could open the file
-    // (not that it is missing); one that succeeds shows nothing.
+    // the manual's path and goes on; its exit status decides the box. Only an
+    // opener that cannot start or finds no tool (its status 3) asks for a
+    // viewer to be installed; any other failure, a kill included, is the
+    // viewer's, and the box quotes what was written on standard error, which
+    // goes on to the program's own as well. Success shows nothing.
     void manualOpener_data()
     {
-        QTest::addColumn<QByteArray>("script"); // empty: no xdg-open on PATH
-        QTest::addColumn<bool>("message");
-        QTest::newRow("opener exits 0") << QByteArray("exit 0\n") << false;
-        QTest::newRow("opener exits 3") << QByteArray("exit 3\n") << true;
-        QTest::newRow("opener killed") << QByteArray("kill -9 $$\n") << true;
-        QTest::newRow("no opener on PATH") << QByteArray() << true;
+        QTest::addColumn<QByteArray>("script");  // empty: no xdg-open on PATH
+        QTest::addColumn<QByteArray>("printed"); // on stderr, before the script
+        QTest::addColumn<QString>("box");        // "<url>" the manual's URL; empty: none
+        const QString install = "No program could open the documentation file '<url>'. Install "
+                                "a PDF viewer (and xdg-utils) to read it.";
+        const QString failed = "The PDF viewer could not open the documentation file '<url>'.";
+        const QString reported = failed + " It reported:\n";
+        QTest::newRow("opener exits 0") << QByteArray("exit 0\n") << QByteArray() << QString();
+        QTest::newRow("viewer reports and fails")
+            << QByteArray("exit 1\n") << QByteArray("Not connected to D-Bus server\n")
+            << reported + "Not connected to D-Bus server";
+        QTest::newRow("viewer's lines kept as written")
+            << QByteArray("exit 4\n")
+            << QByteArray("premi\xc3\xa8re ligne\n  %1 50% %2 seconde\n\n")
+            << reported + QString::fromUtf8("premi\xc3\xa8re ligne\n  %1 50% %2 seconde");
+        QTest::newRow("viewer fails silently") << QByteArray("exit 4\n") << QByteArray() << failed;
+        QTest::newRow("opener killed")
+            << QByteArray("kill -9 $$\n") << QByteArray("stopping\n") << reported + "stopping";
+        QTest::newRow("opener finds no tool")
+            << QByteArray("exit 3\n")
+            << QByteArray("xdg-open: no method available for opening the file\n") << install;
+        QTest::newRow("no opener on PATH") << QByteArray() << QByteArray() << install;
     }
     void manualOpener()
     {
         QFETCH(QByteArray, script);
-        QFETCH(bool, message);
+        QFETCH(QByteArray, printed);
+        QFETCH(QString, box);
         const QString manual = writeManual();
         QTemporaryDir bin;
         const QString opener = bin.path() + "/xdg-open";
-        if (!script.isEmpty())
-            writeOpener(opener, "printf '%s\\n' \"$@\" > \"$0.args\"\n" + script);
+        if (!script.isEmpty()) {
+            QFile err(opener + ".err");
+            QVERIFY(err.open(QIODevice::WriteOnly));
+            QCOMPARE(err.write(printed), printed.size());
+            err.close();
+            writeOpener(opener, "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+                                "/bin/cat \"$0.err\" >&2\n" +
+                                    script);
+        }
+        StderrCapture captured;
         popups.clear();
         triggerWithPath(bin.path());
         // The opener is gone once it has ended and been reported.
         QTRY_VERIFY(openers().isEmpty());
-        const QString url = "file://" + manual;
-        QCOMPARE(popups, message
-                             ? QStringList{QStringLiteral("No program could open the documentation "
-                                                          "file '%1'. Install a PDF viewer (and "
-                                                          "xdg-utils) to read it.")
-                                               .arg(url)}
-                             : QStringList());
-        if (!script.isEmpty()) {
-            QFile args(opener + ".args");
-            QVERIFY(args.open(QIODevice::ReadOnly));
-            QCOMPARE(QString::fromUtf8(args.readAll()), manual + "\n");
-        }
+        QCOMPARE(popups, box.isEmpty() ? QStringList()
+                                       : QStringList{QString(box).replace(QLatin1String("<url>"),
+                                                                          "file://" + manual)});
+        QVERIFY2(captured.text().contains(printed), captured.text().constData());
+        if (!script.isEmpty())
+            QCOMPARE(QString::fromUtf8(readFile(opener + ".args")), manual + "\n");
+    }
+
+    // A viewer that prints a lot: all of it goes on to the program's stderr
+    // while it runs (far more than a pipe holds), and the box shows its last
+    // whole lines only, after an ellipsis, few enough to fit a screen.
+    void manualOpenerChattyViewer_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("width");   // dots after each line's number
+        QTest::addColumn<int>("atLeast"); // lines shown
+        QTest::newRow("many short lines") << 20000 << 0 << 5;
+        QTest::newRow("long lines") << 500 << 1000 << 1;
+    }
+    void manualOpenerChattyViewer()
+    {
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QFETCH(int, atLeast);
+        const QString manual = writeManual();
+        QTemporaryDir bin;
+        const QByteArray dots(width, '.');
+        QByteArray printed;
+        for (int i = 1; i <= count; ++i)
+            printed += "viewer warning " + QByteArray::number(i) + dots + '\n';
+        writeOpener(bin.path() + "/xdg-open",
+                    QStringLiteral("i=1; while [ $i -le %1 ]; do echo \"viewer warning $i%2\"; "
+                                   "i=$((i + 1)); done >&2\nexit 1\n")
+                        .arg(count)
+                        .arg(QString::fromLatin1(dots))
+                        .toUtf8());
+        StderrCapture captured;
+        popups.clear();
+        triggerWithPath(bin.path());
+        QTRY_VERIFY(openers().isEmpty());
+        QVERIFY(captured.text().contains(printed));
+        QCOMPARE(popups.size(), 1);
+        const QString lead = QString::fromUtf8("The PDF viewer could not open the documentation "
+                                               "file 'file://%1'. It reported:\n\xe2\x80\xa6\n")
+                                 .arg(manual);
+        QVERIFY2(popups.at(0).startsWith(lead), qPrintable(popups.at(0).left(300)));
+        const QString report = popups.at(0).mid(lead.size());
+        const QStringList lines = report.split('\n');
+        QVERIFY2(
+            lines.size() >= atLeast && lines.size() <= 20 && report.size() <= 4096,
+            qPrintable(
+                QStringLiteral("%1 lines, %2 characters").arg(lines.size()).arg(report.size())));
+        for (int k = 0; k < lines.size(); ++k)
+            QCOMPARE(lines.at(k),
+                     QStringLiteral("viewer warning %1").arg(count - lines.size() + 1 + k) +
+                         QString::fromLatin1(dots));
+    }
+
+    // A viewer that outlives xdg-open (a desktop's opener returns at once)
+    // and writes to its standard error later is not killed for it, and what
+    // it writes still reaches the program's stderr.
+    void manualViewerOutlivesOpener()
+    {
+        writeManual();
+        QTemporaryDir bin;
+        const QString go = bin.path() + "/go", done = bin.path() + "/done";
+        writeOpener(bin.path() + "/xdg-open",
+                    QStringLiteral("( while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n"
+                                   "  echo 'late warning' >&2 && echo written > '%2' ) &\n"
+                                   "exit 0\n")
+                        .arg(go, done)
+                        .toUtf8());
+        StderrCapture captured;
+        popups.clear();
+        triggerWithPath(bin.path());
+        QTRY_VERIFY(openers().isEmpty());
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QTRY_COMPARE(readFile(done), QByteArray("written\n"));
+        // Passed on when the window next reads the pipe.
+        QTRY_VERIFY(captured.text().contains("late warning\n"));
+        QCOMPARE(popups, QStringList());
     }
 
     // Without a desktop, xdg-open lasts as long as the viewer: the window
@@ -502,6 +638,34 @@ private slots:
         w->pv_sl_logicalDotsPerInchChanged(144);
         QCOMPARE(G_DisplayScale, 1.5f);
         G_DisplayScale = before;
+    }
+
+    // Last, as it closes the window. Without a desktop a viewer still open
+    // then stays open (only xdg-open is ended), and what it writes later
+    // still reaches the program's stderr.
+    void viewerOutlivesTheWindow()
+    {
+        writeManual();
+        QTemporaryDir bin;
+        const QString go = bin.path() + "/go", done = bin.path() + "/done";
+        writeOpener(bin.path() + "/xdg-open",
+                    QStringLiteral("( while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n"
+                                   "  echo 'late warning' >&2 && echo written > '%2' ) &\n"
+                                   "wait\n")
+                        .arg(go, done)
+                        .toUtf8());
+        StderrCapture captured;
+        popups.clear();
+        triggerWithPath(bin.path());
+        QTRY_VERIFY(openers().size() == 1 && openers().at(0)->state() == QProcess::Running);
+        delete w;
+        w = nullptr;
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QTRY_COMPARE(readFile(done), QByteArray("written\n"));
+        QTRY_VERIFY(captured.text().contains("late warning\n"));
+        QCOMPARE(popups, QStringList());
+        QVERIFY(
+            QDir(QCoreApplication::applicationDirPath() + "/documentation").removeRecursively());
     }
 };
 
