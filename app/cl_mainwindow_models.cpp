@@ -166,10 +166,13 @@ void CL_MainWindow::pv_sl_ImportModel()
     const QString copyFailed = tr("Operation cancelled. Failed to copy new model");
 
     // A new file in place whose folder could not be synced is installed: the
-    // writer's warning is in the log, and the list must show the model.
+    // list must show the model, and the user hears that its folder was not
+    // synced.
+    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
     if (!listed.contains(name)) {
         // A new model never replaces a file of that name.
-        if (writeNewFileChecked(target, bytes) == E_WRITE_RESULT::NotWritten) {
+        written = writeNewFileChecked(target, bytes);
+        if (written == E_WRITE_RESULT::NotWritten) {
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
         }
@@ -186,7 +189,8 @@ void CL_MainWindow::pv_sl_ImportModel()
             return;
         // One checked write: the old file stays whole until the new one is
         // renamed over it, so no backup is needed and a failure keeps it.
-        if (writeFileChecked(target, bytes) == E_WRITE_RESULT::NotWritten) {
+        written = writeFileChecked(target, bytes);
+        if (written == E_WRITE_RESULT::NotWritten) {
             CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
             return;
         }
@@ -198,8 +202,14 @@ void CL_MainWindow::pv_sl_ImportModel()
                                      E_POPUP_WARNING);
         return;
     }
-    CL_PopUpManager::pb_fn_PopUp(tr("The model '%1' has been installed!").arg(name),
-                                 E_POPUP_INFORMATION);
+    if (written == E_WRITE_RESULT::InPlaceNotSynced)
+        CL_PopUpManager::pb_fn_PopUp(tr("The model '%1' has been installed, but its folder "
+                                        "could not be synced to the disk.")
+                                         .arg(name),
+                                     E_POPUP_WARNING);
+    else
+        CL_PopUpManager::pb_fn_PopUp(tr("The model '%1' has been installed!").arg(name),
+                                     E_POPUP_INFORMATION);
     ui->comboBox_model->setCurrentText(name);
 }
 

@@ -410,6 +410,11 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Le modèle &apos;%1&apos; a été installé&#xa0;!</translation>
     </message>
     <message>
+        <location filename="../app/cl_mainwindow_models.cpp" line="204"/>
+        <source>The model &apos;%1&apos; has been installed, but its folder could not be synced to the disk.</source>
+        <translation>Le modèle &apos;%1&apos; a été installé, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
+    </message>
+    <message>
         <location filename="../app/cl_mainwindow_position.cpp" line="127"/>
         <source>Validation successful.</source>
         <translation>Validation réussie.</translation>

@@ -355,9 +355,18 @@ private slots:
             QVERIFY(
                 popupTexts().at(0).startsWith("The model you want to add is already installed."));
         if (installs) {
-            QCOMPARE(popupTexts().last(),
-                     QStringLiteral("The model '%1' has been installed!").arg(name));
-            QCOMPARE(popups.last().second, int(E_POPUP_INFORMATION));
+            // Installed either way; an unsynced folder is told, not hidden.
+            if (fault == "folder sync") {
+                QCOMPARE(popupTexts().last(),
+                         QStringLiteral("The model '%1' has been installed, but its folder "
+                                        "could not be synced to the disk.")
+                             .arg(name));
+                QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
+            } else {
+                QCOMPARE(popupTexts().last(),
+                         QStringLiteral("The model '%1' has been installed!").arg(name));
+                QCOMPARE(popups.last().second, int(E_POPUP_INFORMATION));
+            }
             QCOMPARE(readAll(target), fresh);
             QStringList now = before;
             if (!over) {
