@@ -1,11 +1,13 @@
 // Reading a file as its mode allows, even as root.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTest>
 #include <QtGlobal>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -39,10 +41,17 @@ public:
     }
     ~HexOwnerRightsOnly()
     {
-        if (dropped && ::syscall(SYS_capset, &header, saved) != 0)
-            qFatal("The capabilities that pass file modes cannot be given back (%s): the tests "
-                   "that follow would run without them",
-                   std::strerror(errno));
+        if (!dropped || ::syscall(SYS_capset, &header, saved) == 0)
+            return;
+        const int error = errno;
+        // Written out first: a case's own message handler (a log capture)
+        // would keep the fatal message to itself.
+        const QByteArray text =
+            QByteArrayLiteral("The capabilities that pass file modes cannot be given back (") +
+            std::strerror(error) + "): the tests that follow would run without them";
+        std::fprintf(stderr, "%s\n", text.constData());
+        std::fflush(stderr);
+        qFatal("%s", text.constData());
     }
     HexOwnerRightsOnly(const HexOwnerRightsOnly &) = delete;
     HexOwnerRightsOnly &operator=(const HexOwnerRightsOnly &) = delete;
