@@ -553,12 +553,12 @@ private slots:
 
         LogCapture capture;
         if (kind == "mode 0000") {
-            QCOMPARE(::chmod(path.constData(), 0), 0);
             // Root reads any file: the load is made with the rights the modes
             // give, which leaves the folders above open wherever the
             // checkout lies, and the file closed.
             HexOwnerRightsOnly ownerRights;
-            QVERIFY(ownerRights.ok() || ::geteuid() != 0);
+            HEX_SKIP_UNLESS_ACTIVE(ownerRights);
+            QCOMPARE(::chmod(path.constData(), 0), 0);
             const int fd = ::open(path.constData(), O_RDONLY);
             const int openError = errno;
             if (fd >= 0)

@@ -15,6 +15,7 @@
 #include "storedini.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -208,6 +209,11 @@ private slots:
         const QString path =
             folder + (project ? QStringLiteral("/job.taloryn") : QStringLiteral("/config.ini"));
         const QString keepConfigPath = G_ConfigPath;
+        // Put back however the case ends, a skip included, after the lock.
+        const auto restore = qScopeGuard([&keepConfigPath] {
+            CL_PopUpManager::pb_fn_SetPopUpHook({});
+            G_ConfigPath = keepConfigPath;
+        });
         if (project) {
             G_Project.Note = QStringLiteral("the user's");
             QVERIFY(saveProjectFile(path));
@@ -233,11 +239,7 @@ private slots:
         bool saved = true;
         {
             HexLockedFolder lock(folder);
-            if (!lock.isActive()) {
-                CL_PopUpManager::pb_fn_SetPopUpHook({});
-                G_ConfigPath = keepConfigPath;
-                QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
-            }
+            HEX_SKIP_UNLESS_ACTIVE(lock);
             LogCapture log;
             if (project)
                 loaded = loadProjectFile(path);
@@ -252,8 +254,6 @@ private slots:
                 saveConfig();
             saveWarnings = log.warnings();
         }
-        CL_PopUpManager::pb_fn_SetPopUpHook({});
-        G_ConfigPath = keepConfigPath;
 
         const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
         QVERIFY2(!loadWarnings.isEmpty() && loadWarnings.first().contains(path) &&

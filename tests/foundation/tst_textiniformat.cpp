@@ -717,6 +717,38 @@ private slots:
             << false;
         QTest::newRow("comments") << QByteArray(";\n").repeated(n) + QByteArray("; c").repeated(n)
                                   << QVariantMap() << false;
+
+        // At the bound's edge: one section over one key more than the bound
+        // grows by per byte of text, so that each character more in the
+        // section's name adds exactly one to the keys' characters past the
+        // bound. The name is as long as makes them hold the most the bound
+        // allows, and one character longer.
+        const qint64 perByte = iniKeyCharsBound(1) - iniKeyCharsBound(0);
+        const auto edgeText = [perByte](int nameLength, QVariantMap &edgeKeys) {
+            const QByteArray name(nameLength, 's');
+            QByteArray text = "[" + name + "]\n";
+            edgeKeys.clear();
+            for (qint64 i = 0; i <= perByte; ++i) {
+                text += "k" + QByteArray::number(i) + "=v\n";
+                edgeKeys.insert(QString(name + "/k" + QByteArray::number(i)), "v");
+            }
+            return text;
+        };
+        const auto pastBound = [](const QByteArray &text, const QVariantMap &edgeKeys) {
+            qint64 chars = 0;
+            for (const QString &key : edgeKeys.keys())
+                chars += key.size();
+            return chars - iniKeyCharsBound(text.size());
+        };
+        QVariantMap edgeKeys;
+        QByteArray edge = edgeText(1, edgeKeys);
+        const int atBound = int(1 - pastBound(edge, edgeKeys));
+        edge = edgeText(atBound, edgeKeys);
+        QCOMPARE(pastBound(edge, edgeKeys), qint64(0));
+        QTest::newRow("keys at the bound") << edge << edgeKeys << false;
+        edge = edgeText(atBound + 1, edgeKeys);
+        QCOMPARE(pastBound(edge, edgeKeys), qint64(1));
+        QTest::newRow("keys one character past the bound") << edge << QVariantMap() << true;
     }
 
     void hostileTextsReadInOnePass()

@@ -273,8 +273,7 @@ void TestCheckedWrite::unreachableTarget()
     E_WRITE_RESULT result = E_WRITE_RESULT::Done;
     {
         HexLockedFolder lock(folder);
-        if (!lock.isActive())
-            QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
+        HEX_SKIP_UNLESS_ACTIVE(lock);
         result = writeFileChecked(path, "new");
     }
     QCOMPARE(result, E_WRITE_RESULT::NotWritten);

@@ -106,8 +106,7 @@ private slots:
         QString refusal;
         {
             HexLockedFolder lock(root.filePath("locked"));
-            if (!lock.isActive())
-                QSKIP(qPrintable("no folder can be made unsearchable here: " + lock.reason()));
+            HEX_SKIP_UNLESS_ACTIVE(lock);
             checked = checkRegularFile(path);
             read = readRegularFile(path, 100, bytes);
             text = readProblemText(checked, path, 100);

@@ -205,7 +205,9 @@ private slots:
     }
 
     // The standalone INI of that shape: read as damaged, said in the log, the
-    // normal data folder used. Before: the memory ran out.
+    // normal data folder used. Before: the memory ran out. Read as no keys,
+    // it is written back with the one default it is given, so the file says
+    // what the program did.
     void standaloneIniOfLongSection()
     {
         const QString base = dir.filePath("base-long");
@@ -216,9 +218,13 @@ private slots:
         ST_APP_CONFIG config;
         LogCapture log;
         const QString folder = resolveProgramDataFolder({QString(), base, program}, QString(), config);
-        QCOMPARE(folder, QDir::cleanPath(base + "/Corvane/Taloryn/1.1"));
+        const QString normal = QDir::cleanPath(base + "/Corvane/Taloryn/1.1");
+        QCOMPARE(folder, normal);
+        QVERIFY(QFileInfo(normal).isDir());
+        QVERIFY(!QFileInfo::exists(program + "/_ProgramData"));
         const QString problem = QStringLiteral("File '%1' is read as damaged").arg(ini);
         QVERIFY2(anyContains(log.warnings(), problem), qPrintable(log.warnings().join('\n')));
+        QCOMPARE(readAll(ini), QByteArray("[General]\nstandalone=false\n"));
     }
 
     void modelFile_data()

@@ -4,7 +4,8 @@
 // rights that modes give while the object lives. No other user and no other
 // folder are involved, so it works wherever the temporary folder lies.
 // Capabilities are per thread: the code under test must run on the thread
-// that made the object.
+// that made the object. A case skips with HEX_SKIP_UNLESS_ACTIVE(lock) where
+// the folder cannot be locked (hexownerrights.h).
 #pragma once
 
 #include "hexownerrights.h"
@@ -29,9 +30,8 @@ public:
         }
         chmodded = true;
         rights.emplace();
-        if (!rights->ok()) {
-            why = QStringLiteral("the capabilities that pass folder permissions cannot be "
-                                 "dropped");
+        if (!rights->isActive()) {
+            why = rights->reason();
             return;
         }
         struct stat info;
