@@ -4,6 +4,7 @@
 #include "core/checkedwrite.h"
 #include "core/firststart.h"
 #include "hexfiles.h"
+#include "hexownerrights.h"
 #include "hextest.h"
 #include "logcapture.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,9 +159,12 @@ void TestFirstStart::cases()
     }
     if (setup == QLatin1String("oversized model"))
         QVERIFY(putOversized(shared + "/models/other.vqm", K_MODEL_MAX_BYTES));
+    // Root keeps only the rights the file modes give, so a file of mode 0000
+    // cannot be read by it either.
+    std::optional<HexOwnerRightsOnly> ownerRights;
     if (setup == QLatin1String("unreadable model")) {
-        if (::geteuid() == 0)
-            QSKIP("root reads a file of any mode");
+        ownerRights.emplace();
+        HEX_SKIP_UNLESS_ACTIVE(*ownerRights);
         QVERIFY(QFile::setPermissions(shared + "/models/other.vqm", QFileDevice::Permissions()));
     }
     const QString from =
@@ -167,6 +172,7 @@ void TestFirstStart::cases()
 
     LogCapture log;
     QCOMPARE(fillDataFolderFromShared(data, from), result);
+    ownerRights.reset();
     QCOMPARE(tree(data), expected);
     QCOMPARE(log.warnings().isEmpty(), result);
     if (expected.contains(QStringLiteral("models/demo.vqm"))) {

@@ -449,8 +449,7 @@ private slots:
         answer = QMessageBox::Yes;
         if (content == "unreachable") {
             HexLockedFolder locked(folder.path());
-            if (!locked.isActive())
-                QSKIP(qPrintable(locked.reason()));
+            HEX_SKIP_UNLESS_ACTIVE(locked);
             QTest::ignoreMessage(QtWarningMsg,
                                  qPrintable(QStringLiteral("File '%1' cannot be reached: %2: not "
                                                            "read")

@@ -209,8 +209,7 @@ private slots:
         const auto reopen = qScopeGuard([&folder] { (void)::chmod(folder.constData(), 0700); });
         {
             HexOwnerRightsOnly rights;
-            if (!rights.ok())
-                QSKIP("the capabilities that pass folder permissions cannot be dropped");
+            HEX_SKIP_UNLESS_ACTIVE(rights);
             log.clear();
             record.pb_fn_Lower(kNone, E_WRITE_RESULT::Done);
             record.pb_fn_Lower(kNone, E_WRITE_RESULT::Done);

@@ -323,8 +323,7 @@ void TestSequenceWrites::autosaveUnreachable()
     PopUps popups;
     {
         const auto locked = std::make_unique<HexLockedFolder>(G_DataFolder);
-        if (!locked->isActive())
-            QSKIP(qPrintable(locked->reason()));
+        HEX_SKIP_UNLESS_ACTIVE(*locked);
         LogCapture log;
         CL_SubWin_Sequence dock(nullptr);
         QCOMPARE(A::internal(dock)->rowCount(), 0);
