@@ -89,7 +89,9 @@ void CL_MainWindow::pv_sl_InitModel()
         // not silently bring back another project.
         if (loadProjectFile(startupProjectPath))
             projectPathLabel->setText(startupProjectPath);
-    } else {
+    } else if (G_DataFolderProblem.isEmpty()) {
+        // Not with the data folder out of reach: the start has named it,
+        // and the autosave in it is no invalid project to report.
         loadProjectFile(G_AutosavePath);
         // After a run that did not end cleanly, restored rows that the
         // project autosave does not hold, or holds as unsaved rows, are

@@ -2,6 +2,7 @@
 #include "app/cl_mainwindow.h"
 #include "app/messagehandler.h"
 #include "core/appconfig.h"
+#include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/firststart.h"
 #include "core/settingsglobals.h"
@@ -9,7 +10,6 @@
 #include "gui/cl_popupmanager.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 #include <QThread>
@@ -35,6 +35,16 @@ int main(int argc, char **argv)
         app.reset();
         return -42;
     }
+
+    // Found before any application object existed. Said first and once: the
+    // files in the folder then fail for this one reason. config.ini is out
+    // of reach too, so the language is the default one.
+    if (!G_DataFolderProblem.isEmpty())
+        CL_PopUpManager::pb_fn_PopUp(
+            QCoreApplication::translate("CL_MainWindow",
+                                        "The data folder '%1' cannot be reached: %2.")
+                .arg(G_DataFolder, G_DataFolderProblem),
+            E_POPUP_WARNING);
 
     // An installed program brings its models; a new data folder gets them
     // before the window builds its model list. A copy that fails is made
@@ -63,7 +73,10 @@ int main(int argc, char **argv)
             // One string value: quoted, with its quotes and backslashes
             // escaped, so the path reads back whatever it holds.
             qInfo() << QStringLiteral("Loading project file : ") + path;
-            if (QFileInfo::exists(path))
+            // Nothing there: the autosave's project, as without a name.
+            // Anything else, a file out of reach included, goes to the
+            // window, which says why it cannot be opened.
+            if (checkRegularFile(path) != E_READ_MISSING)
                 window.startupProjectPath = path;
         }
         result = app->exec();

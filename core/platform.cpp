@@ -1,8 +1,12 @@
 #include "core/platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,4 +63,36 @@ QString platformUserName()
             return value;
     }
     return QString();
+}
+
+int platformFolderError(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    // Looking up "." in the folder needs the right to search it.
+    if (::stat((path + "/.").constData(), &info) != 0)
+        return errno;
+    return 0;
+}
+
+int platformMakeFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    for (int end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path.at(end) != '/')
+            continue;
+        const QByteArray step = path.left(end);
+        if (::mkdir(step.constData(), 0777) == 0)
+            continue;
+        const int code = errno;
+        struct stat info;
+        if (code == EEXIST && ::stat(step.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        return code;
+    }
+    return 0;
 }

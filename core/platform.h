@@ -29,3 +29,13 @@ QString platformExecutableFolder();
 // Name of the user: $USERNAME, else $USER, else $LOGNAME (empty values are
 // skipped); empty when none is set.
 QString platformUserName();
+
+// Whether the folder is there and may be searched: 0 when it is, else the
+// error number that says why not (ENOENT or ENOTDIR when it, or a folder
+// on the way to it, is missing or is no folder).
+int platformFolderError(const QString &folder);
+
+// Makes the folder and the missing folders above it: 0 when it is there
+// afterwards, else the error number of the step that failed (EEXIST or
+// ENOTDIR for a file in the way).
+int platformMakeFolder(const QString &folder);

@@ -11,7 +11,9 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 // Built ahead of the ordinary globals of other translation units, so that a
 // global elsewhere may be built from these.
@@ -26,6 +28,7 @@ QList<ST_LANGUAGE> G_Languages HEX_EARLY_INIT;
 QStringList G_LengthUnits HEX_EARLY_INIT;
 QStringList G_AngleUnits HEX_EARLY_INIT;
 QString G_DataFolder HEX_EARLY_INIT;
+QString G_DataFolderProblem HEX_EARLY_INIT;
 QString G_ConfigPath HEX_EARLY_INIT;
 ST_PROJECT G_Project HEX_EARLY_INIT;
 QString G_AutosavePath HEX_EARLY_INIT;
@@ -67,7 +70,8 @@ ST_LANGUAGE findLanguage(const QString &key)
 }
 
 QString resolveProgramDataFolder(const QStringList &dataLocations,
-                                 const QString &dataFolderOverride, ST_APP_CONFIG &config)
+                                 const QString &dataFolderOverride, ST_APP_CONFIG &config,
+                                 QString *unreachable)
 {
     // Other platforms may offer fewer locations than expected; fall back to
     // the per-user location rather than index past the end.
@@ -116,18 +120,33 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
 
     folder = QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath());
 
-    if (!QFileInfo(folder).isDir()) {
+    // Only a missing folder is made. One that cannot be looked up or
+    // searched holds the user's files out of reach: the reason is kept, so
+    // that the start names the folder rather than each file in it.
+    int error = platformFolderError(folder);
+    if (error == ENOENT || error == ENOTDIR) {
         qInfo() << QStringLiteral("Creating folder : %1").arg(folder);
-        if (!QDir().mkpath(folder))
+        error = platformMakeFolder(folder);
+        if (error != 0)
             qCritical("Critical error: failed to create \"ProgramData\" directory !");
     }
+    // A name in the way (a file where a folder should be) is no matter of
+    // rights; its files are then reported one by one, as before.
+    QString why;
+    if (error != 0 && error != ENOENT && error != ENOTDIR && error != EEXIST) {
+        why = QString::fromLocal8Bit(std::strerror(error));
+        qWarning().noquote()
+            << QStringLiteral("The data folder '%1' cannot be reached: %2").arg(folder, why);
+    }
+    if (unreachable != nullptr)
+        *unreachable = why;
     return folder;
 }
 
 QString getProgramDataFolder()
 {
     return resolveProgramDataFolder(platformGenericDataLocations(), platformDataFolderOverride(),
-                                    G_AppConfig);
+                                    G_AppConfig, &G_DataFolderProblem);
 }
 
 void initSettingsGlobals()

@@ -234,6 +234,11 @@
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
     <message>
+        <location filename="../app/main.cpp" line="45"/>
+        <source>The data folder &apos;%1&apos; cannot be reached: %2.</source>
+        <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
+    </message>
+    <message>
         <location filename="../forms/cl_mainwindow.ui" line="50"/>
         <source>Select model</source>
         <translation>Sélectionner un modèle</translation>

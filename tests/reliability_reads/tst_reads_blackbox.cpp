@@ -3,8 +3,11 @@
 // showed, and a link to /dev/zero as the sequence autosave aborted it. Each
 // case ends once the window is up and the log names the problem; the run is
 // then killed, so a program that never answers costs the timeout, not a hang.
+// Files and folders out of the program's reach are named to the user too.
 #include "core/filebounds.h"
+#include "hexblackbox.h"
 #include "hexdemo.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "hexxclient.h"
 #include "hostilefiles.h"
@@ -112,6 +115,9 @@ private slots:
             << "project_autosave.taloryn" << E_HOSTILE_FIFO << false << true;
         QTest::newRow("FIFO as the command-line project")
             << "given.taloryn" << E_HOSTILE_FIFO << true << true;
+        // Before, taken as no file named: the autosave's project, silently.
+        QTest::newRow("link to nothing as the command-line project")
+            << "given.taloryn" << E_HOSTILE_BROKEN_LINK << true << true;
         QTest::newRow("FIFO as config.ini") << "config.ini" << E_HOSTILE_FIFO << false << false;
     }
     void hostileStartFiles()
@@ -189,6 +195,90 @@ private slots:
             QCOMPARE(stored.value("HMI/Language").toString(), QStringLiteral("en"));
         }
         QVERIFY2(asksOnClose(run), qPrintable(run.log()));
+    }
+
+    // A project named on the command line behind a folder the program may
+    // not search. Before, taken as no file named: the autosave's project,
+    // with no word. Now refused like any file that cannot be read, with the
+    // system's reason in the log.
+    void unreachableCommandLineProject()
+    {
+        const QString base = hexNewRunFolder(root.filePath("unreachable-argument"));
+        QVERIFY(!base.isEmpty());
+        const QString locked = base + "/locked";
+        const QString path = locked + "/given.taloryn";
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(putFile(path, "Version=1.1\n"));
+        HexLockedFolder lock(locked);
+        if (!lock.isActive())
+            QSKIP(qPrintable(lock.reason()));
+        const QString held = hexx::heldBackBy(locked);
+        if (!held.isEmpty())
+            QSKIP(qPrintable(held));
+
+        Run run;
+        hexx::startOwnerRightsOnly(run, base, base + "/data", {path});
+        const Window w = run.waitForWindow(x, kMainTitle, 90000);
+        QVERIFY2(w != 0, qPrintable(run.log()));
+        const QString invalid = popupLine(QStringLiteral("Invalid project file: '%1'").arg(path));
+        QVERIFY2(run.waitForText(invalid, 60000), qPrintable(run.log()));
+        QVERIFY2(run.read().contains(
+                     QStringLiteral("File '%1' cannot be reached: Permission denied").arg(path)),
+                 qPrintable(run.log()));
+        QVERIFY2(asksOnClose(run), qPrintable(run.log()));
+        QCOMPARE(run.read().count(invalid), 1);
+        QVERIFY2(!run.read().contains("The data folder"), qPrintable(run.log()));
+    }
+
+    // The data folder (TALORYN_DATA_DIR) out of the program's reach. Before,
+    // the first box called its project autosave invalid, and only the log
+    // said why. Now the first box names the folder and the reason; the start
+    // then goes as before: no models, a box that says so, and the end.
+    void unreachableDataFolder_data()
+    {
+        QTest::addColumn<QString>("locked"); // in the run folder
+        QTest::addColumn<QString>("data");   // the data folder, in the run folder
+        QTest::newRow("inside a folder that may not be searched") << "locked" << "locked/data";
+        QTest::newRow("a folder that may not be searched") << "data" << "data";
+    }
+    void unreachableDataFolder()
+    {
+        QFETCH(QString, locked);
+        QFETCH(QString, data);
+        const QString base = hexNewRunFolder(root.filePath(QTest::currentDataTag()));
+        QVERIFY(!base.isEmpty());
+        const QString dataFolder = base + "/" + data;
+        QVERIFY(QDir().mkpath(dataFolder));
+        HexLockedFolder lock(base + "/" + locked);
+        if (!lock.isActive())
+            QSKIP(qPrintable(lock.reason()));
+        const QString held = hexx::heldBackBy(base + "/" + locked);
+        if (!held.isEmpty())
+            QSKIP(qPrintable(held));
+
+        Run run;
+        hexx::startOwnerRightsOnly(run, base, dataFolder);
+        const QString first =
+            QStringLiteral("The data folder '%1' cannot be reached: Permission denied.")
+                .arg(dataFolder);
+        const QString models = "The program will close because it failed to load the models. "
+                               "Please try to reinstall the software.";
+        // Each box closed as it comes, until the program ends by itself.
+        run.waitFor(
+            [&]() {
+                const Window main = x.windowNamed(run.pid(), kMainTitle);
+                for (Window w : x.windowsOf(run.pid()))
+                    if (w != main)
+                        x.close(w);
+                QTest::qWait(200);
+                return false;
+            },
+            120000);
+        QVERIFY2(run.ended(1000), qPrintable(run.log()));
+        const QStringList boxes = hexx::popupTexts(run.output);
+        QVERIFY2(boxes.value(0) == first, qPrintable(run.log()));
+        QVERIFY2(boxes.contains(models), qPrintable(run.log()));
+        QVERIFY2(!run.output.contains("Invalid project file"), qPrintable(run.log()));
     }
 };
 
