@@ -65,6 +65,31 @@ QString syncFolder(const QString &folder)
     return QString();
 }
 
+// What a write has to say goes to the caller's why when it is given, else
+// to the log.
+void reportTo(QString *why, const QString &text)
+{
+    if (why != nullptr)
+        *why = text;
+    else
+        qWarning().noquote() << text;
+}
+
+// The last step of a write whose new file is in place at placed (path as
+// the caller named it): the folder's sync. Once the rename is made, no
+// message may say the file was not written.
+E_WRITE_RESULT syncFolderAfterRename(const QString &path, const QString &placed, QString *why)
+{
+    const QString folder = QFileInfo(placed).absolutePath();
+    const QString unsynced = syncFolder(folder);
+    if (unsynced.isEmpty())
+        return E_WRITE_RESULT::Done;
+    reportTo(why, QStringLiteral("File '%1' is in place, but its folder '%2' could not be synced "
+                                 "to the disk: %3")
+                      .arg(path, folder, unsynced));
+    return E_WRITE_RESULT::InPlaceNotSynced;
+}
+
 } // namespace
 
 QString nonRegularFileReason(const QString &path)
@@ -84,14 +109,8 @@ QString nonRegularFileReason(const QString &path)
 E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
                                 std::optional<QFileDevice::Permissions> permissions, QString *why)
 {
-    const auto report = [why](const QString &text) {
-        if (why != nullptr)
-            *why = text;
-        else
-            qWarning().noquote() << text;
-    };
-    const auto failed = [&path, &report](const QString &reason) {
-        report(QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
+    const auto failed = [&path, why](const QString &reason) {
+        reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
         return E_WRITE_RESULT::NotWritten;
     };
 
@@ -158,16 +177,7 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
     if (!out.commit())
         return failed(out.errorString());
     (void)probed(E_WRITE_STEP::Replaced, replaced);
-    const QString folder = QFileInfo(replaced).absolutePath();
-    const QString unsynced = syncFolder(folder);
-    // The new file is in place by now: the message must not say otherwise.
-    if (!unsynced.isEmpty()) {
-        report(QStringLiteral("File '%1' is in place, but its folder '%2' could not be synced to "
-                              "the disk: %3")
-                   .arg(path, folder, unsynced));
-        return E_WRITE_RESULT::InPlaceNotSynced;
-    }
-    return E_WRITE_RESULT::Done;
+    return syncFolderAfterRename(path, replaced, why);
 }
 
 #ifdef Q_OS_UNIX
@@ -208,14 +218,8 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content, QString *why)
 {
 #ifdef Q_OS_UNIX
-    const auto report = [why](const QString &text) {
-        if (why != nullptr)
-            *why = text;
-        else
-            qWarning().noquote() << text;
-    };
-    const auto failed = [&path, &report](const QString &reason) {
-        report(QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
+    const auto failed = [&path, why](const QString &reason) {
+        reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
         return E_WRITE_RESULT::NotWritten;
     };
     const QString taken = QStringLiteral("something is there already");
@@ -275,24 +279,12 @@ E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &conten
         return discard(code == EEXIST ? taken : errnoText(code));
     }
     (void)probed(E_WRITE_STEP::Replaced, placed);
-    const QString folder = QFileInfo(placed).absolutePath();
-    const QString unsynced = syncFolder(folder);
-    if (!unsynced.isEmpty()) {
-        report(QStringLiteral("File '%1' is in place, but its folder '%2' could not be synced to "
-                              "the disk: %3")
-                   .arg(path, folder, unsynced));
-        return E_WRITE_RESULT::InPlaceNotSynced;
-    }
-    return E_WRITE_RESULT::Done;
+    return syncFolderAfterRename(path, placed, why);
 #else
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
-        const QString text =
-            QStringLiteral("File '%1' could not be written: something is there already").arg(path);
-        if (why != nullptr)
-            *why = text;
-        else
-            qWarning().noquote() << text;
+        reportTo(why, QStringLiteral("File '%1' could not be written: something is there already")
+                          .arg(path));
         return E_WRITE_RESULT::NotWritten;
     }
     return writeFileChecked(path, content, std::nullopt, why);

@@ -91,6 +91,18 @@ class TestMainWindow : public QObject
         return names;
     }
 
+    // An opener whose viewer, in the background, waits for the file go, then
+    // writes a line to its standard error and the file done; the opener's
+    // own last line is last.
+    static QByteArray lateViewer(const QString &go, const QString &done, const char *last)
+    {
+        return QStringLiteral("( while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n"
+                              "  echo 'late warning' >&2 && echo written > '%2' ) &\n"
+                              "%3\n")
+            .arg(go, done, QLatin1String(last))
+            .toUtf8();
+    }
+
     // A stand-in manual where the window looks for it.
     static QString writeManual()
     {
@@ -559,12 +571,7 @@ private slots:
         writeManual();
         QTemporaryDir bin;
         const QString go = bin.path() + "/go", done = bin.path() + "/done";
-        writeOpener(bin.path() + "/xdg-open",
-                    QStringLiteral("( while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n"
-                                   "  echo 'late warning' >&2 && echo written > '%2' ) &\n"
-                                   "exit 0\n")
-                        .arg(go, done)
-                        .toUtf8());
+        writeOpener(bin.path() + "/xdg-open", lateViewer(go, done, "exit 0"));
         StderrCapture captured;
         popups.clear();
         triggerWithPath(bin.path());
@@ -648,12 +655,7 @@ private slots:
         writeManual();
         QTemporaryDir bin;
         const QString go = bin.path() + "/go", done = bin.path() + "/done";
-        writeOpener(bin.path() + "/xdg-open",
-                    QStringLiteral("( while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n"
-                                   "  echo 'late warning' >&2 && echo written > '%2' ) &\n"
-                                   "wait\n")
-                        .arg(go, done)
-                        .toUtf8());
+        writeOpener(bin.path() + "/xdg-open", lateViewer(go, done, "wait"));
         StderrCapture captured;
         popups.clear();
         triggerWithPath(bin.path());

@@ -3,6 +3,7 @@
 // output in place whose folder could not be synced is written, with a word.
 #include "hexfilelimit.h"
 #include "hexfiles.h"
+#include "hexownerrights.h"
 #include "hextest.h"
 
 #include <QDir>
@@ -11,34 +12,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <linux/capability.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
-
-// A program started with only the rights that modes give, also as root: the
-// capabilities that pass folder permissions leave its bounding and
-// inheritable sets before the exec, so they do not come back with it. A
-// process that lacks them is left as it is.
-class OwnerRightsProcess : public QProcess
-{
-protected:
-    void setupChildProcess() override
-    {
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            (void)::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        if (::syscall(SYS_capget, &header, data) == 0) {
-            data[0].inheritable &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-            (void)::syscall(SYS_capset, &header, data);
-        }
-        (void)::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
-    }
-};
 
 // Runs program under the limit, SIGXFSZ at its default action as a shell
 // leaves it.
@@ -139,13 +116,13 @@ private slots:
         const QByteArray local = QFile::encodeName(folder);
         QCOMPARE(::chmod(local.constData(), 0300), 0);
         const auto reopen = qScopeGuard([&local] { (void)::chmod(local.constData(), 0700); });
-        OwnerRightsProcess probe;
+        HexOwnerRightsProcess probe;
         probe.start(QStringLiteral("ls"), {folder});
         QVERIFY(probe.waitForFinished(120000));
         if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
             QSKIP("a started program can still read a folder of mode 0300");
 
-        OwnerRightsProcess process;
+        HexOwnerRightsProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(vqm, {model, output});
         QVERIFY(process.waitForFinished(120000));

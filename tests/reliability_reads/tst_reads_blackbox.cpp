@@ -210,11 +210,10 @@ private slots:
         QVERIFY(QDir().mkpath(locked));
         QVERIFY(putFile(path, "Version=1.1\n"));
         HexLockedFolder lock(locked);
-        if (!lock.isActive())
-            QSKIP(qPrintable(lock.reason()));
+        HEX_SKIP_UNLESS_ACTIVE(lock);
         const QString held = hexx::heldBackBy(locked);
         if (!held.isEmpty())
-            QSKIP(qPrintable(held));
+            QSKIP(qPrintable(QStringLiteral("cannot be tested here: ") + held));
 
         Run run;
         hexx::startOwnerRightsOnly(run, base, base + "/data", {path});
@@ -250,11 +249,10 @@ private slots:
         const QString dataFolder = base + "/" + data;
         QVERIFY(QDir().mkpath(dataFolder));
         HexLockedFolder lock(base + "/" + locked);
-        if (!lock.isActive())
-            QSKIP(qPrintable(lock.reason()));
+        HEX_SKIP_UNLESS_ACTIVE(lock);
         const QString held = hexx::heldBackBy(base + "/" + locked);
         if (!held.isEmpty())
-            QSKIP(qPrintable(held));
+            QSKIP(qPrintable(QStringLiteral("cannot be tested here: ") + held));
 
         Run run;
         hexx::startOwnerRightsOnly(run, base, dataFolder);

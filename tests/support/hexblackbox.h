@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hexdemo.h"
+#include "hexownerrights.h"
 #include "hextest.h"
 #include "hexxclient.h"
 
@@ -14,10 +15,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <linux/capability.h>
 #include <memory>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace hexx {
@@ -66,35 +64,12 @@ private:
     QTemporaryDir m_root;
 };
 
-// A process that starts its program without the capabilities that let root
-// pass file modes: between fork and exec they leave the child's bounding
-// and inheritable sets, so that the program, still root, keeps only the
-// rights the modes give it (the effective set a test thread lowers comes
-// back at exec). A child that may not drop them is left as it is: see
-// heldBackBy. No other user is involved, so the checkout may lie anywhere.
-class OwnerRightsProcess : public QProcess
-{
-protected:
-    void setupChildProcess() override
-    {
-        // Only system calls here: the child of a threaded process.
-        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        if (::syscall(SYS_capget, &header, data) == 0) {
-            data[0].inheritable &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-            ::syscall(SYS_capset, &header, data);
-        }
-    }
-};
-
-// Empty when a program started through OwnerRightsProcess may not enter
+// Empty when a program started through HexOwnerRightsProcess may not enter
 // the folder (of mode 0600, as HexLockedFolder leaves it); else why it may,
 // for a skip.
 inline QString heldBackBy(const QString &folder)
 {
-    OwnerRightsProcess probe;
+    HexOwnerRightsProcess probe;
     probe.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("cd \"$1\" 2>/dev/null"),
                  QStringLiteral("sh"), folder});
@@ -105,12 +80,12 @@ inline QString heldBackBy(const QString &folder)
                                                   "cannot be dropped for a started program");
 }
 
-// Starts the program as Run::start does, through OwnerRightsProcess and
+// Starts the program as Run::start does, through HexOwnerRightsProcess and
 // with the data folder given.
 inline void startOwnerRightsOnly(Run &run, const QString &base, const QString &dataFolder,
                                  const QStringList &arguments = {})
 {
-    run.process = std::make_unique<OwnerRightsProcess>();
+    run.process = std::make_unique<HexOwnerRightsProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TALORYN_DATA_DIR", dataFolder);
     env.insert("TMPDIR", base + "/tmp");

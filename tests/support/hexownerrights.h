@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 #include <QtGlobal>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -46,9 +48,9 @@ public:
         const int error = errno;
         // Written out first: a case's own message handler (a log capture)
         // would keep the fatal message to itself.
-        const QByteArray text =
-            QByteArrayLiteral("The capabilities that pass file modes cannot be given back (") +
-            std::strerror(error) + "): the tests that follow would run without them";
+        QByteArray text("The capabilities that pass file modes cannot be given back (");
+        text += std::strerror(error);
+        text += "): the tests that follow would run without them";
         std::fprintf(stderr, "%s\n", text.constData());
         std::fflush(stderr);
         qFatal("%s", text.constData());
@@ -80,3 +82,28 @@ private:
         if (!(helper).isActive())                                                                  \
             QSKIP(qPrintable(QStringLiteral("cannot be tested here: ") + (helper).reason()));     \
     } while (false)
+
+// A process that starts its program without the capabilities that let root
+// pass file modes: between fork and exec they leave the child's bounding,
+// inheritable and ambient sets, so that the program, still root, keeps only
+// the rights the modes give it (the effective set a test thread lowers
+// comes back at exec). A child that may not drop them is left as it is: a
+// case checks what the program may reach before it counts on it. No other
+// user is involved, so the checkout may lie anywhere.
+class HexOwnerRightsProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        // Only system calls here: the child of a threaded process.
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            (void)::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].inheritable &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            (void)::syscall(SYS_capset, &header, data);
+        }
+        (void)::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    }
+};

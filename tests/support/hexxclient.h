@@ -294,10 +294,12 @@ struct Run
         }
     }
 
-    void start(const QString &base, const QStringList &arguments = {})
+    // The data folder is base/data unless one is given.
+    void start(const QString &base, const QStringList &arguments = {},
+               const QString &dataFolder = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TALORYN_DATA_DIR", base + "/data");
+        env.insert("TALORYN_DATA_DIR", dataFolder.isEmpty() ? base + "/data" : dataFolder);
         env.insert("TMPDIR", base + "/tmp");
         env.insert("QT_QPA_PLATFORM", "xcb");
         process->setProcessEnvironment(env);
