@@ -234,7 +234,7 @@
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="45"/>
+        <location filename="../app/main.cpp" line="44"/>
         <source>The data folder &apos;%1&apos; cannot be reached: %2.</source>
         <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
     </message>
@@ -375,22 +375,22 @@
         <translation>Modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="149"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="151"/>
         <source>Selected model file is not valid: %1</source>
         <translation>Le fichier de modèle sélectionné n&apos;est pas valide&#xa0;: %1</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="157"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="159"/>
         <source>Selected model file gives no model name: %1</source>
         <translation>Le fichier de modèle sélectionné ne donne aucun nom de modèle&#xa0;: %1</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="164"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="166"/>
         <source>Operation cancelled. Failed to copy new model</source>
         <translation>Opération annulée. Échec de la copie du nouveau modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="180"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="183"/>
         <source>The model you want to add is already installed.
 Installed version: %1
 File version: %2
@@ -405,17 +405,17 @@ Remplacer le modèle&#xa0;?</translation>
         <translation type="vanished">Opération annulée. Échec de la sauvegarde de l&apos;ancien modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="204"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="201"/>
         <source>The model &apos;%1&apos; has not been installed!</source>
         <translation>Le modèle &apos;%1&apos; n&apos;a pas été installé&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="208"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="211"/>
         <source>The model &apos;%1&apos; has been installed!</source>
         <translation>Le modèle &apos;%1&apos; a été installé&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="204"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="206"/>
         <source>The model &apos;%1&apos; has been installed, but its folder could not be synced to the disk.</source>
         <translation>Le modèle &apos;%1&apos; a été installé, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>
@@ -445,58 +445,58 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Mode avancé</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="158"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="120"/>
         <source>The program will close because it failed to load the models. Please try to reinstall the software.</source>
         <translation>Le programme va se fermer car il n&apos;a pas pu charger les modèles. Veuillez essayer de réinstaller le logiciel.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="168"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="130"/>
         <source>The model used for this project is not installed. &quot;%1&quot; model is loaded instead of &quot;%2&quot;.</source>
         <translation>Le modèle utilisé pour ce projet n&apos;est pas installé. Le modèle &quot;%1&quot; est chargé à la place de &quot;%2&quot;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="189"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="151"/>
         <source>Sequence is not loaded. Sequence data are corrupted in project file.</source>
         <translation>La séquence n&apos;est pas chargée. Les données de séquence du fichier de projet sont corrompues.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="282"/>
-        <location filename="../app/cl_mainwindow_project.cpp" line="301"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="244"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="263"/>
         <source>Project</source>
         <translation>Projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="284"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="246"/>
         <source>Open Project</source>
         <translation>Ouvrir un projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="303"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="265"/>
         <source>Save Project</source>
         <translation>Enregistrer le projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="309"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="273"/>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="276"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="280"/>
         <source>The project is saved to &apos;%1&apos;, but its folder could not be synced to the disk.</source>
         <translation>Le projet est enregistré sous &apos;%1&apos;, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="165"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="321"/>
         <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
         <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="361"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="369"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;.</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="363"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="370"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;. It reported:
 %2</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;. Elle a signalé&#xa0;:
@@ -1176,28 +1176,28 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Coller toute la séquence (nouvelle)</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="219"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="222"/>
         <source>The positioning sequence has not been saved. Do you want to save it?</source>
         <translation>La séquence de positionnement n&apos;a pas été enregistrée. Voulez-vous l&apos;enregistrer&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="243"/>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="302"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="246"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="304"/>
         <source>Sequence file</source>
         <translation>Fichier de séquence</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="279"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="281"/>
         <source>The software failed to open the sequence file. File must be corrupted or with a wrong format.</source>
         <translation>Le logiciel n&apos;a pas pu ouvrir le fichier de séquence. Le fichier est sans doute corrompu ou d&apos;un format incorrect.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="272"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="274"/>
         <source>The sequence file &apos;%1&apos; is larger than %2 MiB and was not opened.</source>
         <translation>Le fichier de séquence &apos;%1&apos; dépasse %2 Mio et n&apos;a pas été ouvert.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="306"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="309"/>
         <source>The sequence file &apos;%1&apos; could not be written.</source>
         <translation>Le fichier de séquence &apos;%1&apos; n&apos;a pas pu être écrit.</translation>
     </message>
