@@ -48,16 +48,6 @@ QString cleanExitMarkPath()
     return G_DataFolder + QStringLiteral("/clean_exit.txt");
 }
 
-// The clean-exit mark, read within its bound; any problem but a missing
-// file is logged.
-E_READ_STATUS readMark(const QString &path, QByteArray &bytes)
-{
-    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
-    if (status != E_READ_OK && status != E_READ_MISSING)
-        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
-    return status;
-}
-
 // Whether the run before this one ended cleanly. The mark is removed, so
 // that this run counts as unclean until its own exit writes it again.
 // Anything but the mark's own text counts as unclean; something that is not
@@ -66,7 +56,7 @@ bool takeCleanExitMark()
 {
     const QString path = cleanExitMarkPath();
     QByteArray bytes;
-    const E_READ_STATUS status = readMark(path, bytes);
+    const E_READ_STATUS status = readAutosaveMark(path, bytes);
     if (status == E_READ_MISSING)
         return false;
     if (checkRegularFile(path) == E_READ_OK && !QFile::remove(path))

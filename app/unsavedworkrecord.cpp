@@ -22,18 +22,14 @@ QByteArray recordText(E_UNSAVED_WORK_FLAGS unsaved)
 
 // The record as the run before left it. One that is not of the program's
 // own making counts as all unsaved: asking once too often loses nothing.
-// It is as short as the clean-exit mark and read with the same bound; any
-// problem but a missing file is logged.
 E_UNSAVED_WORK_FLAGS readRecord(const QString &path)
 {
     QByteArray bytes;
-    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    const E_READ_STATUS status = readAutosaveMark(path, bytes);
     if (status == E_READ_MISSING)
         return {};
-    if (status != E_READ_OK) {
-        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
+    if (status != E_READ_OK)
         return kAll;
-    }
     for (E_UNSAVED_WORK_FLAGS unsaved :
          {E_UNSAVED_WORK_FLAGS(UNSAVED_SETUP), E_UNSAVED_WORK_FLAGS(UNSAVED_ROWS), kAll})
         if (bytes == recordText(unsaved))
@@ -42,6 +38,14 @@ E_UNSAVED_WORK_FLAGS readRecord(const QString &path)
 }
 
 } // namespace
+
+E_READ_STATUS readAutosaveMark(const QString &path, QByteArray &bytes)
+{
+    const E_READ_STATUS status = readRegularFile(path, K_CLEAN_EXIT_MAX_BYTES, bytes);
+    if (status != E_READ_OK && status != E_READ_MISSING)
+        qWarning().noquote() << readProblemText(status, path, K_CLEAN_EXIT_MAX_BYTES);
+    return status;
+}
 
 CL_UnsavedWorkRecord::CL_UnsavedWorkRecord()
     : CL_UnsavedWorkRecord(G_DataFolder + QStringLiteral("/unsaved_work.txt"))

@@ -1,8 +1,10 @@
 // The record of unsaved work beside the project autosave.
 #pragma once
 
+#include "core/boundedread.h"
 #include "core/checkedwrite.h"
 
+#include <QByteArray>
 #include <QFlags>
 #include <QString>
 
@@ -15,6 +17,11 @@ enum E_UNSAVED_WORK
 };
 Q_DECLARE_FLAGS(E_UNSAVED_WORK_FLAGS, E_UNSAVED_WORK)
 Q_DECLARE_OPERATORS_FOR_FLAGS(E_UNSAVED_WORK_FLAGS)
+
+// A mark of a few bytes beside the autosaves (the clean-exit mark, the
+// record of unsaved work), read within the mark's bound; any problem but a
+// missing file is logged.
+E_READ_STATUS readAutosaveMark(const QString &path, QByteArray &bytes);
 
 // What the project autosave holds that was not saved, kept in a file beside
 // it so that a start after a run that did not end cleanly brings that work

@@ -197,10 +197,6 @@ int loadedVersion(int code)
     return -1;
 }
 
-} // namespace
-
-namespace {
-
 // A model file is named for its format.
 bool hasVqmExtension(const QString &path)
 {
