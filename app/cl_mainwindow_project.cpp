@@ -25,7 +25,6 @@
 #include <QDesktopWidget>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -235,7 +234,9 @@ void CL_MainWindow::pv_sl_ImportSettings()
                                                {QLatin1String(K_PROJECT_EXTENSION)}, &projectPath,
                                                G_DataFolder, tr("Open Project")))
         return;
-    if (!QFileInfo::exists(projectPath)) {
+    // Only a file that is not there is passed over quietly: one out of reach
+    // is no missing file, and the reader tells the user why it is refused.
+    if (checkRegularFile(projectPath) == E_READ_MISSING) {
         qWarning("Error : user settings file doesn't exist!");
         return;
     }

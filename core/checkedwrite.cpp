@@ -283,8 +283,9 @@ E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &conten
 #else
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
-        reportTo(why, QStringLiteral("File '%1' could not be written: something is there already")
-                          .arg(path));
+        reportTo(
+            why,
+            QStringLiteral("File '%1' could not be written: something is there already").arg(path));
         return E_WRITE_RESULT::NotWritten;
     }
     return writeFileChecked(path, content, std::nullopt, why);

@@ -247,10 +247,11 @@ void CL_SubWin_Sequence::pv_sl_OpenSequenceFile()
                                                &path, pv_fn_SequenceFolder()))
         return;
     // A FIFO, a device or a folder is no sequence file; neither is a file
-    // of more than the table can hold.
+    // of more than the table can hold. Only a file that is not there is
+    // passed over quietly: one that may not be read is refused with a word.
     QFile file;
     const E_READ_STATUS opened = openRegularFile(path, file);
-    if (opened == E_READ_MISSING || opened == E_READ_OPEN_FAILED)
+    if (opened == E_READ_MISSING)
         return;
     QString text;
     QString problem;

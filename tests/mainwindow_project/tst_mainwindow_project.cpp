@@ -15,6 +15,7 @@
 #include "gui/cl_popupmanager.h"
 #include "hexdemo.h"
 #include "hexfiles.h"
+#include "hexlockedfolder.h"
 #include "hexmanualclock.h"
 #include "hextest.h"
 #include "scene3d/cl_scenemodifier.h"
@@ -37,6 +38,7 @@
 #include <QVector3D>
 #include <Qt3DRender/QCamera>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -765,6 +767,8 @@ private slots:
         QTest::addColumn<bool>("applied");
         QTest::newRow("dialog cancelled") << "cancel" << false;
         QTest::newRow("chosen file missing") << "missing" << false;
+        QTest::newRow("chosen file out of reach") << "unreachable" << false;
+        QTest::newRow("chosen file not readable") << "unreadable" << false;
         QTest::newRow("no Version") << "noversion" << false;
         QTest::newRow("model not installed") << "model" << true;
         QTest::newRow("corrupt sequence") << "sequence" << true;
@@ -780,10 +784,33 @@ private slots:
         w->projectState = PROJECT_MODIFIED;
         const QString label = w->projectPathLabel->text();
 
-        const QString path = files.filePath(kind + ".taloryn");
+        // Out of reach: behind a folder that may not be searched; not
+        // readable: of mode 0000. Either is a project the user named, told.
+        const QString folder = kind == "unreachable" ? files.filePath("locked") : files.path();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/" + kind + ".taloryn";
         QFile::remove(path);
         QStringList expected;
-        if (kind == "noversion") {
+        std::optional<HexLockedFolder> locked;
+        std::optional<HexOwnerRightsOnly> ownerRights;
+        if (kind == "unreachable" || kind == "unreadable") {
+            QVERIFY(writeProject(path, [](ST_PROJECT &p) { p.Manual_Command_uTo[0] = 3; }));
+            expected << QString("Invalid project file: '%1'").arg(path);
+            const QString reason =
+                kind == "unreachable"
+                    ? QString("cannot be reached: %1: not read").arg(std::strerror(EACCES))
+                    : QString("cannot be opened for reading");
+            if (kind == "unreachable") {
+                locked.emplace(folder);
+                HEX_SKIP_UNLESS_ACTIVE(*locked);
+            } else {
+                QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+                ownerRights.emplace();
+                HEX_SKIP_UNLESS_ACTIVE(*ownerRights);
+            }
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QString("File '%1' %2").arg(path, reason)));
+        } else if (kind == "noversion") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("Note=no version here\n[Configuration]\nModel=VEKO\n");
@@ -808,6 +835,8 @@ private slots:
         popups.clear();
 
         w->pv_sl_ImportSettings();
+        ownerRights.reset();
+        locked.reset();
         QCOMPARE(popups, expected);
         QCOMPARE(dialogRequests.size(), 1);
         QCOMPARE(dialogRequests.first().kind, E_FILE_DIALOG_KIND::Open);

@@ -8,12 +8,16 @@
 #include "core/boundedread.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
+#include "hexlockedfolder.h"
 #include "hextest.h"
 #include "hostilefiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
+#include <optional>
 
 using A = TestSequenceAccess;
 
@@ -122,6 +126,8 @@ private slots:
 
     void openRefusesNonRegularFiles_data();
     void openRefusesNonRegularFiles();
+    void openTellsAFileItMayNotRead_data();
+    void openTellsAFileItMayNotRead();
     void openStopsAtTheTablesLimit_data();
     void openStopsAtTheTablesLimit();
     void restoreRefusesNonRegularAutosave_data();
@@ -165,6 +171,48 @@ void TestReadsSequence::openRefusesNonRegularFiles()
     QVERIFY(reading.keptTwoRows());
     QCOMPARE(reading.dock.windowTitle(), QString("Sequence"));
     QCOMPARE(entryKind(path), before);
+}
+
+void TestReadsSequence::openTellsAFileItMayNotRead_data()
+{
+    QTest::addColumn<bool>("locked"); // else of mode 0000
+    QTest::newRow("in a folder that may not be searched") << true;
+    QTest::newRow("no read permission") << false;
+}
+
+// Before: a file the open refused for its mode was passed over without a
+// word, as if the dialog had been cancelled.
+void TestReadsSequence::openTellsAFileItMayNotRead()
+{
+    QFETCH(bool, locked);
+    const QString folder = G_DataFolder + (locked ? "/locked" : "/open");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/moves.txt";
+    QVERIFY(writeFileBytes(path, "1\t2\t3\t4\t5\t6\n"));
+    if (!locked)
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+
+    Reading reading;
+    {
+        std::optional<HexLockedFolder> lock;
+        std::optional<HexOwnerRightsOnly> ownerRights;
+        if (locked) {
+            lock.emplace(folder);
+            HEX_SKIP_UNLESS_ACTIVE(*lock);
+        } else {
+            ownerRights.emplace();
+            HEX_SKIP_UNLESS_ACTIVE(*ownerRights);
+        }
+        reading.open(path);
+    }
+    QCOMPARE(reading.popUps.texts, QStringList{K_OPEN_FAILED});
+    const QString reason = locked ? QString("File '%1' cannot be reached").arg(path)
+                                  : QString("File '%1' cannot be opened for reading").arg(path);
+    QVERIFY2(reading.logged(reason), qPrintable(reading.warnings()));
+    QVERIFY(reading.keptTwoRows());
+    QCOMPARE(reading.dock.windowTitle(), QString("Sequence"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readFileBytes(path), QByteArray("1\t2\t3\t4\t5\t6\n"));
 }
 
 void TestReadsSequence::openStopsAtTheTablesLimit_data()
