@@ -258,8 +258,7 @@ bool CL_MainWindow::pv_sl_ExportSettings()
     pv_fn_UpdateProjectFromUi();
     // A project that did not reach the disk is not saved: the user hears of
     // it, the state stays, and a close waiting on this save stays open.
-    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
-    saveProjectFile(projectPath, &written);
+    const E_WRITE_RESULT written = saveProjectFile(projectPath);
     if (written == E_WRITE_RESULT::NotWritten) {
         CL_PopUpManager::pb_fn_PopUp(tr("The project could not be saved to '%1'.").arg(projectPath),
                                      E_POPUP_WARNING);
@@ -384,8 +383,7 @@ bool CL_MainWindow::pv_fn_AutosaveCoveredByRecord()
     if (!unsavedRecord.pb_fn_Gain(unsaved))
         return false;
     // In place but not synced counts as written: the writer has logged it.
-    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
-    saveProjectFile(G_AutosavePath, &written);
+    const E_WRITE_RESULT written = saveProjectFile(G_AutosavePath);
     unsavedRecord.pb_fn_Lower(unsaved, written);
     return written != E_WRITE_RESULT::NotWritten;
 }

@@ -151,10 +151,8 @@ static void writeProject(SettingsMap &settings, const ST_PROJECT &p)
     settings.endGroup();
 }
 
-bool saveProjectFile(const QString &path, E_WRITE_RESULT *result)
+E_WRITE_RESULT saveProjectFile(const QString &path)
 {
-    if (result != nullptr)
-        *result = E_WRITE_RESULT::NotWritten;
     // Keys of other programs in the old file are kept; its own keys are all
     // written anew. The old file is read only as far as a project can be
     // (the bound of loadProjectFile): one beyond it, or one that cannot be
@@ -165,7 +163,7 @@ bool saveProjectFile(const QString &path, E_WRITE_RESULT *result)
     if (kind == E_READ_NOT_REGULAR || kind == E_READ_UNREACHABLE) {
         qWarning().noquote() << readProblemText(kind, path, K_PROJECT_MAX_BYTES);
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
-        return false;
+        return E_WRITE_RESULT::NotWritten;
     }
     SettingsMap settings;
     QByteArray old;
@@ -184,12 +182,10 @@ bool saveProjectFile(const QString &path, E_WRITE_RESULT *result)
     writeProject(settings, G_Project);
     const E_WRITE_RESULT written =
         writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES);
-    if (result != nullptr)
-        *result = written;
     // In place but not synced, the writer's own warning says so.
     if (written == E_WRITE_RESULT::NotWritten)
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
-    return written == E_WRITE_RESULT::Done;
+    return written;
 }
 
 bool loadProjectFile(const QString &path)

@@ -6,11 +6,10 @@
 
 #include "core/checkedwrite.h"
 
-// Writes the whole of G_Project to path before returning; true when the file
-// was written and its folder synced. result, when given, receives the
-// writer's result (NotWritten for a path refused before the write). The
-// record itself is not changed.
-bool saveProjectFile(const QString &path, E_WRITE_RESULT *result = nullptr);
+// Writes the whole of G_Project to path before returning, with the writer's
+// result (NotWritten for a path refused before the write); the caller acts
+// on it as core/checkedwrite.h says. The record itself is not changed.
+E_WRITE_RESULT saveProjectFile(const QString &path);
 
 // Reads path into G_Project, repairing bad values in the file on the way.
 // A missing file is read as all defaults (and created with them); an

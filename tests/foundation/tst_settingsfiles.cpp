@@ -97,12 +97,12 @@ private slots:
 
             QVERIFY(loadProjectFile(project)); // missing: written with the defaults
             G_Project.Payload_Mass = 12;
-            QVERIFY(saveProjectFile(project));
+            QCOMPARE(saveProjectFile(project), E_WRITE_RESULT::Done);
             QVERIFY(
                 setStoredIniValue(project, QStringLiteral("Configuration/Speed_Rot"), 250, false));
             QVERIFY(loadProjectFile(project)); // repaired
             QVERIFY(loadProjectFile(project)); // nothing to repair
-            QVERIFY(saveProjectFile(project));
+            QCOMPARE(saveProjectFile(project), E_WRITE_RESULT::Done);
 
             QVERIFY(putFile(ini, "user=1\n")); // "standalone" missing: repaired
             ST_APP_CONFIG config;
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("job.taloryn"));
         if (existed) {
-            QVERIFY(saveProjectFile(path));
+            QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
             QVERIFY(setStoredIniValue(path, QStringLiteral("Configuration/Speed_Rot"), 250, false));
         }
         const QByteArray other("[General]\nNote=another program's\n");
@@ -216,7 +216,7 @@ private slots:
         });
         if (project) {
             G_Project.Note = QStringLiteral("the user's");
-            QVERIFY(saveProjectFile(path));
+            QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
         } else {
             G_ConfigPath = path;
             G_AppConfig.Language = QStringLiteral("fr");
@@ -249,7 +249,7 @@ private slots:
             infos = log.messages(QtInfoMsg);
             log.clear();
             if (project)
-                saved = saveProjectFile(path);
+                saved = saveProjectFile(path) == E_WRITE_RESULT::Done;
             else
                 saveConfig();
             saveWarnings = log.warnings();

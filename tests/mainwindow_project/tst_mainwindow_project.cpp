@@ -77,7 +77,7 @@ bool writeProject(const QString &path, F change)
     const ST_PROJECT keep = G_Project;
     G_Project = ST_PROJECT();
     change(G_Project);
-    const bool ok = saveProjectFile(path);
+    const bool ok = saveProjectFile(path) == E_WRITE_RESULT::Done;
     G_Project = keep;
     return ok;
 }
@@ -282,7 +282,8 @@ class TestMainWindow : public QObject
     QByteArray recordBytes()
     {
         const QString path = files.filePath("record.taloryn");
-        return saveProjectFile(path) ? fileBytes(path) : QByteArray("<not written>");
+        return saveProjectFile(path) == E_WRITE_RESULT::Done ? fileBytes(path)
+                                                             : QByteArray("<not written>");
     }
     static QList<double> autosavedCommand()
     {

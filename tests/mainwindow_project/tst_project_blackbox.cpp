@@ -214,7 +214,7 @@ private slots:
             const ST_PROJECT keep = G_Project;
             G_Project = ST_PROJECT();
             G_Project.Manual_Command_uTo = {0, 0, 4, 0, 0, 0};
-            QVERIFY(saveProjectFile(project));
+            QCOMPARE(saveProjectFile(project), E_WRITE_RESULT::Done);
             G_Project = keep;
         }
         {
@@ -317,7 +317,7 @@ private slots:
             G_Project = ST_PROJECT();
             G_Project.Payload_Mass = 1;
             G_Project.Sequence_Data = QString::fromUtf8(rows);
-            QVERIFY(saveProjectFile(job));
+            QCOMPARE(saveProjectFile(job), E_WRITE_RESULT::Done);
             G_Project = keep;
         }
         const QByteArray jobBytes = fileBytes(job);

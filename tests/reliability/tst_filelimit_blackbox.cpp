@@ -48,7 +48,7 @@ private slots:
             const ST_PROJECT keep = G_Project;
             G_Project = ST_PROJECT();
             G_Project.Note = QString(150000, QLatin1Char('x'));
-            QVERIFY(saveProjectFile(project));
+            QCOMPARE(saveProjectFile(project), E_WRITE_RESULT::Done);
             G_Project = keep;
             QVERIFY(setStoredIniValue(project, QStringLiteral("Configuration/Speed_Rot"),
                                       QStringLiteral("250"), false));

@@ -35,7 +35,7 @@ bool writeLargeProject(const QString &path)
     for (int i = 0; i < 9999; ++i)
         rows << QStringLiteral("%1.125\t-2.5\t3.75\t0.5\t-0.25\t%2").arg(i).arg(i % 90);
     G_Project.Sequence_Data = rows.join(QStringLiteral("\r\n"));
-    const bool ok = saveProjectFile(path);
+    const bool ok = saveProjectFile(path) == E_WRITE_RESULT::Done;
     G_Project = keep;
     return ok && setStoredIniValue(path, QStringLiteral("Configuration/Speed_Rot"),
                                    QStringLiteral("250"), false);
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(loadProjectFile(path)); // created with the defaults
         const ST_PROJECT keep = G_Project;
         G_Project.Speed_Rot = 42;
-        QVERIFY(saveProjectFile(path));
+        QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
         G_Project = keep;
         QVERIFY(loadProjectFile(path));
         QCOMPARE(G_Project.Speed_Rot, 42.0);
@@ -215,9 +215,9 @@ private slots:
         // Saved once as read, so that the reader's own normalising (the 3D
         // view in nine decimals) has already been applied.
         const QString base = folder.filePath(QStringLiteral("base.taloryn"));
-        QVERIFY(saveProjectFile(base));
+        QCOMPARE(saveProjectFile(base), E_WRITE_RESULT::Done);
         QVERIFY(loadProjectFile(base));
-        QVERIFY(saveProjectFile(base));
+        QCOMPARE(saveProjectFile(base), E_WRITE_RESULT::Done);
         const QString path = folder.filePath(QStringLiteral("project.taloryn"));
         const QByteArray content = sizedProject(readAll(base), size, grows);
         QCOMPARE(content.size(), size);
@@ -243,7 +243,7 @@ private slots:
         for (const QString &target : {autosave, path}) {
             const QByteArray before = readAll(target);
             log.clear();
-            const bool saved = saveProjectFile(target);
+            const bool saved = saveProjectFile(target) == E_WRITE_RESULT::Done;
             QVERIFY2(saved == !grows, qPrintable(log.warnings().join('\n').left(600)));
             if (grows) {
                 QCOMPARE(readAll(target), before);
@@ -276,7 +276,7 @@ private slots:
         }
         G_Project.Note = QStringLiteral("saved over");
         LogCapture log;
-        QVERIFY(saveProjectFile(path));
+        QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
         QVERIFY2(!log.warnings().filter(QStringLiteral("is larger than")).isEmpty(),
                  qPrintable(log.warnings().join('\n')));
         G_Project = ST_PROJECT();

@@ -395,7 +395,7 @@ void TestSequenceWrites::dataFolderLinkKeepsTargetMode()
         dock.pb_fn_Autosave();
         written = A::autosaved(dock);
     } else if (name == QLatin1String("project_autosave.taloryn")) {
-        written = saveProjectFile(G_AutosavePath);
+        written = saveProjectFile(G_AutosavePath) == E_WRITE_RESULT::Done;
     } else {
         saveConfig();
         written = true;

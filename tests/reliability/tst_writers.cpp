@@ -57,7 +57,7 @@ bool saveProjectAs(const ST_PROJECT &p, const QString &path)
 {
     const ST_PROJECT keep = G_Project;
     G_Project = p;
-    const bool ok = saveProjectFile(path);
+    const bool ok = saveProjectFile(path) == E_WRITE_RESULT::Done;
     G_Project = keep;
     return ok;
 }

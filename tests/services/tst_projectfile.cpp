@@ -143,7 +143,7 @@ void TestProjectFile::saveDefaultRecord()
     G_Project.Date = QStringLiteral("19990101");
     G_Project.Operator = QStringLiteral("someone else");
     G_Project.Editor = QStringLiteral("old editor");
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
 
     // On disk at once, without a turn of the event loop.
     const QString text = QString::fromUtf8(readAll(path));
@@ -227,7 +227,7 @@ void TestProjectFile::saveThenLoadEveryKey()
     p.Payload_Params =
         QStringList{"", "0", "1", "0", "255", "0", "255", "0", "0", "0", "0", "0", "0", "9"};
     const ST_PROJECT saved = p;
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
 
     G_Project = ST_PROJECT();
     G_Project.Model = QStringLiteral("overwritten");
@@ -362,7 +362,7 @@ void TestProjectFile::badValuesRepaired()
     QFETCH(QString, record);
     QFETCH(QString, written);
 
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     QVERIFY(setStored(path, key, bad));
     G_Project.Model = QStringLiteral("before");
 
@@ -381,7 +381,7 @@ void TestProjectFile::badValuesRepaired()
 void TestProjectFile::versionWarning()
 {
     G_Project.Model = QStringLiteral("IN-FILE");
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     QVERIFY(setStored(path, QStringLiteral("Version"), QStringLiteral("4.0")));
     G_Project = ST_PROJECT();
 
@@ -506,14 +506,15 @@ void TestProjectFile::saveFailureReported()
     const QString blocker = tmp.filePath(QStringLiteral("blocker"));
     writeFile(blocker, "x");
     LogCapture capture;
-    QVERIFY(!saveProjectFile(blocker + QStringLiteral("/inside.taloryn")));
-    QVERIFY(!saveProjectFile(tmp.path())); // a folder
+    QCOMPARE(saveProjectFile(blocker + QStringLiteral("/inside.taloryn")),
+             E_WRITE_RESULT::NotWritten);
+    QCOMPARE(saveProjectFile(tmp.path()), E_WRITE_RESULT::NotWritten); // a folder
     QCOMPARE(readAll(blocker), QByteArray("x"));
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
 
     // Saving over a file that is not a project replaces it with one.
     writeFile(path, QByteArray("\x00\x01\xff\xfe[\x00=", 7));
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     G_Project.Model = QStringLiteral("other");
     QVERIFY(loadProjectFile(path));
     QCOMPARE(G_Project.Model, QStringLiteral("VEKO"));
@@ -521,7 +522,7 @@ void TestProjectFile::saveFailureReported()
     // Hand-edited keys without a name, which no INI text can hold again, do
     // not block the save; other keys of the file are kept.
     writeFile(path, "[Extra]\n=no name\nkept=yes\n[]\nq=1\n");
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     QVERIFY(readAll(path).contains("kept=yes"));
     QVERIFY(loadProjectFile(path));
 }
@@ -531,7 +532,7 @@ void TestProjectFile::variantFormIsOnlyText()
     // Qt's variant form with a huge element count: decoded, it would ask for
     // an allocation of that count. Read as text, the key's check refuses it.
     const QByteArray bomb("@Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)");
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     QByteArray text = readAll(path);
     QVERIFY(text.contains("\nPayload_Mass=0\n"));
     text.replace("\nPayload_Mass=0\n", "\nPayload_Mass=" + bomb + "\n");
@@ -548,7 +549,7 @@ void TestProjectFile::variantFormIsOnlyText()
     QVERIFY2(after.contains("\nPayload_Mass=0\n"), after.constData());
     QVERIFY2(after.contains("\nCS_PivotPoint=0, 0, 0\n"), after.constData());
     // The model text stays text when written again.
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     QVERIFY(loadProjectFile(path));
     QVERIFY(G_Project.Model.startsWith(QStringLiteral("@Variant(")));
 }
@@ -566,7 +567,7 @@ void TestProjectFile::cutSaveKeepsTheOldProject()
 {
     QFETCH(int, slack);
     G_Project.Note = QStringLiteral("old");
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     const QByteArray oldContent = readAll(path);
     QVERIFY(oldContent.size() > 1000);
 
@@ -575,7 +576,7 @@ void TestProjectFile::cutSaveKeepsTheOldProject()
         // The limit one byte below what the new text needs.
         const QString probe = tmp.filePath(QStringLiteral("probe.taloryn"));
         QFile::remove(probe);
-        QVERIFY(saveProjectFile(probe));
+        QCOMPARE(saveProjectFile(probe), E_WRITE_RESULT::Done);
         slack = int(readAll(probe).size()) - 1 - int(oldContent.size());
         QFile::remove(probe);
     }
@@ -583,7 +584,7 @@ void TestProjectFile::cutSaveKeepsTheOldProject()
     bool saved = true;
     LogCapture capture;
     QVERIFY(hexWithFileSizeLimit(rlim_t(oldContent.size() + slack),
-                                 [&] { saved = saveProjectFile(path); }));
+                                 [&] { saved = saveProjectFile(path) == E_WRITE_RESULT::Done; }));
     QVERIFY(!saved);
     QCOMPARE(capture.count(QStringLiteral("Project file could not be written")), 1);
     QCOMPARE(readAll(path), oldContent);
@@ -592,7 +593,7 @@ void TestProjectFile::cutSaveKeepsTheOldProject()
     QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
 
     // Without the limit the same save goes through.
-    QVERIFY(saveProjectFile(path));
+    QCOMPARE(saveProjectFile(path), E_WRITE_RESULT::Done);
     QVERIFY(loadProjectFile(path));
     QCOMPARE(G_Project.Note.size(), 3000);
 }
