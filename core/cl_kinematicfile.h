@@ -26,7 +26,6 @@ struct ST_RECORD_INDEX_ENTRY
     quint32 offset = 0; // file offset of the record's data
 };
 
-
 // Format version of the file (value of record 3), or -1.
 int readVqmFile(const QString &path);
 // The same for the bytes of the file at path, read already: loaded as

@@ -217,7 +217,8 @@ private slots:
         QVERIFY(putFile(ini, longSectionText(K_SETTINGS_MAX_BYTES, "standalone=true\n")));
         ST_APP_CONFIG config;
         LogCapture log;
-        const QString folder = resolveProgramDataFolder({QString(), base, program}, QString(), config);
+        const QString folder =
+            resolveProgramDataFolder({QString(), base, program}, QString(), config);
         const QString normal = QDir::cleanPath(base + "/Corvane/Taloryn/1.1");
         QCOMPARE(folder, normal);
         QVERIFY(QFileInfo(normal).isDir());

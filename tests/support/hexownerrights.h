@@ -80,7 +80,7 @@ private:
 #define HEX_SKIP_UNLESS_ACTIVE(helper)                                                             \
     do {                                                                                           \
         if (!(helper).isActive())                                                                  \
-            QSKIP(qPrintable(QStringLiteral("cannot be tested here: ") + (helper).reason()));     \
+            QSKIP(qPrintable(QStringLiteral("cannot be tested here: ") + (helper).reason()));      \
     } while (false)
 
 // A process that starts its program without the capabilities that let root
