@@ -27,6 +27,12 @@ std::function<QString(E_WRITE_STEP, const QString &)> &writeProbe()
     return probe;
 }
 
+ST_RENAME_SUPPORT &renameSupport()
+{
+    static ST_RENAME_SUPPORT support;
+    return support;
+}
+
 // What the test probe makes of a step: empty when none is set.
 QString probed(E_WRITE_STEP step, const QString &path)
 {
@@ -194,22 +200,46 @@ QByteArray besideName(const QByteArray &path)
     return name;
 }
 
+// A hard link that the file system does not make, as opposed to a name
+// that is taken or a folder that may not be written.
+bool noHardLinks(int code)
+{
+    return code == EPERM || code == EOPNOTSUPP || code == ENOSYS;
+}
+
 // Gives the file at from the name to unless something has it: 0, or -1 with
 // errno (EEXIST when the name is taken).
 int renameNoReplace(const QByteArray &from, const QByteArray &to)
 {
+    // Where the flag is not used, as a kernel without it answers.
+    errno = EINVAL;
 #if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (renameSupport().renameFlag &&
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
+#endif
     // A kernel or file system without the flag: a hard link, which never
     // replaces a name either.
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
-#endif
-    if (::link(from.constData(), to.constData()) != 0)
+    errno = EPERM; // as a file system without hard links answers
+    if (renameSupport().hardLinks && ::link(from.constData(), to.constData()) == 0) {
+        (void)::unlink(from.constData());
+        return 0;
+    }
+    if (!noHardLinks(errno))
         return -1;
-    (void)::unlink(from.constData());
-    return 0;
+    // Neither (some FUSE file systems, a virtual machine's shared folder):
+    // the name is looked at again right before a plain rename, which would
+    // replace what it found.
+    struct stat entry;
+    if (::lstat(to.constData(), &entry) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    return ::rename(from.constData(), to.constData());
 }
 
 } // namespace
@@ -323,4 +353,9 @@ void ignoreFileSizeLimitSignal()
 void setWriteProbeForTests(std::function<QString(E_WRITE_STEP step, const QString &path)> probe)
 {
     writeProbe() = std::move(probe);
+}
+
+void setRenameSupportForTests(const ST_RENAME_SUPPORT &support)
+{
+    renameSupport() = support;
 }

@@ -49,9 +49,14 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
 // folder or a link there (even one to nothing), also one that appears while
 // the bytes are written, is never replaced. The bytes go to a file of its
 // own beside path first, checked as writeFileChecked checks them, and that
-// file takes the name only while it is still free. The results, the
-// warnings and why are those of writeFileChecked; NotWritten leaves nothing
-// at path and nothing beside it. A new file gets 0666 less the umask.
+// file takes the name only while it is still free: through a rename that
+// refuses a taken name, else a hard link. Where the system has neither
+// (some FUSE file systems, a virtual machine's shared folder), the name is
+// looked at again right before a plain rename; only there can something
+// that appears between that look and the rename be replaced. The results,
+// the warnings and why are those of writeFileChecked; NotWritten leaves
+// nothing at path and nothing beside it. A new file gets 0666 less the
+// umask.
 E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content,
                                    QString *why = nullptr);
 
@@ -86,3 +91,17 @@ enum class E_WRITE_STEP
 // folder sync, the folder; at a sync it is called first, and a non-empty
 // result stands for the error of that sync.
 void setWriteProbeForTests(std::function<QString(E_WRITE_STEP step, const QString &path)> probe);
+
+// What the system offers the writer of a new file for giving it a name that
+// must be free: the kernel's rename that refuses a taken name, the file
+// system's hard links.
+struct ST_RENAME_SUPPORT
+{
+    bool renameFlag = true;
+    bool hardLinks = true;
+};
+// For tests only (the program never sets it): the writer of a new file acts
+// as if the kernel lacked the rename flag (EINVAL) or the file system hard
+// links (EPERM) where the member is false. By default it uses what the
+// system has.
+void setRenameSupportForTests(const ST_RENAME_SUPPORT &support);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -14,6 +15,13 @@ QString envText(const char *name)
 {
     // Bytes up to the first zero byte, as local 8-bit text.
     return QString::fromLocal8Bit(qgetenv(name).constData());
+}
+
+E_FOLDER_STATE outOfReach(int code, QString *why)
+{
+    if (why != nullptr)
+        *why = QString::fromLocal8Bit(std::strerror(code));
+    return E_FOLDER_STATE::OutOfReach;
 }
 
 } // namespace
@@ -65,21 +73,24 @@ QString platformUserName()
     return QString();
 }
 
-int platformFolderError(const QString &folder)
+E_FOLDER_STATE platformFolderState(const QString &folder, QString *why)
 {
+    const auto failed = [why](int code) {
+        return code == ENOENT || code == ENOTDIR ? E_FOLDER_STATE::Missing : outOfReach(code, why);
+    };
     const QByteArray path = QFile::encodeName(folder);
     struct stat info;
     if (::stat(path.constData(), &info) != 0)
-        return errno;
+        return failed(errno);
     if (!S_ISDIR(info.st_mode))
-        return ENOTDIR;
+        return E_FOLDER_STATE::Missing;
     // Looking up "." in the folder needs the right to search it.
     if (::stat((path + "/.").constData(), &info) != 0)
-        return errno;
-    return 0;
+        return failed(errno);
+    return E_FOLDER_STATE::Present;
 }
 
-int platformMakeFolder(const QString &folder)
+E_FOLDER_STATE platformMakeFolder(const QString &folder, QString *why)
 {
     const QByteArray path = QFile::encodeName(folder);
     for (int end = 1; end <= path.size(); ++end) {
@@ -92,7 +103,9 @@ int platformMakeFolder(const QString &folder)
         struct stat info;
         if (code == EEXIST && ::stat(step.constData(), &info) == 0 && S_ISDIR(info.st_mode))
             continue;
-        return code;
+        if (code == EEXIST || code == ENOENT || code == ENOTDIR)
+            return E_FOLDER_STATE::Missing;
+        return outOfReach(code, why);
     }
-    return 0;
+    return E_FOLDER_STATE::Present;
 }

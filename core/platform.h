@@ -30,12 +30,20 @@ QString platformExecutableFolder();
 // skipped); empty when none is set.
 QString platformUserName();
 
-// Whether the folder is there and may be searched: 0 when it is, else the
-// error number that says why not (ENOENT or ENOTDIR when it, or a folder
-// on the way to it, is missing or is no folder).
-int platformFolderError(const QString &folder);
+// What is at a folder's path.
+enum class E_FOLDER_STATE
+{
+    Present,   // a folder that may be searched
+    Missing,   // nothing, or a file, where it or a folder on the way should be
+    OutOfReach // the system cannot look it up or search it
+};
 
-// Makes the folder and the missing folders above it: 0 when it is there
-// afterwards, else the error number of the step that failed (EEXIST or
-// ENOTDIR for a file in the way).
-int platformMakeFolder(const QString &folder);
+// Whether the folder is there and may be searched. For OutOfReach, why
+// (when given) gets the system's reason.
+E_FOLDER_STATE platformFolderState(const QString &folder, QString *why = nullptr);
+
+// Makes the folder and the missing folders above it: Present when it is
+// there afterwards; Missing when a name that is no folder is in the way;
+// OutOfReach when a step failed for another reason (no right to write, a
+// read-only file system), with the system's reason in why when given.
+E_FOLDER_STATE platformMakeFolder(const QString &folder, QString *why = nullptr);

@@ -12,9 +12,6 @@
 #include <QDebug>
 #include <QDir>
 
-#include <cerrno>
-#include <cstring>
-
 // Built ahead of the ordinary globals of other translation units, so that a
 // global elsewhere may be built from these.
 #if defined(__GNUC__)
@@ -123,21 +120,21 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
     // Only a missing folder is made. One that cannot be looked up or
     // searched holds the user's files out of reach: the reason is kept, so
     // that the start names the folder rather than each file in it.
-    int error = platformFolderError(folder);
-    if (error == ENOENT || error == ENOTDIR) {
+    QString why;
+    E_FOLDER_STATE state = platformFolderState(folder, &why);
+    if (state == E_FOLDER_STATE::Missing) {
         qInfo() << QStringLiteral("Creating folder : %1").arg(folder);
-        error = platformMakeFolder(folder);
-        if (error != 0)
+        state = platformMakeFolder(folder, &why);
+        if (state != E_FOLDER_STATE::Present)
             qCritical("Critical error: failed to create \"ProgramData\" directory !");
     }
     // A name in the way (a file where a folder should be) is no matter of
     // rights; its files are then reported one by one, as before.
-    QString why;
-    if (error != 0 && error != ENOENT && error != ENOTDIR && error != EEXIST) {
-        why = QString::fromLocal8Bit(std::strerror(error));
+    if (state == E_FOLDER_STATE::OutOfReach)
         qWarning().noquote()
             << QStringLiteral("The data folder '%1' cannot be reached: %2").arg(folder, why);
-    }
+    else
+        why.clear();
     if (unreachable != nullptr)
         *unreachable = why;
     return folder;

@@ -61,12 +61,6 @@ void reportReadError()
 
 constexpr qint64 CRC_CHUNK = 8192;
 
-// Every byte reaches the disk before the old file is replaced.
-bool replaceFile(const QString &path, const QByteArray &bytes)
-{
-    return writeFileChecked(path, bytes) == E_WRITE_RESULT::Done;
-}
-
 } // namespace
 
 bool writeInt32Record(QIODevice &file, quint32 id, quint32 size, const qint32 *data)
@@ -102,13 +96,11 @@ bool writeByteRecord(QIODevice &file, quint32 id, quint32 size, const char *data
     return writeRecordHeader(file, id, size) && writeAll(file, data, size);
 }
 
-bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path, E_WRITE_RESULT *result)
+E_WRITE_RESULT writeVqmFile(const ST_PARAM_TABLE &set, const QString &path)
 {
-    if (result != nullptr)
-        *result = E_WRITE_RESULT::NotWritten;
     if (set.ids.isEmpty()) {
         qWarning("Error: Failed to write file: structure empty");
-        return false;
+        return E_WRITE_RESULT::NotWritten;
     }
     // Composed in memory, then written beside the target and renamed over it:
     // a failed write keeps the old file.
@@ -145,14 +137,10 @@ bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path, E_WRITE_RESULT
             break;
         }
         if (!ok)
-            return false;
+            return E_WRITE_RESULT::NotWritten;
     }
     file.close();
-    const E_WRITE_RESULT written =
-        writeFileChecked(QString::fromLocal8Bit(path.toLocal8Bit()), bytes);
-    if (result != nullptr)
-        *result = written;
-    return written == E_WRITE_RESULT::Done;
+    return writeFileChecked(QString::fromLocal8Bit(path.toLocal8Bit()), bytes);
 }
 
 QString paramTableToText(const ST_PARAM_TABLE &set)
@@ -342,7 +330,9 @@ int appendCrc32ToFile(quint32 &crc, const QByteArray &localPath)
 
     char trailer[4];
     qToLittleEndian<quint32>(sum, trailer);
-    if (!replaceFile(path, bytes + QByteArray(trailer, 4)))
+    // A whole file in place is written even when its folder could not be
+    // synced; the writer's warning tells that.
+    if (writeFileChecked(path, bytes + QByteArray(trailer, 4)) == E_WRITE_RESULT::NotWritten)
         return -1;
     crc = sum;
     return 0;

@@ -10,12 +10,9 @@
 #include <QString>
 #include <QVariant>
 
-// Writes the set as a parameter file through a temporary file renamed into
-// place; true once it is on the disk, its folder synced. False when the set
-// is empty or any step fails: result, when given, tells a file in place
-// whose folder could not be synced (InPlaceNotSynced) from one not written,
-// the old file untouched (NotWritten).
-bool writeVqmFile(const ST_PARAM_TABLE &set, const QString &path, E_WRITE_RESULT *result = nullptr);
+// Writes the set as a parameter file through writeFileChecked, with its
+// results and warnings; an empty set is NotWritten, with a warning.
+E_WRITE_RESULT writeVqmFile(const ST_PARAM_TABLE &set, const QString &path);
 // One record: id and size (little-endian), then size / 4 integers, size / 8
 // doubles or size bytes from data. data must hold that many. False on a write error.
 bool writeInt32Record(QIODevice &file, quint32 id, quint32 size, const qint32 *data);
@@ -35,8 +32,9 @@ int crc32OfStream(QIODevice &stream, quint32 &crc);
 int crc32OfStreamWithTrailer(QIODevice &stream, quint32 &crc, quint32 &stored);
 // 0, or -1 when the file cannot be opened or read.
 int crc32OfFile(quint32 &crc, const QByteArray &localPath);
-// Appends the CRC of the file's bytes (through a temporary file renamed into
-// place). 0, or -1 when the file cannot be read or written.
+// Appends the CRC of the file's bytes through writeFileChecked. 0 once the
+// whole file is in place, also when its folder could not be synced (the
+// writer's warning says so); -1 when the file cannot be read or written.
 int appendCrc32ToFile(quint32 &crc, const QByteArray &localPath);
 // 0, or -1 when the file cannot be opened or read or has no trailer.
 int crc32OfFileWithTrailer(quint32 &crc, quint32 &stored, const QByteArray &localPath);

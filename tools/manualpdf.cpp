@@ -65,9 +65,18 @@ int main(int argc, char **argv)
         document.print(&writer);
     }
     output.close();
-    if (pdf.isEmpty() || writeFileChecked(outputPath, pdf) != E_WRITE_RESULT::Done) {
+    const E_WRITE_RESULT written =
+        pdf.isEmpty() ? E_WRITE_RESULT::NotWritten : writeFileChecked(outputPath, pdf);
+    if (written == E_WRITE_RESULT::NotWritten) {
         std::fprintf(stderr, "hex_manualpdf: writing %s failed\n", argv[2]);
         return 1;
     }
+    // A whole manual in place is written, even when its folder could not be
+    // synced: the build goes on, with a word that a power cut may undo it.
+    if (written == E_WRITE_RESULT::InPlaceNotSynced)
+        std::fprintf(stderr,
+                     "hex_manualpdf: %s is written, but its folder could not be synced to the "
+                     "disk\n",
+                     argv[2]);
     return 0;
 }

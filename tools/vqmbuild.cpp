@@ -71,8 +71,7 @@ int main(int argc, char **argv)
 
     // A whole file in place is written, even when its folder could not be
     // synced: the build goes on, with a word that a power cut may undo it.
-    E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
-    writeVqmFile(set, args.at(2), &written);
+    const E_WRITE_RESULT written = writeVqmFile(set, args.at(2));
     if (written == E_WRITE_RESULT::NotWritten)
         return fail(QStringLiteral("cannot write %1").arg(args.at(2)));
     if (written == E_WRITE_RESULT::InPlaceNotSynced)

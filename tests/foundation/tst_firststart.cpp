@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -112,6 +113,8 @@ private slots:
     void meshCopyMendedAtNextStart();
     void unsyncedCopyMadeAgainAtNextStart_data();
     void unsyncedCopyMadeAgainAtNextStart();
+    void nameTakenDuringCopy_data();
+    void nameTakenDuringCopy();
     void leftoversRemoved();
     void modes_data();
     void modes();
@@ -143,6 +146,8 @@ void TestFirstStart::cases_data()
     QTest::newRow("a shared model unreadable: no models")
         << "unreadable model" << false << objectsOnly;
     QTest::newRow("no shared folder") << "no shared" << true << QStringList{};
+    QTest::newRow("new data folder, no rename flag and no hard links")
+        << "plain rename" << true << fullCopy;
 }
 
 void TestFirstStart::cases()
@@ -169,9 +174,14 @@ void TestFirstStart::cases()
     }
     const QString from =
         setup == QLatin1String("no shared") ? tmp.filePath(QStringLiteral("none")) : shared;
+    // Some FUSE file systems and shared folders of a virtual machine.
+    if (setup == QLatin1String("plain rename"))
+        setRenameSupportForTests({false, false});
+    const auto restore = qScopeGuard([] { setRenameSupportForTests({}); });
 
     LogCapture log;
     QCOMPARE(fillDataFolderFromShared(data, from), result);
+    setRenameSupportForTests({});
     ownerRights.reset();
     QCOMPARE(tree(data), expected);
     QCOMPARE(log.warnings().isEmpty(), result);
@@ -268,6 +278,107 @@ void TestFirstStart::unsyncedCopyMadeAgainAtNextStart()
     QCOMPARE(tree(data), fullCopy);
     QCOMPARE(readAll(data + "/models/demo.vqm"), QByteArray("demo model"));
     QCOMPARE(readAll(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
+}
+
+// What takes a name of the copy while its files are written stays, and the
+// copy is not made: a model file's name in the folder being built, or the
+// models folder's own name in the data folder, each taken after the copy
+// looked at it.
+void TestFirstStart::nameTakenDuringCopy_data()
+{
+    QTest::addColumn<QString>("at"); // "file" or "folder"
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("plainRename"); // no rename flag, no hard links
+
+    for (bool plain : {false, true}) {
+        const QByteArray way = plain ? ", no rename flag and no hard links" : "";
+        QTest::newRow("a file at the model's name" + way) << "file"
+                                                          << "file" << plain;
+        QTest::newRow("a link at the model's name" + way) << "file"
+                                                          << "link" << plain;
+    }
+    QTest::newRow("a file at the models folder's name") << "folder"
+                                                        << "file" << false;
+    QTest::newRow("a link at the models folder's name") << "folder"
+                                                        << "link" << false;
+    QTest::newRow("a link to nothing at the models folder's name") << "folder"
+                                                                   << "link-nothing" << false;
+    QTest::newRow("an empty folder at the models folder's name") << "folder"
+                                                                 << "folder" << false;
+}
+
+void TestFirstStart::nameTakenDuringCopy()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, kind);
+    QFETCH(bool, plainRename);
+
+    // A file and a folder of the user's, outside the data folder.
+    const QString outsideFile = tmp.filePath(QStringLiteral("outside.txt"));
+    const QString outsideFolder = tmp.filePath(QStringLiteral("outside"));
+    QDir(outsideFolder).removeRecursively();
+    QVERIFY(put(outsideFile, "the user's"));
+    QVERIFY(put(outsideFolder + "/keep.vqm", "the user's"));
+    const QString models = data + QStringLiteral("/models");
+
+    QString taken;
+    setWriteProbeForTests([&](E_WRITE_STEP step, const QString &path) {
+        if (step != E_WRITE_STEP::FileSynced || !taken.isEmpty() ||
+            QFileInfo(path).fileName() != QLatin1String("demo.vqm"))
+            return QString();
+        taken = at == QLatin1String("file") ? path : models;
+        const QString linked = at == QLatin1String("file") ? outsideFile : outsideFolder;
+        if (kind == QLatin1String("file"))
+            put(taken, "put there");
+        else if (kind == QLatin1String("folder"))
+            QDir().mkdir(taken);
+        else if (kind == QLatin1String("link"))
+            QFile::link(linked, taken);
+        else
+            QFile::link(tmp.filePath(QStringLiteral("nothing")), taken);
+        return QString();
+    });
+    setRenameSupportForTests({!plainRename, !plainRename});
+    const auto restore = qScopeGuard([] {
+        setWriteProbeForTests(nullptr);
+        setRenameSupportForTests({});
+    });
+
+    LogCapture log;
+    QVERIFY(!fillDataFolderFromShared(data, shared));
+    setWriteProbeForTests(nullptr);
+    QVERIFY(!taken.isEmpty());
+    const QString warnings = log.warnings().join(QLatin1Char('|'));
+    QVERIFY2(log.warnings().last().contains(QLatin1String("Cannot install the models")),
+             qPrintable(warnings));
+
+    // The meshes are made all the same; of the models, only what was put
+    // there is left.
+    QStringList expected{
+        "objects",       "objects/demo",         "objects/demo/base.obj", "objects/demo/top.obj",
+        "objects/other", "objects/other/leg.obj"};
+    if (at == QLatin1String("folder"))
+        expected.prepend(QStringLiteral("models"));
+    QCOMPARE(tree(data), expected);
+    QCOMPARE(readAll(outsideFile), QByteArray("the user's"));
+    QCOMPARE(QDir(outsideFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("keep.vqm")});
+    if (at == QLatin1String("file")) {
+        // The model file was refused by the writer, the name being taken.
+        QVERIFY2(warnings.contains(QLatin1String("something is there already")),
+                 qPrintable(warnings));
+        return;
+    }
+    const QFileInfo there(models);
+    QCOMPARE(there.isSymLink(), kind.startsWith(QLatin1String("link")));
+    if (kind == QLatin1String("file"))
+        QCOMPARE(readAll(models), QByteArray("put there"));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(models).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    else if (kind == QLatin1String("link"))
+        QCOMPARE(there.symLinkTarget(), outsideFolder);
+    else
+        QVERIFY(!there.exists());
 }
 
 // What a killed copy left under its hidden name goes; hidden folders that

@@ -66,7 +66,7 @@ bool writeModel(const QString &path, const QString &product, int version, double
             setParamValue(set, 127, QVariant(sup)) != 0)
             return false;
     }
-    return writeVqmFile(set, path);
+    return writeVqmFile(set, path) == E_WRITE_RESULT::Done;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -516,20 +517,52 @@ void TestCheckedWrite::missingFolder()
     QCOMPARE(log.warnings().size(), 1);
 }
 
-// The copy helper takes only a free name: whatever is there stays.
+// The copy helper takes only a free name: whatever is there, before the
+// copy or put there while its bytes are written, stays. So it is with the
+// kernel's rename flag, with hard links in its place, and with neither,
+// where the name is looked at again right before the rename.
 void TestCheckedWrite::copyNeverReplaces_data()
 {
+    QTest::addColumn<bool>("renameFlag");
+    QTest::addColumn<bool>("hardLinks");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("free name") << "none";
-    QTest::newRow("file") << "file";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("link to a file") << "link-file";
-    QTest::newRow("link to nothing") << "link-nothing";
+    QTest::addColumn<bool>("duringWrite");
+
+    const struct
+    {
+        const char *name;
+        bool renameFlag;
+        bool hardLinks;
+    } ways[] = {{"rename flag", true, true},
+                {"no rename flag, hard links", false, true},
+                {"no rename flag, no hard links", false, false}};
+    for (const auto &way : ways) {
+        const QByteArray prefix = QByteArray(way.name) + ", ";
+        QTest::newRow(prefix + "free name") << way.renameFlag << way.hardLinks << "none" << false;
+        const struct
+        {
+            const char *name;
+            const char *kind;
+        } taken[] = {{"a file", "file"},
+                     {"a folder", "folder"},
+                     {"a link to a file", "link-file"},
+                     {"a link to nothing", "link-nothing"}};
+        for (const auto &what : taken) {
+            for (bool during : {false, true}) {
+                const QByteArray when = during ? " put there during the write" : " there before";
+                QTest::newRow(prefix + what.name + when)
+                    << way.renameFlag << way.hardLinks << QString::fromLatin1(what.kind) << during;
+            }
+        }
+    }
 }
 
 void TestCheckedWrite::copyNeverReplaces()
 {
+    QFETCH(bool, renameFlag);
+    QFETCH(bool, hardLinks);
     QFETCH(QString, kind);
+    QFETCH(bool, duringWrite);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -537,31 +570,70 @@ void TestCheckedWrite::copyNeverReplaces()
     const QString target = tmp.filePath(QStringLiteral("target"));
     const QString other = tmp.filePath(QStringLiteral("other"));
     QVERIFY(putFile(source, "copied bytes"));
-    if (kind == QLatin1String("file"))
-        QVERIFY(putFile(target, "there before"));
-    else if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkdir(target));
-    else if (kind == QLatin1String("link-file"))
-        QVERIFY(putFile(other, "there before") && QFile::link(other, target));
-    else if (kind == QLatin1String("link-nothing"))
-        QVERIFY(QFile::link(other, target));
-    const mode_t before = typeOf(target, false);
+    const auto occupy = [&] {
+        if (kind == QLatin1String("file"))
+            return putFile(target, "there before");
+        if (kind == QLatin1String("folder"))
+            return QDir().mkdir(target);
+        if (kind == QLatin1String("link-file"))
+            return putFile(other, "there before") && QFile::link(other, target);
+        if (kind == QLatin1String("link-nothing"))
+            return QFile::link(other, target);
+        return true;
+    };
+    if (!duringWrite)
+        QVERIFY(occupy());
 
+    // The bytes are synced last before the rename: the name is taken then.
+    bool occupied = !duringWrite;
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    setWriteProbeForTests([&](E_WRITE_STEP step, const QString &at) {
+        if (duringWrite && step == E_WRITE_STEP::FileSynced && at == absolute)
+            occupied = occupy();
+        return QString();
+    });
+    setRenameSupportForTests({renameFlag, hardLinks});
+    const auto restore = qScopeGuard([] {
+        setWriteProbeForTests(nullptr);
+        setRenameSupportForTests({});
+    });
+    LogCapture log;
     QString why;
-    const bool copied = copyFileChecked(source, target, 100, &why) == E_WRITE_RESULT::Done;
-    QCOMPARE(copied, kind == QLatin1String("none"));
-    if (copied) {
+    const E_WRITE_RESULT result = copyFileChecked(source, target, 100, &why);
+    QVERIFY(occupied);
+    const bool free = kind == QLatin1String("none");
+    QCOMPARE(result, free ? E_WRITE_RESULT::Done : E_WRITE_RESULT::NotWritten);
+    QStringList expected{QStringLiteral("source"), QStringLiteral("target")};
+    if (kind == QLatin1String("link-file"))
+        expected.prepend(QStringLiteral("other"));
+    // Nothing is left beside the name.
+    QCOMPARE(entries(tmp.path()), expected);
+    if (free) {
         QCOMPARE(readAll(target), QByteArray("copied bytes"));
+        QCOMPARE(typeOf(target, false), mode_t(S_IFREG));
+        QVERIFY(log.warnings().isEmpty());
         return;
     }
     QVERIFY2(why.contains(target), qPrintable(why));
-    QCOMPARE(typeOf(target, false), before);
+    if (duringWrite) {
+        // Refused by the writer, which says why.
+        QCOMPARE(log.warnings().size(), 1);
+        QVERIFY2(log.warnings().first().contains(target) &&
+                     log.warnings().first().contains(QLatin1String("something is there already")),
+                 qPrintable(log.warnings().first()));
+    }
+    const mode_t type = kind == QLatin1String("file")     ? S_IFREG
+                        : kind == QLatin1String("folder") ? S_IFDIR
+                                                          : S_IFLNK;
+    QCOMPARE(typeOf(target, false), type);
     if (kind == QLatin1String("file"))
         QCOMPARE(readAll(target), QByteArray("there before"));
     if (kind == QLatin1String("link-file"))
         QCOMPARE(readAll(other), QByteArray("there before"));
     if (kind == QLatin1String("link-nothing"))
         QVERIFY(!QFileInfo::exists(other));
+    if (type == S_IFLNK)
+        QCOMPARE(QFileInfo(target).symLinkTarget(), other);
 
     // A source over the bound is not copied either, and leaves nothing.
     QCOMPARE(copyFileChecked(source, tmp.filePath(QStringLiteral("fresh")), 5, &why),

@@ -47,7 +47,7 @@ bool writeModelCopy(const QString &path)
     readAllValues(set);
     const int version = getParamValues(set, 5).value(0).toInt() + 1;
     return setParamValue(set, 5, QVariant(QStringList{QString::number(version)})) == 0 &&
-           writeVqmFile(set, path);
+           writeVqmFile(set, path) == E_WRITE_RESULT::Done;
 }
 
 qint64 pagesFor(qint64 bytes)

@@ -91,18 +91,38 @@ private slots:
     }
 
     // A folder that may be written and searched but not read: a new file
-    // goes in, but the folder cannot be opened for its sync. The model tool
-    // keeps the whole file it put in place, says that its folder could not
-    // be synced, and ends with 0.
-    void modelFolderNotSynced()
+    // goes in, but the folder cannot be opened for its sync. Each tool keeps
+    // the whole file it put in place, says that its folder could not be
+    // synced, and ends with 0.
+    void folderNotSynced_data()
     {
-        const QString vqm = QStringLiteral(HEX_VQMBUILD);
-        const QString model = hexSourcePath("data/models/VEKO.txt");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("failure"); // what the tool says of a write that failed
+        QTest::newRow("model file") << QStringLiteral(HEX_VQMBUILD)
+                                    << hexSourcePath("data/models/VEKO.txt") << "hex_vqmbuild"
+                                    << "out.vqm"
+                                    << "cannot write";
+        QTest::newRow("manual PDF")
+            << QStringLiteral(HEX_MANUALPDF) << hexSourcePath("data/manual/Manual_Taloryn.md")
+            << "hex_manualpdf"
+            << "out.pdf"
+            << "failed";
+    }
+    void folderNotSynced()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, input);
+        QFETCH(QString, name);
+        QFETCH(QString, output);
+        QFETCH(QString, failure);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        const QString reference = tmp.filePath(QStringLiteral("reference.vqm"));
+        const QString reference = tmp.filePath(QStringLiteral("reference-") + output);
         QProcess plain;
-        plain.start(vqm, {model, reference});
+        plain.start(program, {input, reference});
         QVERIFY(plain.waitForFinished(120000));
         QCOMPARE(plain.exitCode(), 0);
         const QByteArray expected = readAll(reference);
@@ -110,9 +130,9 @@ private slots:
 
         const QString folder = tmp.filePath(QStringLiteral("unlisted"));
         QVERIFY(QDir().mkpath(folder));
-        const QString output = folder + QStringLiteral("/out.vqm");
+        const QString path = folder + QLatin1Char('/') + output;
         const QByteArray old(20000, 'o');
-        QVERIFY(putFile(output, old));
+        QVERIFY(putFile(path, old));
         const QByteArray local = QFile::encodeName(folder);
         QCOMPARE(::chmod(local.constData(), 0300), 0);
         const auto reopen = qScopeGuard([&local] { (void)::chmod(local.constData(), 0700); });
@@ -124,17 +144,24 @@ private slots:
 
         HexOwnerRightsProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(vqm, {model, output});
+        process.start(program, {input, path});
         QVERIFY(process.waitForFinished(120000));
         const QString said = QString::fromLocal8Bit(process.readAll());
         QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(said));
         QVERIFY2(process.exitCode() == 0, qPrintable(said));
-        QVERIFY2(said.contains(QStringLiteral("hex_vqmbuild: %1 is written, but its folder could "
-                                              "not be synced to the disk")
-                                   .arg(output)),
+        QVERIFY2(said.contains(QStringLiteral("%1: %2 is written, but its folder could not be "
+                                              "synced to the disk")
+                                   .arg(name, path)),
                  qPrintable(said));
-        QVERIFY2(!said.contains(QStringLiteral("cannot write")), qPrintable(said));
-        QCOMPARE(readAll(output), expected);
+        QVERIFY2(!said.contains(failure), qPrintable(said));
+        // A PDF holds the time it was made: the whole of one, in its length.
+        const QByteArray written = readAll(path);
+        if (output.endsWith(QLatin1String(".pdf"))) {
+            QVERIFY(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF"));
+            QCOMPARE(written.size(), expected.size());
+        } else {
+            QCOMPARE(written, expected);
+        }
     }
 };
 

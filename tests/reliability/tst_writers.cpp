@@ -100,7 +100,9 @@ Writer writerNamed(const QString &name)
     }
     if (name == QLatin1String("model")) {
         return {[](const QString &path) { return putFile(path, QByteArray(5000, 'm')); },
-                [](const QString &path) { return writeVqmFile(demoModel(), path); }};
+                [](const QString &path) {
+                    return writeVqmFile(demoModel(), path) == E_WRITE_RESULT::Done;
+                }};
     }
     if (name == QLatin1String("sealed model")) {
         return {[](const QString &path) { return putFile(path, QByteArray(30000, 's')); },

@@ -698,7 +698,7 @@ private slots:
         readAllValues(set);
         QCOMPARE(setParamValue(set, E_PARAM_ID_sCAD_ModelName, QVariant(QStringList{QString()})),
                  0);
-        QVERIFY(writeVqmFile(set, G_DataFolder + "/models/VEKO.vqm"));
+        QCOMPARE(writeVqmFile(set, G_DataFolder + "/models/VEKO.vqm"), E_WRITE_RESULT::Done);
 
         scenetest::Scene scene;
         CL_SceneModifier *sm = scene.modifier;

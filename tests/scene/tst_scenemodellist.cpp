@@ -29,7 +29,7 @@ private:
         if (!version.isEmpty() &&
             setParamValue(set, E_PARAM_ID_iDatabaseVersion, QVariant(QStringList{version})) != 0)
             return false;
-        return writeVqmFile(set, G_DataFolder + "/models/" + fileName);
+        return writeVqmFile(set, G_DataFolder + "/models/" + fileName) == E_WRITE_RESULT::Done;
     }
 
     static QStringList sorted(QStringList list)

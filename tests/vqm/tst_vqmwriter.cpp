@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -128,7 +130,7 @@ private slots:
     {
         const ST_PARAM_TABLE set = filledSet();
         const QString file = path(QStringLiteral("all.vqm"));
-        QVERIFY(writeVqmFile(set, file));
+        QCOMPARE(writeVqmFile(set, file), E_WRITE_RESULT::Done);
         QCOMPARE(readVqmFile(file), 1);
         ST_PARAM_TABLE back = m_dict;
         QVERIFY(readAllValues(back));
@@ -159,7 +161,7 @@ private slots:
         QCOMPARE(setParamValue(set, 9, QVariant(QStringList{"ab", "cd"})), 0); // joined
         QCOMPARE(setParamValue(set, 302, QVariant(QStringList{"0.2"})), 0);
         const QString file = path(QStringLiteral("layout.vqm"));
-        QVERIFY(writeVqmFile(set, file));
+        QCOMPARE(writeVqmFile(set, file), E_WRITE_RESULT::Done);
         bool ok = false;
         const QList<Record> records = splitRecords(readBytes(file), &ok);
         QVERIFY(ok);
@@ -203,7 +205,7 @@ private slots:
         QVERIFY(readAllValues(set));
 
         const QString out = path(QStringLiteral("rewritten.vqm"));
-        QVERIFY(writeVqmFile(set, out));
+        QCOMPARE(writeVqmFile(set, out), E_WRITE_RESULT::Done);
         bool ok = false;
         const QList<Record> records = splitRecords(readBytes(out), &ok);
         QVERIFY(ok);
@@ -227,7 +229,7 @@ private slots:
     void parsedOnlySetIsRefusedByTheReader()
     {
         const QString file = path(QStringLiteral("bare.vqm"));
-        QVERIFY(writeVqmFile(m_dict, file));
+        QCOMPARE(writeVqmFile(m_dict, file), E_WRITE_RESULT::Done);
         QTest::ignoreMessage(QtWarningMsg, readFailureMessage(-5).constData());
         QCOMPARE(readVqmFile(file), -1);
     }
@@ -236,10 +238,11 @@ private slots:
     {
         const QString file = path(QStringLiteral("none.vqm"));
         QTest::ignoreMessage(QtWarningMsg, "Error: Failed to write file: structure empty");
-        QVERIFY(!writeVqmFile(ST_PARAM_TABLE(), file));
+        QCOMPARE(writeVqmFile(ST_PARAM_TABLE(), file), E_WRITE_RESULT::NotWritten);
         QVERIFY(!QFile::exists(file));
-        QVERIFY(!writeVqmFile(filledSet(), path(QStringLiteral("no/such/folder/x.vqm"))));
-        QVERIFY(!writeVqmFile(filledSet(), m_dir.path())); // a folder
+        QCOMPARE(writeVqmFile(filledSet(), path(QStringLiteral("no/such/folder/x.vqm"))),
+                 E_WRITE_RESULT::NotWritten);
+        QCOMPARE(writeVqmFile(filledSet(), m_dir.path()), E_WRITE_RESULT::NotWritten); // a folder
 
         BrokenDevice broken;
         broken.open(QIODevice::WriteOnly);
@@ -261,7 +264,7 @@ private slots:
         QVERIFY(writeBytes(target, old));
         if (::link(QFile::encodeName(target).constData(), QFile::encodeName(hard).constData()) != 0)
             QSKIP("no hard links in the temporary folder");
-        QVERIFY(writeVqmFile(filledSet(), target));
+        QCOMPARE(writeVqmFile(filledSet(), target), E_WRITE_RESULT::Done);
         QCOMPARE(readBytes(hard), old);
         QCOMPARE(readVqmFile(target), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -287,15 +290,15 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("model.vqm"));
         const ST_PARAM_TABLE set = filledSet();
         if (limit < 0) {
-            QVERIFY(writeVqmFile(set, target));
+            QCOMPARE(writeVqmFile(set, target), E_WRITE_RESULT::Done);
             limit = int(QFileInfo(target).size()) - 1;
         }
         const QByteArray old("old model bytes, 20.");
         QVERIFY(writeBytes(target, old));
 
-        bool written = true;
+        E_WRITE_RESULT written = E_WRITE_RESULT::Done;
         QVERIFY(hexWithFileSizeLimit(rlim_t(limit), [&] { written = writeVqmFile(set, target); }));
-        QVERIFY(!written);
+        QCOMPARE(written, E_WRITE_RESULT::NotWritten);
         QCOMPARE(readBytes(target), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.vqm"});
     }
@@ -322,6 +325,35 @@ private slots:
         QCOMPARE(readBytes(file).size(), 5004);
     }
 
+    // A whole file in place whose folder could not be synced is written, as
+    // the writer has it: the model writer says so, the trailer is appended
+    // and its checksum given; the writer's warning tells the folder.
+    void folderNotSynced()
+    {
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString model = folder + QStringLiteral("/model.vqm");
+        const QString sealed = folder + QStringLiteral("/sealed.bin");
+        QVERIFY(writeBytes(sealed, "123456789"));
+        setWriteProbeForTests([](E_WRITE_STEP step, const QString &) {
+            return step == E_WRITE_STEP::FolderSynced ? QStringLiteral("Input/output error")
+                                                      : QString();
+        });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        const QRegularExpression unsynced(QStringLiteral(" is in place, but its folder .* could "
+                                                         "not be synced to the disk: Input/output "
+                                                         "error$"));
+        QTest::ignoreMessage(QtWarningMsg, unsynced);
+        QCOMPARE(writeVqmFile(filledSet(), model), E_WRITE_RESULT::InPlaceNotSynced);
+        QCOMPARE(readVqmFile(model), 1);
+
+        quint32 crc = 0;
+        QTest::ignoreMessage(QtWarningMsg, unsynced);
+        QCOMPARE(appendCrc32ToFile(crc, sealed.toLocal8Bit()), 0);
+        QCOMPARE(crc, 0xCBF43926u);
+        QCOMPARE(readBytes(sealed), QByteArray("123456789\x26\x39\xF4\xCB"));
+    }
+
     void recordHelpers()
     {
         QBuffer buffer;
@@ -341,7 +373,7 @@ private slots:
     void textExportAndImport()
     {
         const ST_PARAM_TABLE set = filledSet();
-        QVERIFY(writeVqmFile(set, path(QStringLiteral("text.vqm"))));
+        QCOMPARE(writeVqmFile(set, path(QStringLiteral("text.vqm"))), E_WRITE_RESULT::Done);
         QCOMPARE(readVqmFile(path(QStringLiteral("text.vqm"))), 1);
         ST_PARAM_TABLE read = m_dict;
         QVERIFY(readAllValues(read));
