@@ -292,30 +292,40 @@ private slots:
             {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}};
         for (const auto &kind : k_Kinds) {
             const std::unique_ptr<QDialog> dialog = make(kind.first);
-            const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+            const QList<QAbstractButton *> buttons = pressablesOf(dialog.get());
             for (int i = 0; i < buttons.size(); ++i) {
-                if (!buttons[i]->isEnabled())
+                if (!buttons[i]->isEnabled() || buttons[i]->isHidden())
                     continue;
+                // A tool button takes Space only, as everywhere in Qt.
+                const bool push = qobject_cast<QPushButton *>(buttons[i]) != nullptr;
                 for (const auto &key : keys)
-                    QTest::addRow("%s: %s, %s", qPrintable(kind.second),
-                                  qPrintable(buttons[i]->objectName()), key.second)
-                        << int(kind.first) << i << key.first;
+                    if (push || key.first == Qt::Key_Space)
+                        QTest::addRow("%s: %s, %s", qPrintable(kind.second),
+                                      qPrintable(buttons[i]->objectName()), key.second)
+                            << int(kind.first) << i << key.first;
             }
         }
     }
 
-    // A push button with the focus: Enter and Space press it, once.
+    // A button with the focus is pressed, once, by the key; the file and
+    // colour buttons open their chooser.
     void focusedButtonIsPressed()
     {
         QFETCH(int, kind);
         QFETCH(int, index);
         QFETCH(int, key);
         const std::unique_ptr<QDialog> dialog = make(Kind(kind));
-        QPushButton *button = dialog->findChildren<QPushButton *>().at(index);
+        QAbstractButton *button = pressablesOf(dialog.get()).at(index);
         QVERIFY(showAndFocus(dialog.get(), button));
-        QSignalSpy clicked(button, &QPushButton::clicked);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
         QTest::keyClick(button, Qt::Key(key));
         QCOMPARE(clicked.count(), 1);
+
+        const QString name = button->objectName();
+        QCOMPARE(fileRequests.size(), name.endsWith(QLatin1String("Path")) ? 1 : 0);
+        QCOMPARE(modalBoxes, name.endsWith(QLatin1String("Color"))
+                                 ? QStringList{QStringLiteral("QColorDialog")}
+                                 : QStringList());
     }
 };
 
