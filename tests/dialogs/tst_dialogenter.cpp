@@ -43,8 +43,9 @@ const QList<QPair<Kind, QString>> k_Kinds = {{Kind::Environment, "3D objects"},
                                              {Kind::Input, "input"},
                                              {Kind::Generator, "sequence generator"}};
 
-// What a user can type into or toggle: line edits (not the one inside a
-// spin box), spin boxes, check boxes and radio buttons, enabled and editable.
+// What a user can type into, toggle or pick from: line edits (not the one
+// inside a spin box), spin boxes, check boxes, radio buttons and lists,
+// enabled and editable.
 QList<QWidget *> entriesOf(QDialog *dialog)
 {
     QList<QWidget *> entries;
@@ -58,7 +59,8 @@ QList<QWidget *> entriesOf(QDialog *dialog)
         } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
             if (!spin->isReadOnly())
                 entries << spin;
-        } else if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)) {
+        } else if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget) ||
+                   qobject_cast<QComboBox *>(widget)) {
             entries << widget;
         }
     }
@@ -211,9 +213,10 @@ private slots:
         }
     }
 
-    // Type a value (or toggle with Space), press Enter: the value is taken,
-    // no button is pressed, no chooser opens and the dialog stays open;
-    // only the one-line input dialog takes Enter as its Ok.
+    // Type a value (or toggle with Space, or pick the next item) and press
+    // Enter: the value is taken, no button is pressed, no chooser opens and
+    // the dialog stays open; only the one-line input dialog takes Enter as
+    // its Ok.
     void enterEndsTheEditOnly()
     {
         QFETCH(int, kind);
@@ -225,8 +228,10 @@ private slots:
         auto *edit = qobject_cast<QLineEdit *>(entry);
         auto *spin = qobject_cast<QAbstractSpinBox *>(entry);
         auto *toggle = qobject_cast<QAbstractButton *>(entry);
+        auto *list = qobject_cast<QComboBox *>(entry);
         int spinTarget = 0;
         bool toggled = false;
+        int picked = -1;
         if (edit != nullptr) {
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("12.5"));
@@ -235,6 +240,9 @@ private slots:
                 box->value() == box->minimum() + 3 ? box->minimum() + 2 : box->minimum() + 3;
             box->selectAll();
             QTest::keyClicks(box, QString::number(spinTarget));
+        } else if (list != nullptr) {
+            QTest::keyClick(list, Qt::Key_Down);
+            picked = list->currentIndex();
         } else {
             QVERIFY(toggle != nullptr);
             QTest::keyClick(toggle, Qt::Key_Space);
@@ -278,6 +286,8 @@ private slots:
             QCOMPARE(stored(edit), 12.5);
         } else if (auto *box = qobject_cast<QSpinBox *>(spin)) {
             QCOMPARE(box->value(), spinTarget);
+        } else if (list != nullptr) {
+            QCOMPARE(list->currentIndex(), picked);
         } else {
             QCOMPARE(toggle->isChecked(), toggled);
         }
