@@ -9,7 +9,9 @@
 #include "ui_cl_qdialog_rotationmatrix.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -203,4 +205,17 @@ bool CL_QDialog_RotationMatrix::eventFilter(QObject *watched, QEvent *event)
         ui->pushButton_Cancel->setText(CL_Generic::pb_fn_GetText(E_TEXT_CANCEL));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CL_QDialog_RotationMatrix::keyPressEvent(QKeyEvent *event)
+{
+    // No button is the default, so that Enter in a field only ends the edit;
+    // a push button with the focus still takes Enter.
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (button != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -7,6 +7,7 @@
 #include <QList>
 
 class QEvent;
+class QKeyEvent;
 class QLineEdit;
 class CL_CustomMatrix;
 class CL_GuiManager;
@@ -27,6 +28,9 @@ public:
     void pb_fn_Open(QList<QLineEdit *> callerFields, bool editable);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void pv_sl_ValuesChanged(QLineEdit *vectorMvt);

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -143,4 +144,17 @@ bool CL_QDialog_3Dconfig::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CL_QDialog_3Dconfig::keyPressEvent(QKeyEvent *event)
+{
+    // No button is the default, so that Enter in a field only ends the edit;
+    // a push button with the focus still takes Enter.
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (button != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

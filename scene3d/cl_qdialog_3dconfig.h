@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QEvent;
+class QKeyEvent;
 class Ui_CL_QDialog_3Dconfig;
 class CL_SceneModifier;
 
@@ -35,6 +36,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void pv_fn_LoadOptions(bool useDefaults);

@@ -14,6 +14,7 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -288,4 +289,17 @@ bool CL_QDialog_Environment::eventFilter(QObject *watched, QEvent *event)
     if (watched == this && event->type() == QEvent::LanguageChange)
         ui->retranslateUi(this);
     return QDialog::eventFilter(watched, event);
+}
+
+void CL_QDialog_Environment::keyPressEvent(QKeyEvent *event)
+{
+    // No button is the default, so that Enter in a field only ends the edit;
+    // a push button with the focus still takes Enter.
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (button != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

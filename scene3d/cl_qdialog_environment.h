@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QEvent;
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 class Ui_CL_QDialog_Environment;
@@ -32,6 +33,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void pv_sl_ChooseFile();

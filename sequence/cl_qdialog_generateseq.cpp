@@ -11,9 +11,11 @@
 #include "ui_cl_qdialog_generateseq.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -562,4 +564,17 @@ QString CL_QDialog_GenerateSeq::pv_sl_Repeatability_Accuracy()
     }
     pv_fn_WriteLine(text, initial);
     return text;
+}
+
+void CL_QDialog_GenerateSeq::keyPressEvent(QKeyEvent *event)
+{
+    // No button is the default, so that Enter in a field only ends the edit;
+    // a push button with the focus still takes Enter.
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (button != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -8,6 +8,7 @@
 
 class CL_customPositionWidget;
 class QEvent;
+class QKeyEvent;
 class QLineEdit;
 class QPoint;
 class QSpinBox;
@@ -42,6 +43,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void pv_sl_ShowContextMenu(const QPoint &pos);
