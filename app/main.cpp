@@ -16,6 +16,12 @@
 
 #include <memory>
 
+namespace {
+// The status of a start that closed because the program cannot run (no
+// model could be loaded); a second instance ends with -42.
+constexpr int K_EXIT_START_FAILED = 1;
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Past a file-size limit a save fails and says so; the signal would end
@@ -80,6 +86,9 @@ int main(int argc, char **argv)
                 window.startupProjectPath = path;
         }
         result = app->exec();
+        // A launcher must not take a start that could not go on for a success.
+        if (window.pb_fn_ClosedOnFatalError())
+            result = K_EXIT_START_FAILED;
     }
     app.reset();
     return result;

@@ -19,6 +19,8 @@ using hexx::popupLine;
 using hexx::Run;
 using hexx::XClient;
 const char *const kSecondInstance = "Multiple instances of Taloryn cannot be run at the same time.";
+const char *const kNoModels = "The program will close because it failed to load the models. "
+                              "Please try to reinstall the software.";
 const char *const kSmallScreen = "Screen resolution is smaller than minimal resolution required by "
                                  "the software. Software may not be entirely visible.";
 
@@ -98,6 +100,22 @@ private slots:
         QVERIFY(!next.read().contains(kSecondInstance));
         QVERIFY2(next.closeAndWait(x), qPrintable(next.log()));
         QCOMPARE(next.process->exitCode(), 0);
+    }
+
+    // Without a model the start closes after saying so, and a launcher
+    // hears that it failed. Before, the status was 0.
+    void noModelsStatus()
+    {
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        QVERIFY(QFile::remove(base + "/data/models/VEKO.vqm"));
+        Run run;
+        run.start(base);
+        QVERIFY2(run.waitForText(popupLine(kNoModels)), qPrintable(run.log()));
+        // The box closed, the program ends by itself.
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 1);
     }
 
     void commandLinePath_data()
