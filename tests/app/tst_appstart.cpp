@@ -147,7 +147,7 @@ private slots:
         QVERIFY2(first.waitForWindow(x, kMainTitle), qPrintable(first.log()));
         for (const QString &name : left) {
             QVERIFY2(!QFileInfo::exists(data + "/" + name), qPrintable(name));
-            QVERIFY2(first.read().contains(
+            QVERIFY2(first.waitForText(
                          QStringLiteral("Removed '%1/%2', left by a write that did not end")
                              .arg(data, name)),
                      qPrintable(first.log()));
