@@ -69,6 +69,8 @@ public:
 
     // Scene modifier of the 3D view dock; set by the window once the dock exists.
     CL_SceneModifier *pb_fn_GetSceneModifier() const { return pv_sceneModifier; }
+    // Closed after a pop-up said the program cannot go on: the start failed.
+    bool pb_fn_ClosedOnFatalError() const { return fatalError; }
 
     // What the sequence dock asks of its host.
     ST_KINEMATIC_RESULT pb_fn_CheckPosition(float Tx, float Ty, float Tz, float Rx, float Ry,

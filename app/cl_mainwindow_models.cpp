@@ -163,7 +163,14 @@ void CL_MainWindow::pv_sl_ImportModel()
     const QStringList listed =
         pv_sceneModifier != nullptr ? pv_sceneModifier->modelFiles : QStringList();
     const QString target = G_DataFolder + "/models/" + name + ".vqm";
-    const QString copyFailed = tr("Operation cancelled. Failed to copy new model");
+    const QString cancelled = tr("Operation cancelled. Failed to copy new model");
+    // The writer's reason goes into the pop-up, on a line of its own, so it
+    // is logged here.
+    QString why;
+    const auto copyFailed = [&] {
+        CL_PopUpManager::pb_fn_PopUp(
+            why.isEmpty() ? cancelled : cancelled + QLatin1Char('\n') + why, E_POPUP_WARNING);
+    };
 
     // A new file in place whose folder could not be synced is installed: the
     // list must show the model, and the user hears that its folder was not
@@ -171,9 +178,11 @@ void CL_MainWindow::pv_sl_ImportModel()
     E_WRITE_RESULT written = E_WRITE_RESULT::NotWritten;
     if (!listed.contains(name)) {
         // A new model never replaces a file of that name.
-        written = writeNewFileChecked(target, bytes);
+        written = writeNewFileChecked(target, bytes, &why);
+        if (!why.isEmpty())
+            qWarning().noquote() << why;
         if (written == E_WRITE_RESULT::NotWritten) {
-            CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
+            copyFailed();
             return;
         }
     } else {
@@ -189,9 +198,11 @@ void CL_MainWindow::pv_sl_ImportModel()
             return;
         // One checked write: the old file stays whole until the new one is
         // renamed over it, so no backup is needed and a failure keeps it.
-        written = writeFileChecked(target, bytes);
+        written = writeFileChecked(target, bytes, std::nullopt, &why);
+        if (!why.isEmpty())
+            qWarning().noquote() << why;
         if (written == E_WRITE_RESULT::NotWritten) {
-            CL_PopUpManager::pb_fn_PopUp(copyFailed, E_POPUP_WARNING);
+            copyFailed();
             return;
         }
     }

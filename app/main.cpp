@@ -5,6 +5,7 @@
 #include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/firststart.h"
+#include "core/leftovers.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
@@ -16,6 +17,12 @@
 
 #include <memory>
 
+namespace {
+// The status of a start that closed because the program cannot run (no
+// model could be loaded); a second instance ends with -42.
+constexpr int K_EXIT_START_FAILED = 1;
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Past a file-size limit a save fails and says so; the signal would end
@@ -26,9 +33,15 @@ int main(int argc, char **argv)
     qInstallMessageHandler(messageHandler);
 
     auto app = std::make_unique<CL_CustomApplication>(argc, argv);
+    // The lock first: only the one running instance may take what a killed
+    // run's writes left in the data folder, and before anything writes
+    // there (a repaired config.ini included).
+    const bool unique = app->pb_fn_IsUniqueInstance();
+    if (unique)
+        removeWriteLeftovers(G_DataFolder);
     initConfig();
     CL_Generic::pb_fn_InitGenericTexts();
-    if (!app->pb_fn_IsUniqueInstance()) {
+    if (!unique) {
         CL_PopUpManager::pb_fn_PopUp(
             CL_Generic::pb_fn_GetText(E_TEXT_MULTIPLE_INSTANCES).arg(QStringLiteral("Taloryn")),
             E_POPUP_WARNING);
@@ -80,6 +93,9 @@ int main(int argc, char **argv)
                 window.startupProjectPath = path;
         }
         result = app->exec();
+        // A launcher must not take a start that could not go on for a success.
+        if (window.pb_fn_ClosedOnFatalError())
+            result = K_EXIT_START_FAILED;
     }
     app.reset();
     return result;

@@ -2,6 +2,7 @@
 // single-instance lock, the command-line project path, and where the window
 // opens. Windows are found and closed through X itself, as a desktop would.
 #include "hexdemo.h"
+#include "hexfiles.h"
 #include "hextest.h"
 #include "hexxclient.h"
 #include "storedini.h"
@@ -19,6 +20,8 @@ using hexx::popupLine;
 using hexx::Run;
 using hexx::XClient;
 const char *const kSecondInstance = "Multiple instances of Taloryn cannot be run at the same time.";
+const char *const kNoModels = "The program will close because it failed to load the models. "
+                              "Please try to reinstall the software.";
 const char *const kSmallScreen = "Screen resolution is smaller than minimal resolution required by "
                                  "the software. Software may not be entirely visible.";
 
@@ -98,6 +101,72 @@ private slots:
         QVERIFY(!next.read().contains(kSecondInstance));
         QVERIFY2(next.closeAndWait(x), qPrintable(next.log()));
         QCOMPARE(next.process->exitCode(), 0);
+    }
+
+    // Without a model the start closes after saying so, and a launcher
+    // hears that it failed. Before, the status was 0.
+    void noModelsStatus()
+    {
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        QVERIFY(QFile::remove(base + "/data/models/VEKO.vqm"));
+        Run run;
+        run.start(base);
+        QVERIFY2(run.waitForText(popupLine(kNoModels)), qPrintable(run.log()));
+        // The box closed, the program ends by itself.
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 1);
+    }
+
+    // The temporary files a killed write left beside the data folder's
+    // files are removed by the start that holds the single-instance lock,
+    // and only those; a second instance removes nothing.
+    void leftoversRemoved()
+    {
+        if (!bigScreen())
+            QSKIP("needs a screen of at least 1420 x 865");
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        const QString data = base + "/data";
+        const QStringList left = {"project_autosave.taloryn.AbCdEf",
+                                  "sequence_autosave.txt.Xq7Lm2",
+                                  "unsaved_work.txt.zzzzzz",
+                                  "clean_exit.txt.000000",
+                                  "config.ini.QWERTY",
+                                  "models/VEKO.vqm.a1B2c3"};
+        const QStringList kept = {"sequence_autosave.txt.bak", "sequence_autosave.txt.ABCDEFG",
+                                  "my.txt.ABCDEF", "models/notes.txt.ABCDEF"};
+        for (const QString &name : left + kept)
+            QVERIFY(putFile(data + "/" + name, "planted"));
+        const QString link = data + "/config.ini.LINKED";
+        QVERIFY(QFile::link(data + "/my.txt.ABCDEF", link));
+
+        Run first;
+        first.start(base);
+        QVERIFY2(first.waitForWindow(x, kMainTitle), qPrintable(first.log()));
+        for (const QString &name : left) {
+            QVERIFY2(!QFileInfo::exists(data + "/" + name), qPrintable(name));
+            QVERIFY2(first.waitForText(
+                         QStringLiteral("Removed '%1/%2', left by a write that did not end")
+                             .arg(data, name)),
+                     qPrintable(first.log()));
+        }
+        for (const QString &name : kept)
+            QCOMPARE(readAll(data + "/" + name), QByteArray("planted"));
+        QVERIFY(QFileInfo(link).isSymLink());
+
+        // Left while the first one runs: the second start must not touch it.
+        const QString later = data + "/sequence_autosave.txt.Later1";
+        QVERIFY(putFile(later, "planted"));
+        Run second;
+        second.start(base);
+        QVERIFY2(second.waitForText(popupLine(kSecondInstance)), qPrintable(second.log()));
+        QVERIFY2(second.closeAndWait(x), qPrintable(second.log()));
+        QCOMPARE(second.process->exitCode(), 214);
+        QCOMPARE(readAll(later), QByteArray("planted"));
+        QVERIFY2(first.closeAndWait(x), qPrintable(first.log()));
+        QCOMPARE(first.process->exitCode(), 0);
     }
 
     void commandLinePath_data()

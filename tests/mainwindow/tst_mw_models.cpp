@@ -69,6 +69,14 @@ bool writeModel(const QString &path, const QString &product, int version, double
     return writeVqmFile(set, path) == E_WRITE_RESULT::Done;
 }
 
+// The box of a new model whose name something else has.
+QString takenMessage(const QString &target)
+{
+    return QStringLiteral("Operation cancelled. Failed to copy new model\n"
+                          "File '%1' could not be written: something is there already")
+        .arg(target);
+}
+
 } // namespace
 
 class TestModels : public QObject
@@ -385,8 +393,12 @@ private slots:
                 w->pv_sl_ReloadList();
             }
         } else {
+            // The system's reason, on a line of its own.
             QCOMPARE(popupTexts().last(),
-                     QStringLiteral("Operation cancelled. Failed to copy new model"));
+                     QStringLiteral("Operation cancelled. Failed to copy new model\n"
+                                    "File '%1' could not be written: %2 (wrote 4096 of %3 bytes)")
+                         .arg(target, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                         .arg(fresh.size()));
             QCOMPARE(popups.last().second, int(E_POPUP_WARNING));
             QCOMPARE(readAll(target), old);
             QCOMPARE(entries(), before);
@@ -538,7 +550,7 @@ private slots:
         install(source);
         setWriteProbeForTests(nullptr);
 
-        QCOMPARE(popupTexts(), QStringList{"Operation cancelled. Failed to copy new model"});
+        QCOMPARE(popupTexts(), QStringList{takenMessage(target)});
         QCOMPARE(entries(), after);
         const QFileInfo there(target);
         QCOMPARE(there.isSymLink(), kind == "link");
@@ -559,7 +571,7 @@ private slots:
         const QString source = outside.filePath("ZED.vqm");
         QVERIFY(writeModel(source, "ZED", demoVersion()));
         install(source);
-        QCOMPARE(popupTexts(), QStringList{"Operation cancelled. Failed to copy new model"});
+        QCOMPARE(popupTexts(), QStringList{takenMessage(installed("ZED.vqm"))});
         QCOMPARE(readAll(installed("ZED.vqm")), QByteArray("not a model"));
         QVERIFY(QFile::remove(installed("ZED.vqm")));
     }

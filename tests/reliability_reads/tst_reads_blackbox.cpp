@@ -232,13 +232,16 @@ private slots:
     // The data folder (TALORYN_DATA_DIR) out of the program's reach. Before,
     // the first box called its project autosave invalid, and only the log
     // said why. Now the first box names the folder and the reason; the start
-    // then goes as before: no models, a box that says so, and the end.
+    // then goes as before: no models, a box that says so, and the end, with
+    // a status that tells a launcher the start failed (before, 0).
     void unreachableDataFolder_data()
     {
         QTest::addColumn<QString>("locked"); // in the run folder
         QTest::addColumn<QString>("data");   // the data folder, in the run folder
-        QTest::newRow("inside a folder that may not be searched") << "locked" << "locked/data";
-        QTest::newRow("a folder that may not be searched") << "data" << "data";
+        QTest::newRow("inside a folder that may not be searched") << "locked"
+                                                                  << "locked/data";
+        QTest::newRow("a folder that may not be searched") << "data"
+                                                           << "data";
     }
     void unreachableDataFolder()
     {
@@ -273,6 +276,8 @@ private slots:
             },
             120000);
         QVERIFY2(run.ended(1000), qPrintable(run.log()));
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 1);
         const QStringList boxes = hexx::popupTexts(run.output);
         QVERIFY2(boxes.value(0) == first, qPrintable(run.log()));
         QVERIFY2(boxes.contains(models), qPrintable(run.log()));
