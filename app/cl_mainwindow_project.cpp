@@ -347,12 +347,16 @@ void CL_MainWindow::pv_fn_ProjectAutosaveDue()
     projectAutosaveDueMs = -1;
     if (pv_fn_AutosaveWindowProject()) {
         projectAutosaveFailed = false;
-    } else if (!projectAutosaveFailed) {
-        // Tried again at the next change and at the exit; said once.
-        projectAutosaveFailed = true;
+        return;
+    }
+    if (!projectAutosaveFailed)
         qWarning().noquote()
             << QStringLiteral("Project autosave could not be written: %1").arg(G_AutosavePath);
-    }
+    // Said once; tried again a period later without waiting for a change,
+    // once per period until it is written, and at the exit.
+    projectAutosaveFailed = true;
+    projectAutosaveDueMs = HexClock::current().nowMs() + K_PROJECT_AUTOSAVE_DELAY_MS;
+    pv_fn_ArmProjectAutosave(K_PROJECT_AUTOSAVE_DELAY_MS);
 }
 
 bool CL_MainWindow::pv_fn_AutosaveWindowProject()

@@ -1372,7 +1372,8 @@ private slots:
         destroy();
     }
 
-    // A write that fails is said once in the log, and tried again at the next change.
+    // A write that fails is said once in the log, and a change after it is
+    // written once the file can be.
     void projectAutosaveFailure()
     {
         destroy();
@@ -1394,6 +1395,50 @@ private slots:
         type(tz, 3.0);
         clock.advance(5000);
         QCOMPARE(autosavedCommand().value(2), 3.0);
+        destroy();
+    }
+
+    // A failed write is tried again at each period after it, without a new
+    // change: once per period, said once, and no more once it is written.
+    void projectAutosaveRetriedEachPeriod()
+    {
+        destroy();
+        removeExitFiles();
+        HexManualClock clock;
+        build();
+        REQUIRE_MODEL_LOAD();
+        const QByteArray before = fileBytes(G_AutosavePath);
+        int tries = 0;
+        bool failing = true;
+        setWriteProbeForTests([&](E_WRITE_STEP step, const QString &path) {
+            if (step != E_WRITE_STEP::FileSynced ||
+                QFileInfo(path).fileName() != QFileInfo(G_AutosavePath).fileName())
+                return QString();
+            ++tries;
+            return failing ? QStringLiteral("no space left on the test's disk") : QString();
+        });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        logLines.clear();
+        type(w->commandWidget->pb_fn_GetLineEdits().at(2), 4.5);
+        clock.advance(5000);
+        QCOMPARE(tries, 1);
+        QCOMPARE(fileBytes(G_AutosavePath), before);
+        for (int period = 2; period <= 3; ++period) {
+            clock.advance(4900);
+            QCOMPARE(tries, period - 1);
+            clock.advance(100);
+            QCOMPARE(tries, period);
+        }
+        QCOMPARE(logLines.filter("Project autosave could not be written").size(), 1);
+        QVERIFY(popups.isEmpty());
+
+        failing = false;
+        clock.advance(5000);
+        QCOMPARE(tries, 4);
+        QCOMPARE(autosavedCommand().value(2), 4.5);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        clock.advance(60000);
+        QCOMPARE(tries, 4);
         destroy();
     }
 
