@@ -109,14 +109,19 @@ QString exitFile(const QString &kind)
 }
 
 // The names of the files the checked writer puts in place while action
-// runs, in order.
+// runs, in order. The sync of the folder after the file named unsynced is
+// put in place fails.
 template <typename F>
-QStringList filesReplacedBy(F action)
+QStringList filesReplacedBy(F action, const QString &unsynced = QString())
 {
     QStringList names;
-    setWriteProbeForTests([&names](E_WRITE_STEP step, const QString &path) {
+    setWriteProbeForTests([&names, unsynced](E_WRITE_STEP step, const QString &path) {
         if (step == E_WRITE_STEP::Replaced)
             names << QFileInfo(path).fileName();
+        // The probe is told the folder: the file is the one just put in place.
+        if (step == E_WRITE_STEP::FolderSynced && !unsynced.isEmpty() && !names.isEmpty() &&
+            names.last() == unsynced)
+            return QStringLiteral("input/output error on the test's disk");
         return QString();
     });
     action();
@@ -997,23 +1002,28 @@ private slots:
         QTest::addColumn<QString>("blocked"); // a folder takes this file's place
         QTest::addColumn<bool>("modified");
         QTest::addColumn<QStringList>("replaced"); // kinds of exitFile, in order
+        QTest::addColumn<QString>("unsynced");     // the folder sync after this file fails
         QTest::newRow("saved") << "" << false
-                               << QStringList{"sequence", "config", "project", "mark"};
+                               << QStringList{"sequence", "config", "project", "mark"} << "";
         QTest::newRow("modified: recorded as unsaved")
-            << "" << true << QStringList{"sequence", "config", "record", "project", "mark"};
+            << "" << true << QStringList{"sequence", "config", "record", "project", "mark"} << "";
         QTest::newRow("project autosave fails: no mark")
-            << "project" << false << QStringList{"sequence", "config"};
+            << "project" << false << QStringList{"sequence", "config"} << "";
         // An autosave the record does not cover is not written.
         QTest::newRow("record fails: no project autosave, no mark")
-            << "record" << true << QStringList{"sequence", "config"};
+            << "record" << true << QStringList{"sequence", "config"} << "";
         QTest::newRow("sequence autosave fails")
-            << "sequence" << false << QStringList{"config", "project", "mark"};
+            << "sequence" << false << QStringList{"config", "project", "mark"} << "";
+        // The whole autosave is in place: the next start is no crash.
+        QTest::newRow("project autosave not synced: mark still written")
+            << "" << false << QStringList{"sequence", "config", "project", "mark"} << "project";
     }
     void exitWritesInOrder()
     {
         QFETCH(QString, blocked);
         QFETCH(bool, modified);
         QFETCH(QStringList, replaced);
+        QFETCH(QString, unsynced);
         destroy();
         removeExitFiles();
         QVERIFY(putFile(cleanExitMarkPath(), "clean exit\n"));
@@ -1028,12 +1038,16 @@ private slots:
         }
         answers << (modified ? QMessageBox::No : QMessageBox::Yes);
         bool closed = false;
-        const QStringList order = filesReplacedBy([&] { closed = w->close(); });
+        const QStringList order = filesReplacedBy(
+            [&] { closed = w->close(); },
+            unsynced.isEmpty() ? QString() : QFileInfo(exitFile(unsynced)).fileName());
         QVERIFY(closed);
         QStringList expected;
         for (const QString &kind : replaced)
             expected << QFileInfo(exitFile(kind)).fileName();
         QCOMPARE(order, expected);
+        QCOMPARE(fileBytes(cleanExitMarkPath()),
+                 replaced.contains("mark") ? QByteArray("clean exit\n") : QByteArray());
         QCOMPARE(QFileInfo::exists(cleanExitMarkPath()), replaced.contains("mark"));
         if (!blocked.isEmpty())
             QVERIFY(QDir(exitFile(blocked)).removeRecursively());
@@ -1042,6 +1056,7 @@ private slots:
         // The next start is clean: the rows of the project autosave, saved.
         build();
         REQUIRE_MODEL_LOAD();
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
         QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
         QVERIFY(w->sequenceDock->saved);
         QVERIFY(!QFile::exists(unsavedRecordPath()));
@@ -1060,20 +1075,25 @@ private slots:
         QTest::addColumn<bool>("commandLine");
         QTest::addColumn<bool>("setUpModified");
         QTest::addColumn<bool>("rowsRecovered");
+        // A run in between exits while the recovered set-up's model is still
+        // loading, and its clean-exit mark cannot be written.
+        QTest::addColumn<bool>("exitWhileLoading");
         QTest::newRow("crash after a set-up change")
-            << false << QByteArray("set-up\n") << false << true << false;
+            << false << QByteArray("set-up\n") << false << true << false << false;
         QTest::newRow("crash, rows caught by a periodic write")
-            << false << QByteArray("rows\n") << false << false << true;
+            << false << QByteArray("rows\n") << false << false << true << false;
         QTest::newRow("crash, set-up and rows")
-            << false << QByteArray("set-up\nrows\n") << false << true << true;
+            << false << QByteArray("set-up\nrows\n") << false << true << true << false;
         QTest::newRow("crash without a change")
-            << false << QByteArray("-") << false << false << false;
+            << false << QByteArray("-") << false << false << false << false;
         QTest::newRow("record not of the program's own")
-            << false << QByteArray("set-up\nand more\n") << false << true << true;
+            << false << QByteArray("set-up\nand more\n") << false << true << true << false;
         QTest::newRow("clean exit")
-            << true << QByteArray("set-up\nrows\n") << false << false << false;
+            << true << QByteArray("set-up\nrows\n") << false << false << false << false;
         QTest::newRow("command-line project after a crash")
-            << false << QByteArray("set-up\nrows\n") << true << false << false;
+            << false << QByteArray("set-up\nrows\n") << true << false << false << false;
+        QTest::newRow("crash, then an exit while the set-up's model loads, its mark failing")
+            << false << QByteArray("set-up\n") << false << true << false << true;
     }
     void restoredUnsavedWork()
     {
@@ -1082,6 +1102,7 @@ private slots:
         QFETCH(bool, commandLine);
         QFETCH(bool, setUpModified);
         QFETCH(bool, rowsRecovered);
+        QFETCH(bool, exitWhileLoading);
         destroy();
         removeExitFiles();
         // The project autosave holds the rows the sequence autosave holds.
@@ -1103,6 +1124,27 @@ private slots:
 
         build(path);
         QVERIFY(!w->fatalError);
+        if (exitWhileLoading) {
+            // Nothing has turned the event loop since the start applied the
+            // project: its model load, 100 ms on, is still due.
+            QCOMPARE(w->projectState, int(PROJECT_LOADING));
+            setWriteProbeForTests([](E_WRITE_STEP step, const QString &at) {
+                return step == E_WRITE_STEP::FileSynced &&
+                               QFileInfo(at).fileName() == QFileInfo(cleanExitMarkPath()).fileName()
+                           ? QStringLiteral("no space left on the test's disk")
+                           : QString();
+            });
+            const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+            answers << QMessageBox::No;
+            QVERIFY(w->close());
+            QCOMPARE(popups, QStringList{kSaveBeforeExit});
+            QVERIFY(!QFile::exists(cleanExitMarkPath()));
+            destroy();
+            popups.clear();
+            logLines.clear();
+            build(path);
+            QVERIFY(!w->fatalError);
+        }
         QVERIFY(waitForApplied());
         QCOMPARE(w->projectState, setUpModified ? int(PROJECT_MODIFIED) : int(PROJECT_SAVED));
         QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value,
