@@ -5,6 +5,7 @@
 #include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/cl_kinematiccalcul.h"
+#include "core/filebounds.h"
 #include "core/hexclock.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
@@ -23,10 +24,14 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 // Entry the model editor puts into the model list; never a model file.
@@ -64,6 +69,113 @@ bool takeCleanExitMark()
     return status == E_READ_OK && bytes == QByteArray(K_CLEAN_EXIT_TEXT);
 }
 
+// Copies of unsaved work that a named project would otherwise write over
+// take a name of their own beside the autosave; an earlier copy is never
+// replaced, so a later one takes the next number.
+constexpr int K_RECOVERED_COPY_NAMES = 100;
+
+QString recoveredCopyPath(const QString &path, int number)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString counted = number > 1 ? QStringLiteral("-%1").arg(number) : QString();
+    return info.dir().filePath(stem + QStringLiteral(".recovered") + counted + extension);
+}
+
+// What became of one file of unsaved work.
+struct ST_KEPT_COPY
+{
+    QString from;
+    QString to;  // the copy, or the name that was tried
+    QString why; // empty once the whole copy is in place
+};
+
+// Keeps the file at path once, as a copy beside it, through the checked
+// writer; nothing when there is no such file.
+std::optional<ST_KEPT_COPY> keepRecoveredCopy(const QString &path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    const E_READ_STATUS read = readRegularFile(path, maxBytes, bytes);
+    if (read == E_READ_MISSING)
+        return std::nullopt;
+    ST_KEPT_COPY kept{path, recoveredCopyPath(path, 1), QString()};
+    if (read != E_READ_OK) {
+        kept.why = readProblemText(read, path, maxBytes);
+        return kept;
+    }
+    for (int number = 1; number <= K_RECOVERED_COPY_NAMES; ++number) {
+        kept.to = recoveredCopyPath(path, number);
+        const QFileInfo taken(kept.to);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        QString why;
+        const E_WRITE_RESULT written = writeNewFileChecked(kept.to, bytes, &why);
+        if (written == E_WRITE_RESULT::NotWritten) {
+            kept.why = why;
+        } else if (written == E_WRITE_RESULT::InPlaceNotSynced) {
+            // The whole copy is there; only its folder's sync failed.
+            qWarning().noquote() << why;
+        }
+        return kept;
+    }
+    kept.why = QStringLiteral("every name up to '%1' is taken").arg(kept.to);
+    return kept;
+}
+
+// A box for the user about the unsaved work kept at the start.
+struct ST_RECOVERED_WORK_TEXT
+{
+    QString text;
+    bool failed = false;
+};
+
+// Keeps, once, the autosaves that hold the run before's unsaved work, before
+// the project named at the start replaces it: the project autosave when the
+// record claims unsaved work in it, the sequence autosave when its rows are
+// not the named project's. Each is logged; the boxes are for the user.
+QList<ST_RECOVERED_WORK_TEXT> keepRecoveredWork(bool projectAutosave, bool sequenceAutosave)
+{
+    QList<ST_KEPT_COPY> copies;
+    if (projectAutosave)
+        if (const auto kept = keepRecoveredCopy(G_AutosavePath, K_PROJECT_MAX_BYTES))
+            copies << *kept;
+    // The name the sequence dock restores from and autosaves to.
+    if (sequenceAutosave)
+        if (const auto kept = keepRecoveredCopy(
+                G_DataFolder + QStringLiteral("/sequence_autosave.txt"), K_SEQUENCE_MAX_BYTES))
+            copies << *kept;
+    QList<ST_RECOVERED_WORK_TEXT> texts;
+    QStringList keptPaths;
+    for (const ST_KEPT_COPY &copy : copies) {
+        if (copy.why.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("Unsaved work of the last run in '%1' was kept "
+                                                "as '%2': the project named at the start "
+                                                "replaces it.")
+                                     .arg(copy.from, copy.to);
+            keptPaths << copy.to;
+            continue;
+        }
+        qWarning().noquote() << QStringLiteral("Unsaved work of the last run in '%1' is given up: "
+                                               "it could not be kept as '%2': %3")
+                                    .arg(copy.from, copy.to, copy.why);
+        texts << ST_RECOVERED_WORK_TEXT{
+            CL_MainWindow::tr("The unsaved work of the last run in '%1' could not be kept as "
+                              "'%2': %3\nThe next autosave replaces it.")
+                .arg(copy.from, copy.to, copy.why),
+            true};
+    }
+    if (!keptPaths.isEmpty())
+        texts.prepend(ST_RECOVERED_WORK_TEXT{
+            CL_MainWindow::tr("The last run did not end cleanly. Its unsaved work, which the "
+                              "project opened now replaces, is kept in:\n%1")
+                .arg(keptPaths.join(QLatin1Char('\n'))),
+            false});
+    return texts;
+}
+
 } // namespace
 
 void CL_MainWindow::pv_sl_InitModel()
@@ -73,11 +185,19 @@ void CL_MainWindow::pv_sl_InitModel()
     const E_UNSAVED_WORK_FLAGS recordedUnsaved = unsavedRecord.pb_fn_TakeAtStart(cleanExit);
     bool recoverSequence = false;
     bool unsavedSetUp = false;
+    QList<ST_RECOVERED_WORK_TEXT> recoveredWork;
     if (!startupProjectPath.isEmpty()) {
         // No fall-back to the autosave: a broken file named by the user must
         // not silently bring back another project.
         if (loadProjectFile(startupProjectPath))
             projectPathLabel->setText(startupProjectPath);
+        // The named project replaces what the run before left unsaved in the
+        // autosaves: kept first, before any autosave writes over it.
+        if (!cleanExit && G_DataFolderProblem.isEmpty())
+            recoveredWork = keepRecoveredWork(recordedUnsaved != 0,
+                                              sequenceDock->pb_fn_RestoredAutosave() &&
+                                                  sequenceDock->pb_fn_GetSequenceText(true) !=
+                                                      G_Project.Sequence_Data);
     } else if (G_DataFolderProblem.isEmpty()) {
         // Not with the data folder out of reach: the start has named it,
         // and the autosave in it is no invalid project to report.
@@ -95,6 +215,11 @@ void CL_MainWindow::pv_sl_InitModel()
     pv_fn_ApplyLoadedProject(recoverSequence, unsavedSetUp);
     if (recoverSequence && !fatalError)
         sequenceDock->pb_fn_KeepRestoredRows();
+    // Said once the window shows the named project.
+    if (!fatalError)
+        for (const ST_RECOVERED_WORK_TEXT &text : recoveredWork)
+            CL_PopUpManager::pb_fn_PopUp(text.text,
+                                         text.failed ? E_POPUP_WARNING : E_POPUP_INFORMATION);
 }
 
 void CL_MainWindow::pv_fn_ApplyLoadedProject(bool keepSequence, bool unsavedSetUp)
@@ -346,12 +471,16 @@ void CL_MainWindow::pv_fn_ProjectAutosaveDue()
     projectAutosaveDueMs = -1;
     if (pv_fn_AutosaveWindowProject()) {
         projectAutosaveFailed = false;
-    } else if (!projectAutosaveFailed) {
-        // Tried again at the next change and at the exit; said once.
-        projectAutosaveFailed = true;
+        return;
+    }
+    if (!projectAutosaveFailed)
         qWarning().noquote()
             << QStringLiteral("Project autosave could not be written: %1").arg(G_AutosavePath);
-    }
+    // Said once; tried again a period later without waiting for a change,
+    // once per period until it is written, and at the exit.
+    projectAutosaveFailed = true;
+    projectAutosaveDueMs = HexClock::current().nowMs() + K_PROJECT_AUTOSAVE_DELAY_MS;
+    pv_fn_ArmProjectAutosave(K_PROJECT_AUTOSAVE_DELAY_MS);
 }
 
 bool CL_MainWindow::pv_fn_AutosaveWindowProject()

@@ -40,6 +40,7 @@
 
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -109,19 +110,30 @@ QString exitFile(const QString &kind)
 }
 
 // The names of the files the checked writer puts in place while action
-// runs, in order.
+// runs, in order. The sync of the folder after the file named unsynced is
+// put in place fails.
 template <typename F>
-QStringList filesReplacedBy(F action)
+QStringList filesReplacedBy(F action, const QString &unsynced = QString())
 {
     QStringList names;
-    setWriteProbeForTests([&names](E_WRITE_STEP step, const QString &path) {
+    setWriteProbeForTests([&names, unsynced](E_WRITE_STEP step, const QString &path) {
         if (step == E_WRITE_STEP::Replaced)
             names << QFileInfo(path).fileName();
+        // The probe is told the folder: the file is the one just put in place.
+        if (step == E_WRITE_STEP::FolderSynced && !unsynced.isEmpty() && !names.isEmpty() &&
+            names.last() == unsynced)
+            return QStringLiteral("input/output error on the test's disk");
         return QString();
     });
     action();
     setWriteProbeForTests(nullptr);
     return names;
+}
+
+// The files of the data folder whose name marks a copy of recovered work.
+QStringList recoveredCopies()
+{
+    return QDir(G_DataFolder).entryList({"*.recovered*"}, QDir::AllEntries | QDir::System);
 }
 
 // Everything of the project that the window shows, read back from it.
@@ -148,6 +160,16 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 const char *const kRecovered = "Unsaved sequence rows were recovered";
+// The box that names the copies of the unsaved work a named project replaces.
+QString keptBox(const QStringList &copies)
+{
+    QStringList paths;
+    for (const QString &name : copies)
+        paths << G_DataFolder + "/" + name;
+    return "The last run did not end cleanly. Its unsaved work, which the project opened now "
+           "replaces, is kept in:\n" +
+           paths.join("\n");
+}
 const char *const kRowLimit =
     "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
 
@@ -296,8 +318,11 @@ class TestMainWindow : public QObject
 
     void removeExitFiles()
     {
-        for (const QString &path : {G_ConfigPath, G_AutosavePath, sequenceAutosavePath(),
-                                    cleanExitMarkPath(), unsavedRecordPath()}) {
+        QStringList paths{G_ConfigPath, G_AutosavePath, sequenceAutosavePath(), cleanExitMarkPath(),
+                          unsavedRecordPath()};
+        for (const QString &name : recoveredCopies())
+            paths << G_DataFolder + "/" + name;
+        for (const QString &path : paths) {
             QDir(path).removeRecursively(); // a folder a failed case left in its place
             QFile::remove(path);
         }
@@ -947,7 +972,13 @@ private slots:
         QCOMPARE(dock->saved, !recovered);
         QCOMPARE(dock->windowTitle(), QString(recovered ? "Sequence (*)" : "Sequence"));
         QCOMPARE(logLines.filter(kRecovered).size(), recovered ? 1 : 0);
-        QVERIFY(popups.isEmpty());
+        // Rows the named project replaces after a crash are kept beside the autosave.
+        const bool kept = commandLine && mark != "clean";
+        QCOMPARE(popups,
+                 kept ? QStringList{keptBox({"sequence_autosave.recovered.txt"})} : QStringList());
+        QCOMPARE(recoveredCopies(),
+                 kept ? QStringList{"sequence_autosave.recovered.txt"} : QStringList());
+        popups.clear();
         // The run is under way: until its own exit it counts as unclean. A
         // FIFO is not the program's to remove.
         QCOMPARE(QFileInfo::exists(cleanExitMarkPath()), mark == "fifo");
@@ -998,23 +1029,28 @@ private slots:
         QTest::addColumn<QString>("blocked"); // a folder takes this file's place
         QTest::addColumn<bool>("modified");
         QTest::addColumn<QStringList>("replaced"); // kinds of exitFile, in order
+        QTest::addColumn<QString>("unsynced");     // the folder sync after this file fails
         QTest::newRow("saved") << "" << false
-                               << QStringList{"sequence", "config", "project", "mark"};
+                               << QStringList{"sequence", "config", "project", "mark"} << "";
         QTest::newRow("modified: recorded as unsaved")
-            << "" << true << QStringList{"sequence", "config", "record", "project", "mark"};
+            << "" << true << QStringList{"sequence", "config", "record", "project", "mark"} << "";
         QTest::newRow("project autosave fails: no mark")
-            << "project" << false << QStringList{"sequence", "config"};
+            << "project" << false << QStringList{"sequence", "config"} << "";
         // An autosave the record does not cover is not written.
         QTest::newRow("record fails: no project autosave, no mark")
-            << "record" << true << QStringList{"sequence", "config"};
+            << "record" << true << QStringList{"sequence", "config"} << "";
         QTest::newRow("sequence autosave fails")
-            << "sequence" << false << QStringList{"config", "project", "mark"};
+            << "sequence" << false << QStringList{"config", "project", "mark"} << "";
+        // The whole autosave is in place: the next start is no crash.
+        QTest::newRow("project autosave not synced: mark still written")
+            << "" << false << QStringList{"sequence", "config", "project", "mark"} << "project";
     }
     void exitWritesInOrder()
     {
         QFETCH(QString, blocked);
         QFETCH(bool, modified);
         QFETCH(QStringList, replaced);
+        QFETCH(QString, unsynced);
         destroy();
         removeExitFiles();
         QVERIFY(putFile(cleanExitMarkPath(), "clean exit\n"));
@@ -1029,12 +1065,16 @@ private slots:
         }
         answers << (modified ? QMessageBox::No : QMessageBox::Yes);
         bool closed = false;
-        const QStringList order = filesReplacedBy([&] { closed = w->close(); });
+        const QStringList order = filesReplacedBy(
+            [&] { closed = w->close(); },
+            unsynced.isEmpty() ? QString() : QFileInfo(exitFile(unsynced)).fileName());
         QVERIFY(closed);
         QStringList expected;
         for (const QString &kind : replaced)
             expected << QFileInfo(exitFile(kind)).fileName();
         QCOMPARE(order, expected);
+        QCOMPARE(fileBytes(cleanExitMarkPath()),
+                 replaced.contains("mark") ? QByteArray("clean exit\n") : QByteArray());
         QCOMPARE(QFileInfo::exists(cleanExitMarkPath()), replaced.contains("mark"));
         if (!blocked.isEmpty())
             QVERIFY(QDir(exitFile(blocked)).removeRecursively());
@@ -1043,6 +1083,7 @@ private slots:
         // The next start is clean: the rows of the project autosave, saved.
         build();
         REQUIRE_MODEL_LOAD();
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
         QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
         QVERIFY(w->sequenceDock->saved);
         QVERIFY(!QFile::exists(unsavedRecordPath()));
@@ -1061,20 +1102,25 @@ private slots:
         QTest::addColumn<bool>("commandLine");
         QTest::addColumn<bool>("setUpModified");
         QTest::addColumn<bool>("rowsRecovered");
+        // A run in between exits while the recovered set-up's model is still
+        // loading, and its clean-exit mark cannot be written.
+        QTest::addColumn<bool>("exitWhileLoading");
         QTest::newRow("crash after a set-up change")
-            << false << QByteArray("set-up\n") << false << true << false;
+            << false << QByteArray("set-up\n") << false << true << false << false;
         QTest::newRow("crash, rows caught by a periodic write")
-            << false << QByteArray("rows\n") << false << false << true;
+            << false << QByteArray("rows\n") << false << false << true << false;
         QTest::newRow("crash, set-up and rows")
-            << false << QByteArray("set-up\nrows\n") << false << true << true;
+            << false << QByteArray("set-up\nrows\n") << false << true << true << false;
         QTest::newRow("crash without a change")
-            << false << QByteArray("-") << false << false << false;
+            << false << QByteArray("-") << false << false << false << false;
         QTest::newRow("record not of the program's own")
-            << false << QByteArray("set-up\nand more\n") << false << true << true;
+            << false << QByteArray("set-up\nand more\n") << false << true << true << false;
         QTest::newRow("clean exit")
-            << true << QByteArray("set-up\nrows\n") << false << false << false;
+            << true << QByteArray("set-up\nrows\n") << false << false << false << false;
         QTest::newRow("command-line project after a crash")
-            << false << QByteArray("set-up\nrows\n") << true << false << false;
+            << false << QByteArray("set-up\nrows\n") << true << false << false << false;
+        QTest::newRow("crash, then an exit while the set-up's model loads, its mark failing")
+            << false << QByteArray("set-up\n") << false << true << false << true;
     }
     void restoredUnsavedWork()
     {
@@ -1083,6 +1129,7 @@ private slots:
         QFETCH(bool, commandLine);
         QFETCH(bool, setUpModified);
         QFETCH(bool, rowsRecovered);
+        QFETCH(bool, exitWhileLoading);
         destroy();
         removeExitFiles();
         // The project autosave holds the rows the sequence autosave holds.
@@ -1104,6 +1151,27 @@ private slots:
 
         build(path);
         QVERIFY(!w->fatalError);
+        if (exitWhileLoading) {
+            // Nothing has turned the event loop since the start applied the
+            // project: its model load, 100 ms on, is still due.
+            QCOMPARE(w->projectState, int(PROJECT_LOADING));
+            setWriteProbeForTests([](E_WRITE_STEP step, const QString &at) {
+                return step == E_WRITE_STEP::FileSynced &&
+                               QFileInfo(at).fileName() == QFileInfo(cleanExitMarkPath()).fileName()
+                           ? QStringLiteral("no space left on the test's disk")
+                           : QString();
+            });
+            const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+            answers << QMessageBox::No;
+            QVERIFY(w->close());
+            QCOMPARE(popups, QStringList{kSaveBeforeExit});
+            QVERIFY(!QFile::exists(cleanExitMarkPath()));
+            destroy();
+            popups.clear();
+            logLines.clear();
+            build(path);
+            QVERIFY(!w->fatalError);
+        }
         QVERIFY(waitForApplied());
         QCOMPARE(w->projectState, setUpModified ? int(PROJECT_MODIFIED) : int(PROJECT_SAVED));
         QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value,
@@ -1121,7 +1189,10 @@ private slots:
                 .filter(QString("%1 from '%2' (1 row).").arg(kRecovered, sequenceAutosavePath()))
                 .size(),
             rowsRecovered ? 1 : 0);
-        QVERIFY(popups.isEmpty());
+        // The set-up the named project replaces is kept beside the autosave.
+        QCOMPARE(popups, commandLine ? QStringList{keptBox({"project_autosave.recovered.taloryn"})}
+                                     : QStringList());
+        popups.clear();
         // The record still describes the project autosave, until a clean
         // start counts it as saved.
         QCOMPARE(QFileInfo::exists(unsavedRecordPath()), record != "-" && !cleanExit);
@@ -1130,6 +1201,157 @@ private slots:
         answers << QMessageBox::Cancel;
         QVERIFY(!w->close());
         QCOMPARE(popups, QStringList{setUpModified ? kSaveBeforeExit : kReallyExit});
+        destroy();
+    }
+
+    // After a run that did not end cleanly, a project named on the command
+    // line is opened, and the work of that run it replaces is kept once as
+    // a copy beside its autosave before any autosave writes over it: the
+    // project autosave when the record claims unsaved work in it, the
+    // sequence autosave when its rows are not the named project's. The copy
+    // never replaces an earlier one; one that cannot be written is said.
+    void recoveredWorkKeptBesideNamedProject_data()
+    {
+        QTest::addColumn<bool>("cleanExit");
+        QTest::addColumn<QByteArray>("record"); // "-": none
+        QTest::addColumn<bool>("otherRows");    // the sequence autosave's rows are not the named's
+        QTest::addColumn<bool>("earlierCopy");  // a copy of an earlier crash is there
+        QTest::addColumn<bool>("copyFails");
+        QTest::addColumn<QString>("projectCopy");  // expected name, "" none
+        QTest::addColumn<QString>("sequenceCopy"); // expected name, "" none
+        const QString project = "project_autosave.recovered.taloryn";
+        const QString sequence = "sequence_autosave.recovered.txt";
+        QTest::newRow("set-up recorded, other rows")
+            << false << QByteArray("set-up\n") << true << false << false << project << sequence;
+        QTest::newRow("rows recorded, the named project's rows")
+            << false << QByteArray("rows\n") << false << false << false << project << "";
+        QTest::newRow("nothing recorded, other rows")
+            << false << QByteArray("-") << true << false << false << "" << sequence;
+        QTest::newRow("crash without unsaved work")
+            << false << QByteArray("-") << false << false << false << ""
+            << "";
+        QTest::newRow("clean exit")
+            << true << QByteArray("set-up\nrows\n") << true << false << false << ""
+            << "";
+        QTest::newRow("an earlier copy stays") << false << QByteArray("set-up\n") << false << true
+                                               << false << "project_autosave.recovered-2.taloryn"
+                                               << "";
+        QTest::newRow("copies cannot be written")
+            << false << QByteArray("set-up\n") << true << false << true << ""
+            << "";
+    }
+    void recoveredWorkKeptBesideNamedProject()
+    {
+        QFETCH(bool, cleanExit);
+        QFETCH(QByteArray, record);
+        QFETCH(bool, otherRows);
+        QFETCH(bool, earlierCopy);
+        QFETCH(bool, copyFails);
+        QFETCH(QString, projectCopy);
+        QFETCH(QString, sequenceCopy);
+        destroy();
+        removeExitFiles();
+        const QString namedRows = "5\t5\t5\t0\t0\t0";
+        const QString crashRows = "7\t7\t7\t0\t0\t0\r\n8\t8\t8\t0\t0\t0";
+        QVERIFY(writeProject(G_AutosavePath, [&](ST_PROJECT &p) {
+            p.Payload_Mass = 2.5;
+            p.Note = "left by the crash";
+            p.Sequence_Data = crashRows;
+        }));
+        QVERIFY(putFile(sequenceAutosavePath(), (otherRows ? crashRows : namedRows).toUtf8()));
+        const QByteArray projectBytes = fileBytes(G_AutosavePath);
+        const QByteArray sequenceBytes = fileBytes(sequenceAutosavePath());
+        if (record != "-")
+            QVERIFY(putFile(unsavedRecordPath(), record));
+        if (cleanExit)
+            QVERIFY(putFile(cleanExitMarkPath(), "clean exit\n"));
+        const QString earlier = G_DataFolder + "/project_autosave.recovered.taloryn";
+        if (earlierCopy)
+            QVERIFY(putFile(earlier, "an earlier crash\n"));
+        const QString path = files.filePath("named-after-crash.taloryn");
+        QVERIFY(writeProject(path, [&](ST_PROJECT &p) {
+            p.Payload_Mass = 1.25;
+            p.Sequence_Data = namedRows;
+        }));
+        const QString reason = "no space left on the test's disk";
+        if (copyFails)
+            setWriteProbeForTests([reason](E_WRITE_STEP step, const QString &at) {
+                return step == E_WRITE_STEP::FileSynced &&
+                               QFileInfo(at).fileName().contains(".recovered")
+                           ? reason
+                           : QString();
+            });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+
+        build(path);
+        setWriteProbeForTests(nullptr);
+        QVERIFY(!w->fatalError);
+        QVERIFY(waitForApplied());
+        // The named project is what the window shows, as saved.
+        QCOMPARE(w->projectPathLabel->text(), path);
+        QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value, 1.25);
+        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), namedRows);
+        QCOMPARE(w->projectState, int(PROJECT_SAVED));
+
+        QStringList expected;
+        if (earlierCopy)
+            expected << QFileInfo(earlier).fileName();
+        QStringList kept;
+        const QList<std::pair<QString, QString>> copies{{G_AutosavePath, projectCopy},
+                                                        {sequenceAutosavePath(), sequenceCopy}};
+        for (const auto &[from, name] : copies) {
+            if (name.isEmpty())
+                continue;
+            expected << name;
+            kept << name;
+            const QString to = G_DataFolder + "/" + name;
+            QCOMPARE(fileBytes(to), from == G_AutosavePath ? projectBytes : sequenceBytes);
+            QCOMPARE(logLines
+                         .filter(QString("Unsaved work of the last run in '%1' was kept as '%2'")
+                                     .arg(from, to))
+                         .size(),
+                     1);
+        }
+        expected.sort();
+        QCOMPARE(recoveredCopies(), expected);
+        if (earlierCopy)
+            QCOMPARE(fileBytes(earlier), QByteArray("an earlier crash\n"));
+        if (copyFails) {
+            // Both are said, with the reason; none is left half-written.
+            QCOMPARE(popups.size(), 2);
+            const QStringList from{G_AutosavePath, sequenceAutosavePath()};
+            const QStringList to{G_DataFolder + "/project_autosave.recovered.taloryn",
+                                 G_DataFolder + "/sequence_autosave.recovered.txt"};
+            for (int i = 0; i < 2; ++i) {
+                const QString start = QString("The unsaved work of the last run in '%1' could not "
+                                              "be kept as '%2': ")
+                                          .arg(from.at(i), to.at(i));
+                QVERIFY2(popups.at(i).startsWith(start) && popups.at(i).contains(reason) &&
+                             popups.at(i).endsWith("\nThe next autosave replaces it."),
+                         qPrintable(popups.at(i)));
+                QCOMPARE(logLines
+                             .filter(QString("Unsaved work of the last run in '%1' is given up")
+                                         .arg(from.at(i)))
+                             .size(),
+                         1);
+            }
+        } else {
+            QCOMPARE(popups, kept.isEmpty() ? QStringList() : QStringList{keptBox(kept)});
+        }
+
+        // The exit writes both autosaves over; the copies stay as they were.
+        popups.clear();
+        answers << QMessageBox::Yes;
+        QVERIFY(w->close());
+        QCOMPARE(popups, QStringList{kReallyExit});
+        QCOMPARE(storedIniValue(G_AutosavePath, "Configuration/Payload_Mass", false).toDouble(),
+                 1.25);
+        QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), namedRows);
+        if (!projectCopy.isEmpty())
+            QCOMPARE(fileBytes(G_DataFolder + "/" + projectCopy), projectBytes);
+        if (!sequenceCopy.isEmpty())
+            QCOMPARE(fileBytes(G_DataFolder + "/" + sequenceCopy), sequenceBytes);
+        QCOMPARE(recoveredCopies(), expected);
         destroy();
     }
 
@@ -1373,7 +1595,8 @@ private slots:
         destroy();
     }
 
-    // A write that fails is said once in the log, and tried again at the next change.
+    // A write that fails is said once in the log, and a change after it is
+    // written once the file can be.
     void projectAutosaveFailure()
     {
         destroy();
@@ -1395,6 +1618,50 @@ private slots:
         type(tz, 3.0);
         clock.advance(5000);
         QCOMPARE(autosavedCommand().value(2), 3.0);
+        destroy();
+    }
+
+    // A failed write is tried again at each period after it, without a new
+    // change: once per period, said once, and no more once it is written.
+    void projectAutosaveRetriedEachPeriod()
+    {
+        destroy();
+        removeExitFiles();
+        HexManualClock clock;
+        build();
+        REQUIRE_MODEL_LOAD();
+        const QByteArray before = fileBytes(G_AutosavePath);
+        int tries = 0;
+        bool failing = true;
+        setWriteProbeForTests([&](E_WRITE_STEP step, const QString &path) {
+            if (step != E_WRITE_STEP::FileSynced ||
+                QFileInfo(path).fileName() != QFileInfo(G_AutosavePath).fileName())
+                return QString();
+            ++tries;
+            return failing ? QStringLiteral("no space left on the test's disk") : QString();
+        });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        logLines.clear();
+        type(w->commandWidget->pb_fn_GetLineEdits().at(2), 4.5);
+        clock.advance(5000);
+        QCOMPARE(tries, 1);
+        QCOMPARE(fileBytes(G_AutosavePath), before);
+        for (int period = 2; period <= 3; ++period) {
+            clock.advance(4900);
+            QCOMPARE(tries, period - 1);
+            clock.advance(100);
+            QCOMPARE(tries, period);
+        }
+        QCOMPARE(logLines.filter("Project autosave could not be written").size(), 1);
+        QVERIFY(popups.isEmpty());
+
+        failing = false;
+        clock.advance(5000);
+        QCOMPARE(tries, 4);
+        QCOMPARE(autosavedCommand().value(2), 4.5);
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        clock.advance(60000);
+        QCOMPARE(tries, 4);
         destroy();
     }
 
