@@ -254,7 +254,12 @@ private slots:
         chosen << source;
         w->pv_sl_ImportModel();
         QVERIFY(!popups.isEmpty());
-        QCOMPARE(popups.last(), QStringLiteral("Operation cancelled. Failed to copy new model"));
+        // The system's reason on a line of its own.
+        const QStringList lines = popups.last().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), QStringLiteral("Operation cancelled. Failed to copy new model"));
+        QVERIFY2(lines.last().contains(QStringLiteral("No space left on device")),
+                 qPrintable(lines.last()));
         QCOMPARE(namesIn(folder), namesBefore);
         QCOMPARE(bytesOf(folder + "/VEKO.vqm"), installedBefore);
         QVERIFY(QFile::remove(folder + "/.filler"));
