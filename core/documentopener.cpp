@@ -69,7 +69,7 @@ bool CL_DocumentOpener::pb_fn_IsRunning() const
 
 void CL_DocumentOpener::pb_fn_Start(const QString &program, const QString &argument)
 {
-    if (pv_opener != nullptr)
+    if (pv_running || pv_reported)
         return;
     auto *opener = new CL_OpenerProcess(this);
     pv_opener = opener;
