@@ -258,9 +258,10 @@ private slots:
         QTRY_COMPARE(ends.size(), 2);
         const QDir folder(bin.path());
         QTRY_COMPARE(folder.entryList({"fds.*"}).size(), 2);
-        // The read ends of the two viewers' pipes.
+        // The read ends of the two viewers' pipes, once the openers' own
+        // handles are gone.
+        QTRY_COMPARE((heldPipes() - outside).size(), 2);
         const QSet<QString> ours = heldPipes() - outside;
-        QCOMPARE(ours.size(), 2);
         QSet<QString> stderrPipes;
         for (const QString &name : folder.entryList({"fds.*"})) {
             const QByteArray listing = readFile(folder.filePath(name));
