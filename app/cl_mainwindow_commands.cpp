@@ -2,6 +2,7 @@
 #include "app/cl_mainwindow.h"
 
 #include "app/cl_qdialog_about.h"
+#include "core/documentopener.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_guimanager.h"
@@ -18,188 +19,15 @@
 #include <QDesktopWidget>
 #include <QEvent>
 #include <QFileInfo>
-#include <QPointer>
-#include <QProcess>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
 
 namespace {
 const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-
-// What the viewer writes to its standard error, through a pipe of our own:
-// QProcess closes its pipe when xdg-open ends, and a viewer that outlives
-// xdg-open (a desktop's opener returns at once) would then die of SIGPIPE at
-// its next warning. Every byte goes on to the program's stderr; the last few
-// KiB are kept for the message, as a viewer may print a lot over a long life.
-class CL_ViewerErrors : public QObject
-{
-public:
-    // Null when no pipe can be made; *writeEnd is then -1.
-    static CL_ViewerErrors *pb_fn_Create(QObject *parent, int *writeEnd)
-    {
-        int ends[2];
-        *writeEnd = -1;
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return nullptr;
-        ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-        *writeEnd = ends[1];
-        return new CL_ViewerErrors(parent, ends[0]);
-    }
-
-    ~CL_ViewerErrors() override
-    {
-        if (pv_fd < 0)
-            return;
-        pv_released = false; // already going
-        pb_fn_Drain();
-        if (pv_fd < 0)
-            return;
-        // The program is going while a viewer still writes to the pipe: a cat
-        // takes over, so the viewer stays open and its output still reaches
-        // the program's stderr. Blocking again, as cat reads until the end.
-        ::fcntl(pv_fd, F_SETFL, ::fcntl(pv_fd, F_GETFL) & ~O_NONBLOCK);
-        posix_spawn_file_actions_t actions;
-        if (posix_spawn_file_actions_init(&actions) == 0) {
-            posix_spawn_file_actions_adddup2(&actions, pv_fd, STDIN_FILENO);
-            posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-            char name[] = "cat";
-            char *const argv[] = {name, nullptr};
-            pid_t pid = 0;
-            posix_spawnp(&pid, name, &actions, nullptr, argv, environ);
-            posix_spawn_file_actions_destroy(&actions);
-        }
-        ::close(pv_fd);
-    }
-
-    // Reads what the pipe holds now, without waiting for more.
-    void pb_fn_Drain()
-    {
-        char buffer[16384];
-        while (pv_fd >= 0) {
-            const ssize_t n = ::read(pv_fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return;
-            if (n <= 0) {
-                // Every writer is gone.
-                pv_notifier->setEnabled(false);
-                ::close(pv_fd);
-                pv_fd = -1;
-                if (pv_released)
-                    deleteLater();
-                return;
-            }
-            pv_fn_PassOn(buffer, n);
-            pv_tail.append(buffer, int(n));
-            if (pv_tail.size() > kKeptBytes) {
-                pv_tail.remove(0, pv_tail.size() - kKeptBytes);
-                pv_cut = true;
-            }
-        }
-    }
-
-    // The last lines written, few enough for a message box to fit a screen;
-    // whole lines where it had to be cut, led by an ellipsis line.
-    QString pb_fn_Report() const
-    {
-        QByteArray kept = pv_tail;
-        if (pv_cut) {
-            const int newline = kept.indexOf('\n');
-            if (newline >= 0 && newline + 1 < kept.size())
-                kept.remove(0, newline + 1);
-            // One long line: at least no broken character.
-            while (!kept.isEmpty() && (uchar(kept.at(0)) & 0xC0) == 0x80)
-                kept.remove(0, 1);
-        }
-        QStringList lines = QString::fromLocal8Bit(kept).trimmed().split(QLatin1Char('\n'));
-        bool cut = pv_cut;
-        if (lines.size() > kShownLines) {
-            lines = lines.mid(lines.size() - kShownLines);
-            cut = true;
-        }
-        const QString text = lines.join(QLatin1Char('\n'));
-        if (!cut || text.isEmpty())
-            return text;
-        return QString(QChar(0x2026)) + QLatin1Char('\n') + text;
-    }
-
-    // No more reports wanted: gone once every writer is.
-    void pb_fn_Release()
-    {
-        pv_released = true;
-        if (pv_fd < 0)
-            deleteLater();
-    }
-
-private:
-    static constexpr int kKeptBytes = 2048;
-    static constexpr int kShownLines = 15;
-
-    CL_ViewerErrors(QObject *parent, int fd)
-        : QObject(parent),
-          pv_fd(fd),
-          pv_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
-    {
-        connect(pv_notifier, &QSocketNotifier::activated, this, [this] { pb_fn_Drain(); });
-    }
-
-    static void pv_fn_PassOn(const char *data, ssize_t size)
-    {
-        while (size > 0) {
-            const ssize_t n = ::write(STDERR_FILENO, data, size_t(size));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return; // no stderr to pass it on to
-            data += n;
-            size -= n;
-        }
-    }
-
-    int pv_fd;
-    QSocketNotifier *pv_notifier;
-    QByteArray pv_tail;
-    bool pv_cut = false;
-    bool pv_released = false;
-};
-
-// The opener of the manual. Without a desktop, xdg-open lives as long as the
-// viewer; when the window goes first the opener is ended quietly (the viewer,
-// its child, stays open) instead of QProcess warning about a running process.
-struct ST_DOCUMENT_OPENER : QProcess
-{
-    using QProcess::QProcess;
-    ~ST_DOCUMENT_OPENER() override
-    {
-        if (state() == QProcess::NotRunning)
-            return;
-        disconnect();
-        kill();
-        waitForFinished(1000);
-    }
-    // The write end of the viewer's error pipe, or -1 to leave stderr as is.
-    int errorsWriteEnd = -1;
-
-protected:
-    void setupChildProcess() override
-    {
-        if (errorsWriteEnd >= 0)
-            ::dup2(errorsWriteEnd, STDERR_FILENO);
-    }
-};
-
-// xdg-open's status for "a required tool could not be found": no viewer.
-const int kOpenerNoTool = 3;
 } // namespace
 
 void CL_MainWindow::pv_sl_updateStackedWidgetCurrentPage()
@@ -324,42 +152,16 @@ void CL_MainWindow::pv_sl_openDocumentation()
     // Started here rather than through the desktop services, which report
     // success as soon as the opener runs: its exit status is what says whether
     // a viewer took the file. Without a desktop, xdg-open waits for the viewer,
-    // so the window never waits for it. Each click gets its own process.
-    auto *opener = new ST_DOCUMENT_OPENER(this);
-    opener->setProgram(QStringLiteral("xdg-open"));
-    // The plain path, so blanks and '#' in the folder stay part of it.
-    opener->setArguments({localFile});
-    opener->setProcessChannelMode(QProcess::ForwardedChannels);
-    opener->setStandardInputFile(QProcess::nullDevice());
-    // Null if no pipe could be made (stderr is then left as it is); guarded,
-    // as it goes with the window.
-    const QPointer<CL_ViewerErrors> errors =
-        CL_ViewerErrors::pb_fn_Create(this, &opener->errorsWriteEnd);
-    connect(opener, &QProcess::errorOccurred, this,
-            [opener, noOpener, errors](QProcess::ProcessError error) {
-                // A crash or kill also ends in finished(), which reports it.
-                if (error != QProcess::FailedToStart)
-                    return;
-                opener->deleteLater();
-                if (errors)
-                    errors->pb_fn_Release();
-                CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
-            });
-    connect(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [opener, noOpener, path, errors](int code, QProcess::ExitStatus status) {
-                opener->deleteLater();
-                QString report;
-                if (errors) {
-                    // Written before xdg-open ended, so already in the pipe.
-                    errors->pb_fn_Drain();
-                    report = errors->pb_fn_Report();
-                    errors->pb_fn_Release();
-                }
-                if (status == QProcess::NormalExit && code == 0)
+    // so the window never waits for it. Each click gets its own opener, which
+    // goes with the window at the latest.
+    auto *opener = new CL_DocumentOpener(this);
+    connect(opener, &CL_DocumentOpener::pb_sg_Ended, this,
+            [noOpener, path](E_DOCUMENT_OPEN result, const QString &report) {
+                if (result == E_DOCUMENT_OPEN::Opened)
                     return;
                 // Only xdg-open's "no tool" means nothing could open the file;
                 // any other failure, a crash or kill included, is the viewer's.
-                if (status == QProcess::NormalExit && code == kOpenerNoTool) {
+                if (result == E_DOCUMENT_OPEN::NoOpener) {
                     CL_PopUpManager::pb_fn_PopUp(noOpener, E_POPUP_WARNING);
                     return;
                 }
@@ -372,12 +174,8 @@ void CL_MainWindow::pv_sl_openDocumentation()
                               .arg(path, report),
                     E_POPUP_WARNING);
             });
-    opener->start();
-    // The child has its copy; the pipe ends once every writer is gone.
-    if (opener->errorsWriteEnd >= 0) {
-        ::close(opener->errorsWriteEnd);
-        opener->errorsWriteEnd = -1;
-    }
+    // The plain path, so blanks and '#' in the folder stay part of it.
+    opener->pb_fn_Start(QStringLiteral("xdg-open"), localFile);
 }
 
 void CL_MainWindow::pv_sl_openSelectUser() {}

@@ -3,11 +3,13 @@
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
+#include "core/documentopener.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "hexdemo.h"
 #include "hexmanualclock.h"
+#include "hexstderrcapture.h"
 #include "hextest.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
@@ -21,14 +23,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QToolButton>
 
 #include <algorithm>
@@ -41,38 +41,6 @@ QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
-
-// While it lives, the test's standard error goes to a file, to read back
-// what the program passed on to its own.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        if (!file.open())
-            return;
-        std::fflush(stderr);
-        saved = ::dup(STDERR_FILENO);
-        ::dup2(file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture()
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-    }
-    QByteArray text() const
-    {
-        QFile written(file.fileName());
-        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryFile file;
-    int saved = -1;
-};
 
 class TestMainWindow : public QObject
 {
@@ -91,12 +59,12 @@ class TestMainWindow : public QObject
         return names;
     }
 
-    // An opener whose viewer, in the background, waits for the file go, then
-    // writes a line to its standard error and the file done; the opener's
-    // own last line is last.
+    // An opener whose viewer, in the background, marks done.started, waits
+    // for the file go, then writes a line to its standard error and the file
+    // done; the opener's own last line is last.
     static QByteArray lateViewer(const QString &go, const QString &done, const char *last)
     {
-        return QStringLiteral("( while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n"
+        return QStringLiteral("( : > '%2.started'; while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n"
                               "  echo 'late warning' >&2 && echo written > '%2' ) &\n"
                               "%3\n")
             .arg(go, done, QLatin1String(last))
@@ -140,10 +108,14 @@ class TestMainWindow : public QObject
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // The manual's openers the window has started and not yet let go.
-    QList<QProcess *> openers() const
+    // The manual's openers the window has started that have not yet ended.
+    QList<CL_DocumentOpener *> openers() const
     {
-        return w->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+        QList<CL_DocumentOpener *> running;
+        for (CL_DocumentOpener *opener : w->findChildren<CL_DocumentOpener *>())
+            if (opener->pb_fn_IsRunning())
+                running << opener;
+        return running;
     }
 
     // The "Position:" read-out of the 3D view, worked out on the screen from
@@ -352,9 +324,9 @@ private slots:
         QVERIFY(w->sequenceDock->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
-        const QString where = QStringLiteral("dock %1 view %2 read-out %3 screen %4")
-                                  .arg(rectText(frame), rectText(area), rectText(readOut),
-                                       rectText(screen));
+        const QString where =
+            QStringLiteral("dock %1 view %2 read-out %3 screen %4")
+                .arg(rectText(frame), rectText(area), rectText(readOut), rectText(screen));
         const QStringList hidden = buttonsUnder(frame);
         const bool overView = frame.intersects(area);
         const bool fits = readOut.top() - buttonsBottom - 1 >= frame.height();
@@ -500,7 +472,7 @@ private slots:
                                 "/bin/cat \"$0.err\" >&2\n" +
                                     script);
         }
-        StderrCapture captured;
+        HexStderrCapture captured;
         popups.clear();
         triggerWithPath(bin.path());
         // The opener is gone once it has ended and been reported.
@@ -541,7 +513,7 @@ private slots:
                         .arg(count)
                         .arg(QString::fromLatin1(dots))
                         .toUtf8());
-        StderrCapture captured;
+        HexStderrCapture captured;
         popups.clear();
         triggerWithPath(bin.path());
         QTRY_VERIFY(openers().isEmpty());
@@ -572,7 +544,7 @@ private slots:
         QTemporaryDir bin;
         const QString go = bin.path() + "/go", done = bin.path() + "/done";
         writeOpener(bin.path() + "/xdg-open", lateViewer(go, done, "exit 0"));
-        StderrCapture captured;
+        HexStderrCapture captured;
         popups.clear();
         triggerWithPath(bin.path());
         QTRY_VERIFY(openers().isEmpty());
@@ -597,8 +569,6 @@ private slots:
         triggerWithPath(bin.path());
         triggerWithPath(bin.path());
         QCOMPARE(openers().size(), 2);
-        QTRY_VERIFY(openers().size() == 2 && openers().at(0)->state() == QProcess::Running &&
-                    openers().at(1)->state() == QProcess::Running);
         QVERIFY(QFile(go).open(QIODevice::WriteOnly));
         QTRY_VERIFY(openers().isEmpty());
         QCOMPARE(popups, QStringList());
@@ -656,10 +626,11 @@ private slots:
         QTemporaryDir bin;
         const QString go = bin.path() + "/go", done = bin.path() + "/done";
         writeOpener(bin.path() + "/xdg-open", lateViewer(go, done, "wait"));
-        StderrCapture captured;
+        HexStderrCapture captured;
         popups.clear();
         triggerWithPath(bin.path());
-        QTRY_VERIFY(openers().size() == 1 && openers().at(0)->state() == QProcess::Running);
+        QCOMPARE(openers().size(), 1);
+        QTRY_VERIFY(QFile::exists(done + ".started"));
         delete w;
         w = nullptr;
         QVERIFY(QFile(go).open(QIODevice::WriteOnly));
