@@ -32,12 +32,12 @@
         <translation>Titre du champ</translation>
     </message>
     <message>
-        <location filename="../forms/cl_custominputdialog.ui" line="113"/>
+        <location filename="../forms/cl_custominputdialog.ui" line="114"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../forms/cl_custominputdialog.ui" line="130"/>
+        <location filename="../forms/cl_custominputdialog.ui" line="131"/>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
@@ -234,7 +234,7 @@
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="44"/>
+        <location filename="../app/main.cpp" line="57"/>
         <source>The data folder &apos;%1&apos; cannot be reached: %2.</source>
         <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
     </message>
@@ -390,7 +390,7 @@
         <translation>Opération annulée. Échec de la copie du nouveau modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="183"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="192"/>
         <source>The model you want to add is already installed.
 Installed version: %1
 File version: %2
@@ -405,17 +405,17 @@ Remplacer le modèle&#xa0;?</translation>
         <translation type="vanished">Opération annulée. Échec de la sauvegarde de l&apos;ancien modèle</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="201"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="212"/>
         <source>The model &apos;%1&apos; has not been installed!</source>
         <translation>Le modèle &apos;%1&apos; n&apos;a pas été installé&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="211"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="222"/>
         <source>The model &apos;%1&apos; has been installed!</source>
         <translation>Le modèle &apos;%1&apos; a été installé&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_models.cpp" line="206"/>
+        <location filename="../app/cl_mainwindow_models.cpp" line="217"/>
         <source>The model &apos;%1&apos; has been installed, but its folder could not be synced to the disk.</source>
         <translation>Le modèle &apos;%1&apos; a été installé, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>
@@ -445,58 +445,72 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Mode avancé</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="120"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="165"/>
+        <source>The unsaved work of the last run in &apos;%1&apos; could not be kept as &apos;%2&apos;: %3
+The next autosave replaces it.</source>
+        <translation>Le travail non enregistré de la dernière exécution dans &apos;%1&apos; n&apos;a pas pu être conservé sous &apos;%2&apos; : %3
+La prochaine sauvegarde automatique le remplace.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="172"/>
+        <source>The last run did not end cleanly. Its unsaved work, which the project opened now replaces, is kept in:
+%1</source>
+        <translation>La dernière exécution ne s&apos;est pas terminée correctement. Son travail non enregistré, que remplace le projet ouvert, est conservé dans :
+%1</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="234"/>
         <source>The program will close because it failed to load the models. Please try to reinstall the software.</source>
         <translation>Le programme va se fermer car il n&apos;a pas pu charger les modèles. Veuillez essayer de réinstaller le logiciel.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="130"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="244"/>
         <source>The model used for this project is not installed. &quot;%1&quot; model is loaded instead of &quot;%2&quot;.</source>
         <translation>Le modèle utilisé pour ce projet n&apos;est pas installé. Le modèle &quot;%1&quot; est chargé à la place de &quot;%2&quot;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="151"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="265"/>
         <source>Sequence is not loaded. Sequence data are corrupted in project file.</source>
         <translation>La séquence n&apos;est pas chargée. Les données de séquence du fichier de projet sont corrompues.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="244"/>
-        <location filename="../app/cl_mainwindow_project.cpp" line="263"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="358"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="379"/>
         <source>Project</source>
         <translation>Projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="246"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="360"/>
         <source>Open Project</source>
         <translation>Ouvrir un projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="265"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="381"/>
         <source>Save Project</source>
         <translation>Enregistrer le projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="273"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="388"/>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="280"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="395"/>
         <source>The project is saved to &apos;%1&apos;, but its folder could not be synced to the disk.</source>
         <translation>Le projet est enregistré sous &apos;%1&apos;, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="321"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="149"/>
         <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
         <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="369"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="171"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;.</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="370"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="172"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;. It reported:
 %2</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;. Elle a signalé&#xa0;:
@@ -685,17 +699,17 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Objets avancés (Corvane)</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_3dconfig.ui" line="231"/>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="232"/>
         <source>Default</source>
         <translation>Par défaut</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_3dconfig.ui" line="260"/>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="262"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_3dconfig.ui" line="289"/>
+        <location filename="../forms/cl_qdialog_3dconfig.ui" line="292"/>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
@@ -732,76 +746,76 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Environnement / Scène</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="50"/>
-        <location filename="../forms/cl_qdialog_environment.ui" line="134"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="51"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="136"/>
         <source>Transparent</source>
         <translation>Transparent</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="56"/>
-        <location filename="../forms/cl_qdialog_environment.ui" line="140"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="57"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="142"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="69"/>
-        <location filename="../forms/cl_qdialog_environment.ui" line="153"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="70"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="155"/>
         <source>Visible</source>
         <translation>Visible</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="79"/>
-        <location filename="../forms/cl_qdialog_environment.ui" line="163"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="80"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="165"/>
         <source>Frame</source>
         <translation>Repère</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="84"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="85"/>
         <source>Machine</source>
         <translation>Machine</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="90"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="91"/>
         <source>User</source>
         <translation>Utilisateur</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="109"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="110"/>
         <source>Payload</source>
         <translation>Charge utile</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="168"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="170"/>
         <source>Plateform</source>
         <translation>Plateforme</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="174"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="176"/>
         <source>Object</source>
         <translation>Objet</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="200"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="203"/>
         <source>Default</source>
         <translation>Par défaut</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="209"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="213"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_environment.ui" line="218"/>
+        <location filename="../forms/cl_qdialog_environment.ui" line="223"/>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_qdialog_environment.cpp" line="212"/>
+        <location filename="../scene3d/cl_qdialog_environment.cpp" line="213"/>
         <source>Object file</source>
         <translation>Fichier objet</translation>
     </message>
     <message>
-        <location filename="../scene3d/cl_qdialog_environment.cpp" line="217"/>
+        <location filename="../scene3d/cl_qdialog_environment.cpp" line="218"/>
         <source>File path does not refer to an object file!</source>
         <translation>Le chemin ne désigne pas un fichier objet&#xa0;!</translation>
     </message>
@@ -845,7 +859,7 @@ Remplacer le modèle&#xa0;?</translation>
     </message>
     <message>
         <location filename="../forms/cl_qdialog_generateseq.ui" line="209"/>
-        <location filename="../sequence/cl_qdialog_generateseq.cpp" line="80"/>
+        <location filename="../sequence/cl_qdialog_generateseq.cpp" line="82"/>
         <source>Corvane</source>
         <translation>Corvane</translation>
     </message>
@@ -917,12 +931,12 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Itération</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_generateseq.ui" line="1815"/>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1816"/>
         <source>Add</source>
         <translation>Ajouter</translation>
     </message>
     <message>
-        <location filename="../forms/cl_qdialog_generateseq.ui" line="1848"/>
+        <location filename="../forms/cl_qdialog_generateseq.ui" line="1850"/>
         <source>New</source>
         <translation>Nouveau</translation>
     </message>
@@ -931,12 +945,12 @@ Remplacer le modèle&#xa0;?</translation>
     <name>CL_QDialog_RotationMatrix</name>
     <message>
         <location filename="../forms/cl_qdialog_rotationmatrix.ui" line="8"/>
-        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="200"/>
+        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="202"/>
         <source>Rotation matrix edition </source>
         <translation>Édition de la matrice de rotation </translation>
     </message>
     <message>
-        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="166"/>
+        <location filename="../gui/cl_qdialog_rotationmatrix.cpp" line="168"/>
         <source>The rotation matrix is not orthogonal.
 Please verify that the three column vectors have unit norm and define an orthonormal frame.</source>
         <translation>La matrice de rotation n&apos;est pas orthogonale.
@@ -1182,27 +1196,27 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     </message>
     <message>
         <location filename="../sequence/cl_subwin_sequence_files.cpp" line="246"/>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="304"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="305"/>
         <source>Sequence file</source>
         <translation>Fichier de séquence</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="281"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="282"/>
         <source>The software failed to open the sequence file. File must be corrupted or with a wrong format.</source>
         <translation>Le logiciel n&apos;a pas pu ouvrir le fichier de séquence. Le fichier est sans doute corrompu ou d&apos;un format incorrect.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="274"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="275"/>
         <source>The sequence file &apos;%1&apos; is larger than %2 MiB and was not opened.</source>
         <translation>Le fichier de séquence &apos;%1&apos; dépasse %2 Mio et n&apos;a pas été ouvert.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="309"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="310"/>
         <source>The sequence file &apos;%1&apos; could not be written.</source>
         <translation>Le fichier de séquence &apos;%1&apos; n&apos;a pas pu être écrit.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="320"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="321"/>
         <source>The sequence file &apos;%1&apos; is saved, but its folder could not be synced to the disk.</source>
         <translation>Le fichier de séquence &apos;%1&apos; est enregistré, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>

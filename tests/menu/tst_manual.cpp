@@ -151,6 +151,18 @@ private slots:
             << "## 1. Getting started"
             << "**Where the models come from.**"
             << "under `build/share/taloryn/` when started from the build folder";
+        QTest::newRow("Enter in a dialog presses no button")
+            << "## 7. 3D view and display options"
+            << "**Menu > Configuration > 3D objects**"
+            << "Enter in a field only takes the value";
+        QTest::newRow("a start without models fails")
+            << "## 8. Files"
+            << "If Taloryn cannot reach its data folder"
+            << "finds no models and closes (with exit status 1";
+        QTest::newRow("recovered work named in the files")
+            << "## 8. Files"
+            << "| `*.recovered.taloryn`, `*.recovered.txt` |"
+            << "unsaved work of a run that did not end cleanly";
     }
     void statementsInTheirSection()
     {
