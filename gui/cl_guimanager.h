@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -102,6 +103,10 @@ public:
     // Sets up button (a new parentless one when null) as a 110 x 80 checkable
     // tool button with its text under the icon.
     static QToolButton *pb_fn_CreateToolButton(QToolButton *button, QString iconPath);
+    // For a dialog whose buttons take no Enter of their own (no default, no
+    // auto-default): Enter on the push button that has the focus presses it.
+    // True when the key was taken.
+    static bool pb_fn_PressFocusedButton(QWidget *dialog, QKeyEvent *event);
 
     // ---- Entry-field registry (gui/cl_guimanager.cpp) ----
 

@@ -6,8 +6,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QWidget>
@@ -111,4 +113,16 @@ QToolButton *CL_GuiManager::pb_fn_CreateToolButton(QToolButton *button, QString 
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setCheckable(true);
     return button;
+}
+
+bool CL_GuiManager::pb_fn_PressFocusedButton(QWidget *dialog, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    auto *button = qobject_cast<QPushButton *>(dialog->focusWidget());
+    if (button == nullptr)
+        return false;
+    button->click();
+    event->accept();
+    return true;
 }

@@ -293,13 +293,7 @@ bool CL_QDialog_Environment::eventFilter(QObject *watched, QEvent *event)
 
 void CL_QDialog_Environment::keyPressEvent(QKeyEvent *event)
 {
-    // No button is the default, so that Enter in a field only ends the edit;
-    // a push button with the focus still takes Enter.
-    auto *button = qobject_cast<QPushButton *>(focusWidget());
-    if (button != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        button->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // No button is the default, so that Enter in a field only ends the edit.
+    if (!CL_GuiManager::pb_fn_PressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
 }

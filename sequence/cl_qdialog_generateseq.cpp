@@ -568,13 +568,7 @@ QString CL_QDialog_GenerateSeq::pv_sl_Repeatability_Accuracy()
 
 void CL_QDialog_GenerateSeq::keyPressEvent(QKeyEvent *event)
 {
-    // No button is the default, so that Enter in a field only ends the edit;
-    // a push button with the focus still takes Enter.
-    auto *button = qobject_cast<QPushButton *>(focusWidget());
-    if (button != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        button->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // No button is the default, so that Enter in a field only ends the edit.
+    if (!CL_GuiManager::pb_fn_PressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
 }
