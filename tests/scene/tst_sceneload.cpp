@@ -23,6 +23,7 @@
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DRender/QMesh>
+#include <Qt3DRender/QShaderProgramBuilder>
 #include <QtEndian>
 #include <QtMath>
 
@@ -446,6 +447,22 @@ private slots:
             QCOMPARE(ambient(sm->hexapod->actuators.at(i).second), wantAmbient);
             QVERIFY(sm->hexapod->actuators.at(i).first->transparentMaterial == nullptr);
         }
+
+        // Shown checks keep colouring the same parts while a sequence plays:
+        // no shader builder of the scene gets a layer more for it.
+        const auto layers = [&scene] {
+            QStringList all;
+            for (auto *b : scene.root.findChildren<Qt3DRender::QShaderProgramBuilder *>())
+                all << b->enabledLayers().join(QLatin1Char(','));
+            return all;
+        };
+        const QStringList coloured = layers();
+        for (int i = 0; i < 20; ++i) {
+            sm->pb_fn_SetActuatorsColor(i % 2 == 0 ? ST_KINEMATIC_RESULT() : r);
+            sm->pb_fn_SetActuatorsColor(i % 2 == 0 ? ST_KINEMATIC_RESULT() : r);
+        }
+        QCOMPARE(layers(), coloured);
+        QCOMPARE(diffuse(sm->hexapod->actuators.at(1).second), QColor(255, 100, 100));
 
         // Back to valid: only the platform turns blue again.
         sm->pb_fn_SetActuatorsColor(ST_KINEMATIC_RESULT());
