@@ -138,7 +138,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Model not listed or file not found : using default !");
         QTest::ignoreMessage(QtWarningMsg, "Critical - Failed to load default model!");
         sm->pb_fn_LoadModel("GHOST", true);
-        QTest::qWait(300);
+        // The load runs from a timer: it has run once the default name is back.
+        QTRY_COMPARE_WITH_TIMEOUT(G_Project.Model, QStringLiteral("VEKO"), 20000);
+        QVERIFY(!sm->loadTimer->isActive());
         QCOMPARE(loaded.count(), 0);
         QVERIFY(!sm->modelLoaded);
         QVERIFY(sm->currentModel == nullptr);
@@ -146,7 +148,8 @@ private slots:
 
         // The parameter-set editor entry with an empty set builds nothing.
         sm->pb_fn_LoadModel("--- VQM EDITOR ---", true);
-        QTest::qWait(300);
+        QVERIFY(sm->loadTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!sm->loadTimer->isActive(), 20000);
         QCOMPARE(loaded.count(), 0);
 
         QTest::ignoreMessage(QtWarningMsg, "Impossible movement : no model");
