@@ -27,10 +27,12 @@
 #include <Qt3DCore/QEntity>
 #include <Qt3DRender/QShaderProgramBuilder>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -84,11 +86,22 @@ void frame()
     loop.exec();
 }
 
+// Taken once the renderer has drawn the last row (a few frames later), the
+// heap as the median of five readings a frame apart: a frame in flight holds
+// memory of its own.
 Sample sample(CL_SceneModifier *scene, const QElapsedTimer &wall)
 {
+    for (int i = 0; i < 10; ++i)
+        frame();
     Sample s;
     s.longestLayers = longestLayerList(scene);
-    s.heapKb = double(mallinfo2().uordblks) / 1024.0;
+    std::vector<double> heap;
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        heap.push_back(double(mallinfo2().uordblks) / 1024.0);
+    }
+    std::sort(heap.begin(), heap.end());
+    s.heapKb = heap[2];
     malloc_trim(0);
     s.anonKb = anonymousKb();
     s.cpuMs = cpuMs();
