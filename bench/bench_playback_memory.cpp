@@ -12,7 +12,9 @@
 //   export TALORYN_DATA_DIR=$(mktemp -d)
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/hex_bench_playback_memory [N]
 //
-// N defaults to 200. The demo model is copied into that data folder first.
+// N defaults to 600: below that the anonymous memory, which moves by about
+// 1 MB between two readings, cannot be read to 2 kB a row. The demo model is
+// copied into that data folder first.
 #include "app/cl_mainwindow.h"
 #include "benchwindow.h"
 #include "core/cl_simulationmode.h"
@@ -144,7 +146,7 @@ void print(const char *what, double late, double early, const char *unit, const 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int n = argc > 1 ? std::atoi(argv[1]) : 600;
     if (n < 1) {
         std::fprintf(stderr, "usage: %s [rows N, at least 1]\n", argv[0]);
         return 2;
