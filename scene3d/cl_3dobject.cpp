@@ -4,7 +4,42 @@
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QPhongAlphaMaterial>
+#include <Qt3DRender/QEffect>
 #include <Qt3DRender/QMesh>
+#include <Qt3DRender/QParameter>
+
+namespace {
+
+// The shader's diffuse colour: the effect's own "kd" parameter, while the
+// diffuse is a colour and not a texture.
+Qt3DRender::QParameter *diffuseParameter(Qt3DExtras::QDiffuseSpecularMaterial *material)
+{
+    Qt3DRender::QEffect *effect = material->effect();
+    if (effect == nullptr)
+        return nullptr;
+    for (Qt3DRender::QParameter *parameter : effect->parameters()) {
+        if (parameter->name() == QLatin1String("kd"))
+            return parameter;
+    }
+    return nullptr;
+}
+
+// setDiffuse() adds the colour layer to the material's shader builders once
+// more at every call, even for the same colour, and each layer change makes
+// the renderer build and link the shaders again: with the layer set when the
+// material was made, a new colour only changes the parameter's value.
+void recolour(Qt3DExtras::QDiffuseSpecularMaterial *material, const QColor &diffuse)
+{
+    const QVariant colour = QVariant::fromValue(diffuse);
+    if (Qt3DRender::QParameter *kd = diffuseParameter(material)) {
+        kd->setValue(colour);
+        return;
+    }
+    if (material->diffuse() != colour)
+        material->setDiffuse(colour);
+}
+
+} // namespace
 
 CL_3DObject::CL_3DObject(Qt3DCore::QNode *parent) : Qt3DCore::QEntity(nullptr)
 {
@@ -68,9 +103,11 @@ void CL_3DObject::pb_fn_SetColor(QColor diffuse, QColor ambient, bool transparen
         opaqueMaterial = new Qt3DExtras::QDiffuseSpecularMaterial();
         opaqueMaterial->setSpecular(QVariant::fromValue(QColor(0, 0, 0)));
         opaqueMaterial->setShininess(1000.0f);
+        opaqueMaterial->setDiffuse(QVariant::fromValue(diffuse));
         meshEntity->addComponent(opaqueMaterial);
+    } else {
+        recolour(opaqueMaterial, diffuse);
     }
-    opaqueMaterial->setDiffuse(QVariant::fromValue(diffuse));
     opaqueMaterial->setAmbient(ambient);
 }
 

@@ -23,6 +23,7 @@
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DRender/QMesh>
+#include <Qt3DRender/QShaderProgramBuilder>
 #include <QtEndian>
 #include <QtMath>
 
@@ -137,7 +138,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Model not listed or file not found : using default !");
         QTest::ignoreMessage(QtWarningMsg, "Critical - Failed to load default model!");
         sm->pb_fn_LoadModel("GHOST", true);
-        QTest::qWait(300);
+        // The load runs from a timer: it has run once the default name is back.
+        QTRY_COMPARE_WITH_TIMEOUT(G_Project.Model, QStringLiteral("VEKO"), 20000);
+        QVERIFY(!sm->loadTimer->isActive());
         QCOMPARE(loaded.count(), 0);
         QVERIFY(!sm->modelLoaded);
         QVERIFY(sm->currentModel == nullptr);
@@ -145,7 +148,8 @@ private slots:
 
         // The parameter-set editor entry with an empty set builds nothing.
         sm->pb_fn_LoadModel("--- VQM EDITOR ---", true);
-        QTest::qWait(300);
+        QVERIFY(sm->loadTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!sm->loadTimer->isActive(), 20000);
         QCOMPARE(loaded.count(), 0);
 
         QTest::ignoreMessage(QtWarningMsg, "Impossible movement : no model");
@@ -446,6 +450,22 @@ private slots:
             QCOMPARE(ambient(sm->hexapod->actuators.at(i).second), wantAmbient);
             QVERIFY(sm->hexapod->actuators.at(i).first->transparentMaterial == nullptr);
         }
+
+        // Shown checks keep colouring the same parts while a sequence plays:
+        // no shader builder of the scene gets a layer more for it.
+        const auto layers = [&scene] {
+            QStringList all;
+            for (auto *b : scene.root.findChildren<Qt3DRender::QShaderProgramBuilder *>())
+                all << b->enabledLayers().join(QLatin1Char(','));
+            return all;
+        };
+        const QStringList coloured = layers();
+        for (int i = 0; i < 20; ++i) {
+            sm->pb_fn_SetActuatorsColor(i % 2 == 0 ? ST_KINEMATIC_RESULT() : r);
+            sm->pb_fn_SetActuatorsColor(i % 2 == 0 ? ST_KINEMATIC_RESULT() : r);
+        }
+        QCOMPARE(layers(), coloured);
+        QCOMPARE(diffuse(sm->hexapod->actuators.at(1).second), QColor(255, 100, 100));
 
         // Back to valid: only the platform turns blue again.
         sm->pb_fn_SetActuatorsColor(ST_KINEMATIC_RESULT());

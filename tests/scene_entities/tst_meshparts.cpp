@@ -12,8 +12,39 @@
 #include <Qt3DExtras/QPhongAlphaMaterial>
 #include <Qt3DRender/QMaterial>
 #include <Qt3DRender/QMesh>
+#include <Qt3DRender/QParameter>
 
 using Qt3DCore::QEntity;
+
+namespace {
+
+struct ColourStep
+{
+    QColor diffuse;
+    QColor ambient;
+    bool transparent;
+};
+using ColourSteps = QVector<ColourStep>;
+
+const ColourStep kGrey{QColor(192, 203, 217), QColor(64, 67, 72), false};
+const ColourStep kRed{QColor(255, 100, 100), QColor(85, 33, 33), false};
+const ColourStep kBlue{QColor(24, 69, 140), QColor(0, 51, 153), false};
+const ColourStep kClearGreen{QColor(0, 255, 0), QColor(0, 127, 0), true};
+const ColourStep kClearRed{QColor(255, 100, 100), QColor(127, 50, 50), true};
+
+// The colour the shader gets: the effect's diffuse parameter.
+QVariant shaderDiffuse(Qt3DRender::QMaterial *material)
+{
+    for (Qt3DRender::QParameter *p : material->effect()->parameters()) {
+        if (p->name() == QLatin1String("kd"))
+            return p->value();
+    }
+    return QVariant();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ColourSteps)
 
 class TestMeshParts : public QObject
 {
@@ -87,6 +118,63 @@ private slots:
         QVERIFY(part->transparentMaterial != clear.data());
         runDeferredDeletes();
         QCOMPARE(countComponents<Qt3DRender::QMaterial>(part->meshEntity), 1);
+    }
+
+    // A part coloured again and again keeps the shader layers its first
+    // colouring gave: a layer change rebuilds the shaders, and a list that
+    // grows at each colouring holds memory for good.
+    void recolourKeepsShaderLayers_data()
+    {
+        QTest::addColumn<ColourSteps>("steps");
+        ColourSteps same(50, kGrey);
+        ColourSteps alternated;
+        for (int i = 0; i < 50; ++i)
+            alternated << (i % 2 == 0 ? kBlue : kRed);
+        QTest::newRow("same colour 50 times") << same;
+        QTest::newRow("two colours alternated 50 times") << alternated;
+        QTest::newRow("opaque, transparent, opaque, recoloured")
+            << ColourSteps{kBlue, kClearGreen, kClearRed, kClearGreen, kBlue, kRed, kBlue, kRed};
+    }
+
+    void recolourKeepsShaderLayers()
+    {
+        QFETCH(ColourSteps, steps);
+        QEntity root;
+        auto *part = new CL_3DObject(&root);
+        QStringList firstOpaque, firstClear;
+        for (int i = 0; i < steps.size(); ++i) {
+            const ColourStep &step = steps.at(i);
+            part->pb_fn_SetColor(step.diffuse, step.ambient, step.transparent);
+            runDeferredDeletes();
+            QCOMPARE(countComponents<Qt3DRender::QMaterial>(part->meshEntity), 1);
+            Qt3DRender::QMaterial *shown =
+                step.transparent ? static_cast<Qt3DRender::QMaterial *>(part->transparentMaterial)
+                                 : part->opaqueMaterial;
+            QVERIFY(shown != nullptr);
+            QStringList &first = step.transparent ? firstClear : firstOpaque;
+            if (first.isEmpty()) {
+                first = shaderLayers(shown);
+                QVERIFY(!first.isEmpty());
+                for (const QString &layers : qAsConst(first))
+                    QVERIFY(layers.split(QLatin1Char(',')).contains(QStringLiteral("diffuse")));
+            }
+            const QByteArray where = "after colouring " + QByteArray::number(i + 1) + ": " +
+                                     shaderLayers(shown).join(QStringLiteral(" | ")).toUtf8();
+            QVERIFY2(shaderLayers(shown) == first, where.constData());
+            if (step.transparent) {
+                Qt3DExtras::QPhongAlphaMaterial *m = part->transparentMaterial;
+                QVERIFY(part->opaqueMaterial == nullptr);
+                // The material folds its own alpha into the colours; compare RGB.
+                QCOMPARE(m->diffuse().rgb(), step.diffuse.rgb());
+                QCOMPARE(m->ambient().rgb(), step.ambient.rgb());
+            } else {
+                Qt3DExtras::QDiffuseSpecularMaterial *m = part->opaqueMaterial;
+                QVERIFY(part->transparentMaterial == nullptr);
+                QCOMPARE(shaderDiffuse(m).value<QColor>(), step.diffuse);
+                QCOMPARE(m->diffuse().value<QColor>(), step.diffuse);
+                QCOMPARE(m->ambient(), step.ambient);
+            }
+        }
     }
 
     void meshReplaceAndRemove()
