@@ -20,7 +20,10 @@ const QRegularExpression &dataFolderTemporary()
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(project_autosave\\.taloryn|sequence_autosave\\.txt|unsaved_work\\.txt|"
-                       "clean_exit\\.txt|config\\.ini)") +
+                       "clean_exit\\.txt|config\\.ini|"
+                       // the copies of a crashed run's work a named project replaced
+                       "project_autosave\\.recovered(-[0-9]+)?\\.taloryn|"
+                       "sequence_autosave\\.recovered(-[0-9]+)?\\.txt)") +
         K_TEMPORARY_TAIL);
     return pattern;
 }

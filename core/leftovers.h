@@ -10,7 +10,9 @@
 // a file the program writes there, a dot and six ASCII letters or digits
 // ("config.ini.Xy12Ab", "models/NOVA.vqm.abcdef"). The data folder's own
 // files are project_autosave.taloryn, sequence_autosave.txt,
-// unsaved_work.txt, clean_exit.txt and config.ini; in models/ an installed
+// unsaved_work.txt, clean_exit.txt, config.ini and the
+// copies of recovered work (project_autosave.recovered[-N].taloryn,
+// sequence_autosave.recovered[-N].txt); in models/ an installed
 // model is a name without a dot and ".vqm". Every other name is kept. Only
 // the instance that holds the single-instance lock may call it, before it
 // writes: another one's write in progress would lose its file. Each removal

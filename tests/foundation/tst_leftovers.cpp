@@ -104,6 +104,10 @@ private slots:
                                            << "file" << true;
         QTest::newRow("new model's") << "models/NOVA.vqm.Tt9Tt9"
                                      << "file" << true;
+        QTest::newRow("recovered project's") << "project_autosave.recovered.taloryn.Qz81Kp"
+                                             << "file" << true;
+        QTest::newRow("second recovered rows'") << "sequence_autosave.recovered-2.txt.ab12CD"
+                                                << "file" << true;
 
         // Names of the user's, or of no writer of ours.
         QTest::newRow("backup") << "sequence_autosave.txt.bak"
@@ -134,6 +138,10 @@ private slots:
                                           << "file" << false;
         QTest::newRow("not a model") << "models/NOVA.txt.ABCDEF"
                                      << "file" << false;
+        QTest::newRow("recovered copy itself") << "project_autosave.recovered.taloryn"
+                                               << "file" << false;
+        QTest::newRow("recovered copy, no number") << "sequence_autosave.recovered-.txt.ABCDEF"
+                                                   << "file" << false;
         QTest::newRow("in another folder") << "sequence/sequence_autosave.txt.ABCDEF"
                                            << "file" << false;
 
