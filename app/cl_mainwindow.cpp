@@ -224,6 +224,12 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
 
     connect(toolButton_sequence, &QToolButton::toggled, this,
             &CL_MainWindow::pv_sl_showHide_sequence);
+    // The floating dock is a window of its own: opened, it takes the keyboard,
+    // so that its controls are reached from the keyboard too.
+    connect(toolButton_sequence, &QToolButton::toggled, this, [this](bool shown) {
+        if (shown && sequenceDock->isFloating())
+            sequenceDock->activateWindow();
+    });
     connect(sequenceDock, &QDockWidget::topLevelChanged, this,
             &CL_MainWindow::pv_sl_DockWidget_topLevelChanged);
 

@@ -73,6 +73,8 @@ class TestKeyboard : public QObject
     {
         if (name == "Menu")
             return w->findChild<CL_Menu *>();
+        if (name == "table")
+            return sequenceDock()->findChild<QTableView *>();
         return w->findChild<QWidget *>(name);
     }
 
@@ -111,7 +113,7 @@ class TestKeyboard : public QObject
     {
         QWidget *control = named(name);
         QVERIFY2(control, qPrintable(name));
-        w->activateWindow();
+        control->window()->activateWindow();
         control->setFocus(Qt::MouseFocusReason);
         QTRY_COMPARE(keyboardAt(), name);
     }
@@ -150,10 +152,6 @@ class TestKeyboard : public QObject
     void walk(const QStringList &expected, bool backwards)
     {
         for (const QString &stop : expected) {
-            // A key sent before the previous one's events are all handled can
-            // meet a window that is not ready for it yet.
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
             if (backwards)
                 press(Qt::Key_Backtab, Qt::ShiftModifier);
             else
@@ -238,22 +236,20 @@ private slots:
     // The whole chain of each page from the Menu button round to it again,
     // then back: every enabled control shown, in reading order (title bar,
     // model, page buttons top to bottom, the page, the 3D view and the
-    // camera buttons on its right).
+    // camera buttons on its right). The mounting choices are one stop, the
+    // chosen one, as in any group of radio buttons (arrows choose).
     void walkTheChain_data()
     {
         QTest::addColumn<QString>("pageButton");
         QTest::addColumn<QString>("mounting");
         QTest::addColumn<QStringList>("page");
         QTest::newRow("positioning") << "toolButton_cmd" << QString() << positioningPage();
-        QTest::newRow("mounting, vertical")
-            << "toolButton_Mounting"
-            << "radioButton_ver"
-            << QStringList{"radioButton_ver", "radioButton_hor", "radioButton_free"};
+        QTest::newRow("mounting, vertical") << "toolButton_Mounting"
+                                            << "radioButton_ver" << QStringList{"radioButton_ver"};
         QTest::newRow("mounting, custom gravity")
             << "toolButton_Mounting"
             << "radioButton_free"
-            << QStringList{"radioButton_ver", "radioButton_hor", "radioButton_free",
-                           "lineEdit_ga_x",   "lineEdit_ga_y",   "lineEdit_ga_z"};
+            << QStringList{"radioButton_free", "lineEdit_ga_x", "lineEdit_ga_y", "lineEdit_ga_z"};
         QTest::newRow("pivot point")
             << "toolButton_pivot" << QString()
             << QStringList{"lineEdit_pivot_x", "lineEdit_pivot_y", "lineEdit_pivot_z",
@@ -278,17 +274,20 @@ private slots:
         const QStringList chain = kHead + page + kTail;
         focusOn("Menu");
         walk(chain.mid(1) + QStringList{"Menu"}, false);
-        QStringList back = chain;
+        QStringList back = chain.mid(1);
         std::reverse(back.begin(), back.end());
-        walk(back.mid(1) + QStringList{"Menu"}, true);
+        walk(back + QStringList{"Menu"}, true);
         if (!mounting.isEmpty()) {
             focusOn("radioButton_ver");
             press(Qt::Key_Space);
         }
     }
 
-    // Tab reaches the Sequence button, Space opens the dock and closes it.
-    void openTheSequenceDock()
+    // Tab reaches the Sequence button and Space opens the dock, which takes
+    // the keyboard; its controls read from the file buttons over the table
+    // and the row buttons beside it to the run settings, Tab leaves the
+    // table, and Space on the button closes the dock again.
+    void openAndWalkTheSequenceDock()
     {
         CL_SubWin_Sequence *dock = sequenceDock();
         QVERIFY(dock && !dock->isVisible());
@@ -296,8 +295,22 @@ private slots:
         walk({"toolButton_project", "toolButton_cmd", "toolButton_sequence"}, false);
         press(Qt::Key_Space);
         QTRY_VERIFY(dock->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dock->windowHandle());
 
+        const QStringList chain = {"pushButton_New",        "pushButton_Open",
+                                   "pushButton_Save",       "table",
+                                   "toolButton_AddLine",    "toolButton_DeleteLine",
+                                   "toolButton_Up",         "toolButton_Down",
+                                   "toolButton_Duplicate",  "doubleSpinBox_PauseDuration",
+                                   "spinBox_NumberOfCycle", "pushButton_Validate",
+                                   "pushButton_Start"};
+        focusOn(chain.first());
+        walk(chain.mid(1) + chain.mid(0, 1), false);
+        QStringList back = chain.mid(1);
+        std::reverse(back.begin(), back.end());
+        walk(back + chain.mid(0, 1), true);
+
+        focusOn("toolButton_sequence");
         press(Qt::Key_Space);
         QTRY_VERIFY(!dock->isVisible());
     }
