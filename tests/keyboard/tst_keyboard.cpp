@@ -274,6 +274,8 @@ private slots:
         const QStringList chain = kHead + page + kTail;
         focusOn("Menu");
         walk(chain.mid(1) + QStringList{"Menu"}, false);
+        if (QTest::currentTestFailed())
+            return;
         QStringList back = chain.mid(1);
         std::reverse(back.begin(), back.end());
         walk(back + QStringList{"Menu"}, true);
@@ -306,6 +308,8 @@ private slots:
                                    "pushButton_Start"};
         focusOn(chain.first());
         walk(chain.mid(1) + chain.mid(0, 1), false);
+        if (QTest::currentTestFailed())
+            return;
         QStringList back = chain.mid(1);
         std::reverse(back.begin(), back.end());
         walk(back + chain.mid(0, 1), true);
