@@ -4,7 +4,6 @@
 #include "scene3d/cl_scenemodifier.h"
 #include "ui_cl_subwin3dview.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -134,7 +133,7 @@ void CL_SubWin3DView::resizeEvent(QResizeEvent *event)
     QDockWidget::resizeEvent(event);
 }
 
-void CL_SubWin3DView::pv_fn_LeaveView(bool forward, bool shiftHeld)
+void CL_SubWin3DView::pv_fn_LeaveView(bool forward)
 {
     QWidget *top = container->window();
     QWidget *target = container;
@@ -145,12 +144,6 @@ void CL_SubWin3DView::pv_fn_LeaveView(bool forward, bool shiftHeld)
                target->isEnabled() && target->isVisible() && target->focusProxy() == nullptr));
     if (target == container)
         return;
-    // The camera saw Shift go down; its release goes to the next control, so
-    // the camera would keep it held until the view has the keyboard again.
-    if (shiftHeld) {
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-        QCoreApplication::sendEvent(view3D, &release);
-    }
     target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     // The keyboard goes back to the widgets' own window.
     top->activateWindow();
@@ -164,11 +157,11 @@ bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
         if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
             const bool shift = modifiers & Qt::ShiftModifier;
             if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && shift)) {
-                pv_fn_LeaveView(false, shift);
+                pv_fn_LeaveView(false);
                 return true;
             }
             if (key->key() == Qt::Key_Tab) {
-                pv_fn_LeaveView(true, false);
+                pv_fn_LeaveView(true);
                 return true;
             }
         }

@@ -59,7 +59,7 @@ private slots:
 private:
     // Tab and Shift+Tab reach the 3D window, not its container: they go on to
     // the next or previous control of the window that holds the view.
-    void pv_fn_LeaveView(bool forward, bool shiftHeld);
+    void pv_fn_LeaveView(bool forward);
 
     QWidget *container = nullptr;
     QToolBar *toolBar = nullptr;
