@@ -13,12 +13,14 @@
 #include "gui/cl_guimanager.h"
 #include "gui/cl_popupmanager.h"
 #include "gui/cl_qdialog_rotationmatrix.h"
+#include "gui/ctkrangeslider.h"
 #include "scene3d/cl_qdialog_3dconfig.h"
 #include "scene3d/cl_qdialog_environment.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
 #include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
+#include "ui_cl_subwin3dview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,8 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -220,8 +224,21 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
 
     connect(toolButton_sequence, &QToolButton::toggled, this,
             &CL_MainWindow::pv_sl_showHide_sequence);
+    // The floating dock is a window of its own: opened, it takes the keyboard,
+    // so that its controls are reached from the keyboard too.
+    connect(toolButton_sequence, &QToolButton::toggled, this, [this](bool shown) {
+        if (shown && sequenceDock->isFloating())
+            sequenceDock->activateWindow();
+    });
     connect(sequenceDock, &QDockWidget::topLevelChanged, this,
             &CL_MainWindow::pv_sl_DockWidget_topLevelChanged);
+
+    pv_fn_SetTabOrder();
+    // The dock area lays out its tab bars after the change.
+    for (auto signal : {&QDockWidget::topLevelChanged, &QDockWidget::visibilityChanged})
+        connect(sequenceDock, signal, this,
+                [this] { QTimer::singleShot(0, this, &CL_MainWindow::pv_fn_UpdateDockTabStops); });
+    pv_fn_UpdateDockTabStops();
 
     pv_fn_RetranslateTexts();
     sliderApplyMs = HexClock::current().nowMs();
@@ -307,6 +324,49 @@ void CL_MainWindow::pv_fn_CreateOptionsToolBar()
 
     pageButtons = {toolButton_cmd, toolButton_Mounting, toolButton_pivot, toolButton_load,
                    toolButton_project};
+}
+
+void CL_MainWindow::pv_fn_SetTabOrder()
+{
+    // Title bar, model, page buttons, then every page (only the shown one's
+    // controls take the focus), then the 3D view and its camera buttons.
+    QList<QWidget *> order = {menuButton,          ui->comboBox_model,  toolButton_load,
+                              toolButton_Mounting, toolButton_pivot,    toolButton_project,
+                              toolButton_cmd,      toolButton_sequence, toolButton_result};
+    for (QLineEdit *edit : qAsConst(commandEdits))
+        order << edit;
+    order << ui->pushButton_ResetPos;
+    for (const ST_SLIDER_ROW *row : qAsConst(sliderRows))
+        order << row->rangeSlider << row->minEdit << row->valueEdit << row->maxEdit;
+    order << ui->radioButton_ver << ui->radioButton_hor << ui->radioButton_free
+          << ui->toolButton_NormalizeGravity << ui->lineEdit_ga_x << ui->lineEdit_ga_y
+          << ui->lineEdit_ga_z;
+    order << ui->lineEdit_pivot_x << ui->lineEdit_pivot_y << ui->lineEdit_pivot_z;
+    for (CL_customPositionWidget *frame : {userFrameWidget, objectFrameWidget})
+        for (QLineEdit *edit : frame->pb_fn_GetLineEdits())
+            order << edit;
+    order << ui->toolButton_AdvancedCS << ui->pushButton_ResetCS;
+    order << ui->toolButton_setMass << ui->lineEdit_mass << ui->lineEdit_cog_tx
+          << ui->lineEdit_cog_ty << ui->lineEdit_cog_tz;
+    order << ui->textEdit_project;
+    order << view3DDock->pb_fn_ViewContainer() << view3DDock->ui->tbtn_CubeMiddle
+          << view3DDock->ui->tbtn_ObjLeft << view3DDock->ui->tbtn_ObjRight
+          << view3DDock->ui->tbtn_ObjUp << view3DDock->ui->tbtn_ViewMode
+          << view3DDock->ui->tbtn_RotateHexa;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void CL_MainWindow::pv_fn_UpdateDockTabStops()
+{
+    // With one dock left in it the bar is kept off screen, still visible.
+    const auto bars = findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTabBar *bar : bars) {
+        const bool shown = bar->count() > 1;
+        bar->setFocusPolicy(shown ? Qt::TabFocus : Qt::NoFocus);
+        if (shown)
+            setTabOrder(view3DDock->ui->tbtn_RotateHexa, bar);
+    }
 }
 
 void CL_MainWindow::pv_fn_CreateStatusBar()

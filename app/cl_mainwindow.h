@@ -148,6 +148,10 @@ private:
     void pv_fn_CreateOptionsToolBar();
     void pv_fn_CreateStatusBar();
     void pv_fn_RetranslateTexts();
+    // Tab follows the controls as they read on screen, pages in turn.
+    void pv_fn_SetTabOrder();
+    // A dock tab bar is a Tab stop only while it shows two docks.
+    void pv_fn_UpdateDockTabStops();
     // Position controller
     void pv_fn_UpdateValidityDisplay();
     void pv_fn_ApplyPoseTo3D(bool immediate);

@@ -5,6 +5,7 @@
 #include "ui_cl_subwin3dview.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QSizePolicy>
 #include <QToolBar>
@@ -58,6 +59,7 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
 
     container = QWidget::createWindowContainer(view3D, this);
     container->setFocusPolicy(Qt::TabFocus);
+    view3D->installEventFilter(this);
     container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui->verticalLayout_3dView->addWidget(container);
 
@@ -131,8 +133,40 @@ void CL_SubWin3DView::resizeEvent(QResizeEvent *event)
     QDockWidget::resizeEvent(event);
 }
 
+void CL_SubWin3DView::pv_fn_LeaveView(bool forward)
+{
+    QWidget *top = container->window();
+    QWidget *target = container;
+    do {
+        target = forward ? target->nextInFocusChain() : target->previousInFocusChain();
+    } while (target != container &&
+             !(target->window() == top && (target->focusPolicy() & Qt::TabFocus) &&
+               target->isEnabled() && target->isVisible() && target->focusProxy() == nullptr));
+    if (target == container)
+        return;
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // The keyboard goes back to the widgets' own window.
+    top->activateWindow();
+}
+
 bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == view3D && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool shift = modifiers & Qt::ShiftModifier;
+            if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && shift)) {
+                pv_fn_LeaveView(false);
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab) {
+                pv_fn_LeaveView(true);
+                return true;
+            }
+        }
+        return false;
+    }
     if (watched == this && event->type() == QEvent::LanguageChange) {
         setWindowTitle(tr("3D View"));
         ui->tbtn_CubeMiddle->setToolTip(tr("Default view"));

@@ -45,6 +45,9 @@ public:
     CL_CameraController *cameraController = nullptr;
     Qt3DCore::QEntity *lightEntity = nullptr;
 
+    // The widget that holds the 3D window in the window's Tab chain.
+    QWidget *pb_fn_ViewContainer() const { return container; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -54,6 +57,10 @@ private slots:
     void pv_sl_SetViewMode();
 
 private:
+    // Tab and Shift+Tab reach the 3D window, not its container: they go on to
+    // the next or previous control of the window that holds the view.
+    void pv_fn_LeaveView(bool forward);
+
     QWidget *container = nullptr;
     QToolBar *toolBar = nullptr;
 };

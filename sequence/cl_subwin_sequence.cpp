@@ -102,6 +102,28 @@ CL_SubWin_Sequence::CL_SubWin_Sequence(QWidget *parent) : QDockWidget(parent, Qt
     ui.label_ExpertText->setStyleSheet(QStringLiteral("QLabel { border: 1px solid red;}"));
     ui.label_ExpertIcon->hide();
 
+    // Tab leaves the table as it leaves any other control (arrows move
+    // between cells), in the order the dock reads.
+    tableView->setTabKeyNavigation(false);
+    const QList<QWidget *> tabOrder = {fileMenu->pb_fn_GetNewButton(),
+                                       fileMenu->pb_fn_GetOpenButton(),
+                                       fileMenu->pb_fn_GetSaveButton(),
+                                       ui.pushButton_GenerateSeq,
+                                       tableView,
+                                       ui.toolButton_AddLine,
+                                       ui.toolButton_DeleteLine,
+                                       ui.toolButton_Up,
+                                       ui.toolButton_Down,
+                                       ui.toolButton_Duplicate,
+                                       ui.doubleSpinBox_PauseDuration,
+                                       ui.spinBox_NumberOfTrigger,
+                                       ui.doubleSpinBox_TriggerPeriod,
+                                       ui.spinBox_NumberOfCycle,
+                                       ui.pushButton_Validate,
+                                       ui.pushButton_Start};
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+
     pv_fn_RestoreAutosave();
     ui.label_Index_Max->setText(QString::number(internalModel->rowCount()));
 
