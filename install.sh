@@ -18,6 +18,7 @@ deps() {
     qtbase5-dev qtbase5-dev-tools qt3d5-dev qt3d5-dev-tools qttools5-dev qttools5-dev-tools
     qt3d-defaultgeometryloader-plugin
     libqt5svg5-dev
+    libx11-dev
     libbenchmark-dev libeigen3-dev
     xvfb xauth libgl1-mesa-dri
     fonts-crosextra-carlito fonts-dejavu-core

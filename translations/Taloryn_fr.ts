@@ -229,7 +229,7 @@
     <name>CL_MainWindow</name>
     <message>
         <location filename="../core/projectfile.cpp" line="73"/>
-        <location filename="../app/cl_mainwindow.cpp" line="375"/>
+        <location filename="../app/cl_mainwindow.cpp" line="435"/>
         <source>Invalid project file: &apos;%1&apos;</source>
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
@@ -355,17 +355,17 @@
         <translation>Centre de gravité</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="372"/>
+        <location filename="../app/cl_mainwindow.cpp" line="432"/>
         <source>Current project was not saved. Do you really want to create a new project?</source>
         <translation>Le projet en cours n&apos;a pas été enregistré. Voulez-vous vraiment créer un nouveau projet&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="374"/>
+        <location filename="../app/cl_mainwindow.cpp" line="434"/>
         <source>Do you want to save the project before exiting the software?</source>
         <translation>Voulez-vous enregistrer le projet avant de quitter le logiciel&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="377"/>
+        <location filename="../app/cl_mainwindow.cpp" line="437"/>
         <source>Simulation software to check travel ranges and load capacity</source>
         <translation>Logiciel de simulation pour vérifier les courses et la capacité de charge</translation>
     </message>
@@ -1034,43 +1034,43 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     <name>CL_SubWin3DView</name>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="26"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="137"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="171"/>
         <source>3D View</source>
         <translation>Vue 3D</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="90"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="138"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="172"/>
         <source>Default view</source>
         <translation>Vue par défaut</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="110"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="139"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="173"/>
         <source>Side view</source>
         <translation>Vue de côté</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="130"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="140"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="174"/>
         <source>Front view</source>
         <translation>Vue de face</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="150"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="141"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="175"/>
         <source>Top view</source>
         <translation>Vue de dessus</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="170"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="142"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="176"/>
         <source>Perspective</source>
         <translation>Perspective</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="196"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="143"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="177"/>
         <source>Continuous rotation</source>
         <translation>Rotation continue</translation>
     </message>
@@ -1078,18 +1078,18 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
 <context>
     <name>CL_SubWin_Sequence</name>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="243"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="265"/>
         <source>Warning: Custom configuration in use!</source>
         <translation>Attention&#xa0;: configuration personnalisée active&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="244"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="266"/>
         <source>Sequence</source>
         <translation>Séquence</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="245"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="246"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="267"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="268"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="420"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="424"/>
         <source>Stop</source>
@@ -1157,14 +1157,14 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     </message>
     <message>
         <location filename="../forms/cl_subwin_sequence.ui" line="912"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="245"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="267"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="420"/>
         <source>Validate</source>
         <translation>Valider</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin_sequence.ui" line="951"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="246"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="268"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="424"/>
         <source>Start</source>
         <translation>Démarrer</translation>

@@ -151,6 +151,15 @@ private slots:
             << "## 1. Getting started"
             << "**Where the models come from.**"
             << "under `build/share/taloryn/` when started from the build folder";
+        QTest::newRow("the smallest screen") << "## 1. Getting started"
+                                             << "**Screen and keyboard.**"
+                                             << "Taloryn needs a screen of at least 1440×900 (the "
+                                                "window's minimum size is 1420×865)";
+        QTest::newRow("the sequence window from the keyboard")
+            << "## 1. Getting started"
+            << "**Screen and keyboard.**"
+            << "press Tab until \"Sequence\" has the focus (six times from Select model) and press "
+               "Space";
         QTest::newRow("Enter in a dialog presses no button")
             << "## 7. 3D view and display options"
             << "**Menu > Configuration > 3D objects**"
