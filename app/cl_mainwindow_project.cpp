@@ -136,16 +136,16 @@ struct ST_RECOVERED_WORK_TEXT
 // the project named at the start replaces it: the project autosave when the
 // record claims unsaved work in it, the sequence autosave when its rows are
 // not the named project's. Each is logged; the boxes are for the user.
-QList<ST_RECOVERED_WORK_TEXT> keepRecoveredWork(bool projectAutosave, bool sequenceAutosave)
+// sequenceAutosave is empty when the rows need no copy.
+QList<ST_RECOVERED_WORK_TEXT> keepRecoveredWork(bool projectAutosave,
+                                                const QString &sequenceAutosave)
 {
     QList<ST_KEPT_COPY> copies;
     if (projectAutosave)
         if (const auto kept = keepRecoveredCopy(G_AutosavePath, K_PROJECT_MAX_BYTES))
             copies << *kept;
-    // The name the sequence dock restores from and autosaves to.
-    if (sequenceAutosave)
-        if (const auto kept = keepRecoveredCopy(
-                G_DataFolder + QStringLiteral("/sequence_autosave.txt"), K_SEQUENCE_MAX_BYTES))
+    if (!sequenceAutosave.isEmpty())
+        if (const auto kept = keepRecoveredCopy(sequenceAutosave, K_SEQUENCE_MAX_BYTES))
             copies << *kept;
     QList<ST_RECOVERED_WORK_TEXT> texts;
     QStringList keptPaths;
@@ -193,11 +193,13 @@ void CL_MainWindow::pv_sl_InitModel()
             projectPathLabel->setText(startupProjectPath);
         // The named project replaces what the run before left unsaved in the
         // autosaves: kept first, before any autosave writes over it.
-        if (!cleanExit && G_DataFolderProblem.isEmpty())
-            recoveredWork = keepRecoveredWork(recordedUnsaved != 0,
-                                              sequenceDock->pb_fn_RestoredAutosave() &&
-                                                  sequenceDock->pb_fn_GetSequenceText(true) !=
-                                                      G_Project.Sequence_Data);
+        if (!cleanExit && G_DataFolderProblem.isEmpty()) {
+            const bool otherRows =
+                sequenceDock->pb_fn_RestoredAutosave() &&
+                sequenceDock->pb_fn_GetSequenceText(true) != G_Project.Sequence_Data;
+            recoveredWork = keepRecoveredWork(
+                recordedUnsaved != 0, otherRows ? sequenceDock->pb_fn_AutosavePath() : QString());
+        }
     } else if (G_DataFolderProblem.isEmpty()) {
         // Not with the data folder out of reach: the start has named it,
         // and the autosave in it is no invalid project to report.

@@ -60,6 +60,8 @@ public:
     void pb_fn_InvalidateSequence();
     // Whether the dock restored rows from the autosave when it was built.
     bool pb_fn_RestoredAutosave() const;
+    // The file the dock restores its rows from and autosaves them to.
+    QString pb_fn_AutosavePath() const { return autosavePath; }
     // The restored rows are kept as unsaved work: marked modified, logged,
     // and a warning the restore held back is shown now.
     void pb_fn_KeepRestoredRows();
