@@ -64,12 +64,12 @@ CL_DocumentOpener::~CL_DocumentOpener()
 
 bool CL_DocumentOpener::pb_fn_IsRunning() const
 {
-    return pv_running;
+    return pv_opener != nullptr;
 }
 
 void CL_DocumentOpener::pb_fn_Start(const QString &program, const QString &argument)
 {
-    if (pv_running || pv_reported)
+    if (pv_opener != nullptr || pv_reported)
         return;
     auto *opener = new CL_OpenerProcess(this);
     pv_opener = opener;
@@ -105,7 +105,6 @@ void CL_DocumentOpener::pb_fn_Start(const QString &program, const QString &argum
                 else
                     pv_fn_OpenerEnded(E_DOCUMENT_OPEN::ViewerFailed);
             });
-    pv_running = true;
     opener->start();
     // The child has its copy; the pipe ends once every writer is gone.
     if (opener->errorsWriteEnd >= 0) {
@@ -119,7 +118,6 @@ void CL_DocumentOpener::pv_fn_OpenerEnded(E_DOCUMENT_OPEN result)
     if (pv_reported)
         return;
     pv_reported = true;
-    pv_running = false;
     pv_opener->deleteLater();
     pv_opener = nullptr;
     // What the opener wrote before it ended is in the pipe, at most one

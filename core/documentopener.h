@@ -64,11 +64,11 @@ private:
     void pv_fn_GoWhenDone();
     void pv_fn_HandPipeToCat();
 
+    // The opener while it runs: set at the start, gone once it has ended.
     QProcess *pv_opener = nullptr;
     int pv_readEnd = -1;
     QSocketNotifier *pv_notifier = nullptr;
     QByteArray pv_tail;
     bool pv_tailCut = false;
-    bool pv_running = false;
     bool pv_reported = false;
 };
