@@ -133,8 +133,6 @@ QString resolveProgramDataFolder(const QStringList &dataLocations,
     if (state == E_FOLDER_STATE::OutOfReach)
         qWarning().noquote()
             << QStringLiteral("The data folder '%1' cannot be reached: %2").arg(folder, why);
-    else
-        why.clear();
     if (unreachable != nullptr)
         *unreachable = why;
     return folder;
