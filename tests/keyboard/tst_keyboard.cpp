@@ -23,7 +23,9 @@
 #include <QWindow>
 #include <Qt3DExtras/Qt3DWindow>
 
-#include <X11/Xlib.h>
+// Xlib's macros after every Qt header.
+#include "hexxclient.h"
+
 #include <memory>
 
 namespace {
@@ -64,7 +66,7 @@ class TestKeyboard : public QObject
     Q_OBJECT
 
     std::unique_ptr<CL_MainWindow> w;
-    Display *display = nullptr;
+    hexx::XClient x;
 
     CL_SubWin3DView *viewDock() const { return w->findChild<CL_SubWin3DView *>(); }
     QWindow *view() const { return viewDock()->view3D; }
@@ -121,30 +123,8 @@ class TestKeyboard : public QObject
     // A left click in the middle of the 3D window, sent through the X server.
     void clickInView()
     {
-        const Window target = static_cast<Window>(view()->winId());
-        const QPoint at(view()->width() / 2, view()->height() / 2);
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, target, DefaultRootWindow(display), at.x(), at.y(), &rootX,
-                              &rootY, &child);
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XEvent event = {};
-            event.xbutton.type = type;
-            event.xbutton.display = display;
-            event.xbutton.window = target;
-            event.xbutton.root = DefaultRootWindow(display);
-            event.xbutton.time = CurrentTime;
-            event.xbutton.x = at.x();
-            event.xbutton.y = at.y();
-            event.xbutton.x_root = rootX;
-            event.xbutton.y_root = rootY;
-            event.xbutton.same_screen = True;
-            event.xbutton.button = Button1;
-            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            XSendEvent(display, target, True,
-                       type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        }
-        XFlush(display);
+        x.click(static_cast<Window>(view()->winId()),
+                QPoint(view()->width() / 2, view()->height() / 2));
     }
 
     // Presses the key once per expected stop and checks each; the keyboard
@@ -169,8 +149,7 @@ class TestKeyboard : public QObject
 private slots:
     void initTestCase()
     {
-        display = XOpenDisplay(nullptr);
-        QVERIFY(display);
+        QVERIFY(x.ok());
         QVERIFY(hexInstallDemo());
         CL_PopUpManager::pb_fn_SetPopUpHook([](const ST_POPUP_RECORD &box) {
             qWarning("unexpected message box: %s", qPrintable(box.text));
@@ -192,8 +171,6 @@ private slots:
         w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CL_PopUpManager::pb_fn_SetPopUpHook({});
-        if (display != nullptr)
-            XCloseDisplay(display);
     }
 
     void init() { showPage("toolButton_cmd"); }

@@ -1,7 +1,8 @@
 // Black-box runs of the built program on the test's X server: its windows
 // found, closed and typed into through X itself, as a desktop and a keyboard
 // would, and the question the main window asks when it is closed answered.
-// A test that includes this defines TALORYN_BINARY and links Xlib.
+// A test that includes this links Xlib; one that starts the program (Run)
+// defines TALORYN_BINARY.
 #pragma once
 
 #include <QElapsedTimer>
@@ -277,6 +278,7 @@ private:
     Display *dpy;
 };
 
+#ifdef TALORYN_BINARY
 // One start of the program with its own data and temporary folders.
 struct Run
 {
@@ -478,5 +480,6 @@ struct Run
         return !running();
     }
 };
+#endif
 
 } // namespace hexx
