@@ -224,12 +224,6 @@ CL_MainWindow::CL_MainWindow(QWidget *parent) : QMainWindow(parent)
 
     connect(toolButton_sequence, &QToolButton::toggled, this,
             &CL_MainWindow::pv_sl_showHide_sequence);
-    // The floating dock is a window of its own: opened, it takes the keyboard,
-    // so that its controls are reached from the keyboard too.
-    connect(toolButton_sequence, &QToolButton::toggled, this, [this](bool shown) {
-        if (shown && sequenceDock->isFloating())
-            sequenceDock->activateWindow();
-    });
     connect(sequenceDock, &QDockWidget::topLevelChanged, this,
             &CL_MainWindow::pv_sl_DockWidget_topLevelChanged);
 
@@ -353,8 +347,7 @@ void CL_MainWindow::pv_fn_SetTabOrder()
           << view3DDock->ui->tbtn_ObjLeft << view3DDock->ui->tbtn_ObjRight
           << view3DDock->ui->tbtn_ObjUp << view3DDock->ui->tbtn_ViewMode
           << view3DDock->ui->tbtn_RotateHexa;
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    CL_GuiManager::pb_fn_SetTabChain(order);
 }
 
 void CL_MainWindow::pv_fn_UpdateDockTabStops()

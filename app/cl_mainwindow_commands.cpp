@@ -78,6 +78,10 @@ void CL_MainWindow::pv_sl_showHide_sequence(bool state)
     if (state) {
         sequenceDock->show();
         sequenceDock->raise();
+        // The floating dock is a window of its own: opened, it takes the
+        // keyboard, so that its controls are reached from the keyboard too.
+        if (sequenceDock->isFloating())
+            sequenceDock->activateWindow();
     } else {
         sequenceDock->hide();
     }

@@ -107,6 +107,8 @@ public:
     // auto-default): Enter on the push button that has the focus presses it.
     // True when the key was taken.
     static bool pb_fn_PressFocusedButton(QWidget *dialog, QKeyEvent *event);
+    // Tab goes from each widget of order to the next (Shift+Tab back).
+    static void pb_fn_SetTabChain(const QList<QWidget *> &order);
 
     // ---- Entry-field registry (gui/cl_guimanager.cpp) ----
 

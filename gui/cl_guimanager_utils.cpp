@@ -126,3 +126,9 @@ bool CL_GuiManager::pb_fn_PressFocusedButton(QWidget *dialog, QKeyEvent *event)
     event->accept();
     return true;
 }
+
+void CL_GuiManager::pb_fn_SetTabChain(const QList<QWidget *> &order)
+{
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}

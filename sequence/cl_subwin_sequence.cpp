@@ -121,8 +121,7 @@ CL_SubWin_Sequence::CL_SubWin_Sequence(QWidget *parent) : QDockWidget(parent, Qt
                                        ui.spinBox_NumberOfCycle,
                                        ui.pushButton_Validate,
                                        ui.pushButton_Start};
-    for (int i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    CL_GuiManager::pb_fn_SetTabChain(tabOrder);
 
     pv_fn_RestoreAutosave();
     ui.label_Index_Max->setText(QString::number(internalModel->rowCount()));
