@@ -73,9 +73,10 @@ struct ST_RECOVERED_WORK_TEXT
     bool failed = false;
 };
 
-// What the user is told of the copies kept of the last run's unsaved work,
-// which the project named at the start replaces.
-QList<ST_RECOVERED_WORK_TEXT> recoveredWorkTexts(const ST_RECOVERED_WORK &work)
+// What the user is told of the copies kept of the last run's unsaved work
+// at a start on a named project: opened, it replaces that work; not opened,
+// the window shows a new project and brings back none of it.
+QList<ST_RECOVERED_WORK_TEXT> recoveredWorkTexts(const ST_RECOVERED_WORK &work, bool projectOpened)
 {
     QList<ST_RECOVERED_WORK_TEXT> texts;
     QStringList keptPaths;
@@ -92,12 +93,26 @@ QList<ST_RECOVERED_WORK_TEXT> recoveredWorkTexts(const ST_RECOVERED_WORK &work)
                 .arg(copy->from, copy->to, copy->why),
             true};
     }
-    if (!keptPaths.isEmpty())
-        texts.prepend(ST_RECOVERED_WORK_TEXT{
-            CL_MainWindow::tr("The last run did not end cleanly. Its unsaved work, which the "
-                              "project opened now replaces, is kept in:\n%1")
-                .arg(keptPaths.join(QLatin1Char('\n'))),
-            false});
+    if (keptPaths.isEmpty())
+        return texts;
+    QString text =
+        projectOpened
+            ? CL_MainWindow::tr("The last run did not end cleanly. Its unsaved work, which the "
+                                "project opened now replaces, is kept in:\n%1")
+            : CL_MainWindow::tr("The last run did not end cleanly, and the project named at the "
+                                "start could not be opened. A new project is shown instead, and "
+                                "the unsaved work of the last run is not brought back into the "
+                                "window: it is kept in:\n%1");
+    text = text.arg(keptPaths.join(QLatin1Char('\n')));
+    // The sequence autosave follows the rows every few seconds, the project
+    // autosave only a change of the set-up: rows typed after the project's
+    // last autosave reach the sequence copy alone.
+    if (keptPaths.size() == 2)
+        text += QLatin1Char('\n') +
+                CL_MainWindow::tr("The latest sequence rows are in '%1'; '%2' holds the rows of "
+                                  "the project's last autosave, which may be older.")
+                    .arg(work.sequence->to, work.project->to);
+    texts.prepend(ST_RECOVERED_WORK_TEXT{text, false});
     return texts;
 }
 
@@ -114,17 +129,20 @@ void CL_MainWindow::pv_sl_InitModel()
     if (!startupProjectPath.isEmpty()) {
         // No fall-back to the autosave: a broken file named by the user must
         // not silently bring back another project.
-        if (loadProjectFile(startupProjectPath))
+        const bool opened = loadProjectFile(startupProjectPath);
+        if (opened)
             projectPathLabel->setText(startupProjectPath);
-        // The named project replaces what the run before left unsaved in the
-        // autosaves: kept first, before any autosave writes over it.
+        // The named project, or the new one shown when it cannot be opened,
+        // replaces what the run before left unsaved in the autosaves: kept
+        // first, before any autosave writes over it.
         if (!cleanExit && G_DataFolderProblem.isEmpty()) {
             const bool otherRows =
                 sequenceDock->pb_fn_RestoredAutosave() &&
                 sequenceDock->pb_fn_GetSequenceText(true) != G_Project.Sequence_Data;
             recoveredWork = recoveredWorkTexts(
                 keepRecoveredWork(recordedUnsaved != 0 ? G_AutosavePath : QString(),
-                                  otherRows ? sequenceDock->pb_fn_AutosavePath() : QString()));
+                                  otherRows ? sequenceDock->pb_fn_AutosavePath() : QString()),
+                opened);
         }
     } else if (G_DataFolderProblem.isEmpty()) {
         // Not with the data folder out of reach: the start has named it,
