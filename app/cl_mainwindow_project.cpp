@@ -5,7 +5,6 @@
 #include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/cl_kinematiccalcul.h"
-#include "core/filebounds.h"
 #include "core/hexclock.h"
 #include "core/projectfile.h"
 #include "core/projectrecord.h"
@@ -24,10 +23,8 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -69,62 +66,6 @@ bool takeCleanExitMark()
     return status == E_READ_OK && bytes == QByteArray(K_CLEAN_EXIT_TEXT);
 }
 
-// Copies of unsaved work that a named project would otherwise write over
-// take a name of their own beside the autosave; an earlier copy is never
-// replaced, so a later one takes the next number.
-constexpr int K_RECOVERED_COPY_NAMES = 100;
-
-QString recoveredCopyPath(const QString &path, int number)
-{
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    const QString counted = number > 1 ? QStringLiteral("-%1").arg(number) : QString();
-    return info.dir().filePath(stem + QStringLiteral(".recovered") + counted + extension);
-}
-
-// What became of one file of unsaved work.
-struct ST_KEPT_COPY
-{
-    QString from;
-    QString to;  // the copy, or the name that was tried
-    QString why; // empty once the whole copy is in place
-};
-
-// Keeps the file at path once, as a copy beside it, through the checked
-// writer; nothing when there is no such file.
-std::optional<ST_KEPT_COPY> keepRecoveredCopy(const QString &path, qint64 maxBytes)
-{
-    QByteArray bytes;
-    const E_READ_STATUS read = readRegularFile(path, maxBytes, bytes);
-    if (read == E_READ_MISSING)
-        return std::nullopt;
-    ST_KEPT_COPY kept{path, recoveredCopyPath(path, 1), QString()};
-    if (read != E_READ_OK) {
-        kept.why = readProblemText(read, path, maxBytes);
-        return kept;
-    }
-    for (int number = 1; number <= K_RECOVERED_COPY_NAMES; ++number) {
-        kept.to = recoveredCopyPath(path, number);
-        const QFileInfo taken(kept.to);
-        if (taken.exists() || taken.isSymLink())
-            continue;
-        QString why;
-        const E_WRITE_RESULT written = writeNewFileChecked(kept.to, bytes, &why);
-        if (written == E_WRITE_RESULT::NotWritten) {
-            kept.why = why;
-        } else if (written == E_WRITE_RESULT::InPlaceNotSynced) {
-            // The whole copy is there; only its folder's sync failed.
-            qWarning().noquote() << why;
-        }
-        return kept;
-    }
-    kept.why = QStringLiteral("every name up to '%1' is taken").arg(kept.to);
-    return kept;
-}
-
 // A box for the user about the unsaved work kept at the start.
 struct ST_RECOVERED_WORK_TEXT
 {
@@ -132,47 +73,46 @@ struct ST_RECOVERED_WORK_TEXT
     bool failed = false;
 };
 
-// Keeps, once, the autosaves that hold the run before's unsaved work, before
-// the project named at the start replaces it: the project autosave when the
-// record claims unsaved work in it, the sequence autosave when its rows are
-// not the named project's. Each is logged; the boxes are for the user.
-// sequenceAutosave is empty when the rows need no copy.
-QList<ST_RECOVERED_WORK_TEXT> keepRecoveredWork(bool projectAutosave,
-                                                const QString &sequenceAutosave)
+// What the user is told of the copies kept of the last run's unsaved work
+// at a start on a named project: opened, it replaces that work; not opened,
+// the window shows a new project and brings back none of it.
+QList<ST_RECOVERED_WORK_TEXT> recoveredWorkTexts(const ST_RECOVERED_WORK &work, bool projectOpened)
 {
-    QList<ST_KEPT_COPY> copies;
-    if (projectAutosave)
-        if (const auto kept = keepRecoveredCopy(G_AutosavePath, K_PROJECT_MAX_BYTES))
-            copies << *kept;
-    if (!sequenceAutosave.isEmpty())
-        if (const auto kept = keepRecoveredCopy(sequenceAutosave, K_SEQUENCE_MAX_BYTES))
-            copies << *kept;
     QList<ST_RECOVERED_WORK_TEXT> texts;
     QStringList keptPaths;
-    for (const ST_KEPT_COPY &copy : copies) {
-        if (copy.why.isEmpty()) {
-            qInfo().noquote() << QStringLiteral("Unsaved work of the last run in '%1' was kept "
-                                                "as '%2': the project named at the start "
-                                                "replaces it.")
-                                     .arg(copy.from, copy.to);
-            keptPaths << copy.to;
+    for (const std::optional<ST_RECOVERED_COPY> &copy : {work.project, work.sequence}) {
+        if (!copy)
+            continue;
+        if (copy->why.isEmpty()) {
+            keptPaths << copy->to;
             continue;
         }
-        qWarning().noquote() << QStringLiteral("Unsaved work of the last run in '%1' is given up: "
-                                               "it could not be kept as '%2': %3")
-                                    .arg(copy.from, copy.to, copy.why);
         texts << ST_RECOVERED_WORK_TEXT{
             CL_MainWindow::tr("The unsaved work of the last run in '%1' could not be kept as "
                               "'%2': %3\nThe next autosave replaces it.")
-                .arg(copy.from, copy.to, copy.why),
+                .arg(copy->from, copy->to, copy->why),
             true};
     }
-    if (!keptPaths.isEmpty())
-        texts.prepend(ST_RECOVERED_WORK_TEXT{
-            CL_MainWindow::tr("The last run did not end cleanly. Its unsaved work, which the "
-                              "project opened now replaces, is kept in:\n%1")
-                .arg(keptPaths.join(QLatin1Char('\n'))),
-            false});
+    if (keptPaths.isEmpty())
+        return texts;
+    QString text =
+        projectOpened
+            ? CL_MainWindow::tr("The last run did not end cleanly. Its unsaved work, which the "
+                                "project opened now replaces, is kept in:\n%1")
+            : CL_MainWindow::tr("The last run did not end cleanly, and the project named at the "
+                                "start could not be opened. A new project is shown instead, and "
+                                "the unsaved work of the last run is not brought back into the "
+                                "window: it is kept in:\n%1");
+    text = text.arg(keptPaths.join(QLatin1Char('\n')));
+    // The sequence autosave follows the rows every few seconds, the project
+    // autosave only a change of the set-up: rows typed after the project's
+    // last autosave reach the sequence copy alone.
+    if (keptPaths.size() == 2)
+        text += QLatin1Char('\n') +
+                CL_MainWindow::tr("The latest sequence rows are in '%1'; '%2' holds the rows of "
+                                  "the project's last autosave, which may be older.")
+                    .arg(work.sequence->to, work.project->to);
+    texts.prepend(ST_RECOVERED_WORK_TEXT{text, false});
     return texts;
 }
 
@@ -189,16 +129,20 @@ void CL_MainWindow::pv_sl_InitModel()
     if (!startupProjectPath.isEmpty()) {
         // No fall-back to the autosave: a broken file named by the user must
         // not silently bring back another project.
-        if (loadProjectFile(startupProjectPath))
+        const bool opened = loadProjectFile(startupProjectPath);
+        if (opened)
             projectPathLabel->setText(startupProjectPath);
-        // The named project replaces what the run before left unsaved in the
-        // autosaves: kept first, before any autosave writes over it.
+        // The named project, or the new one shown when it cannot be opened,
+        // replaces what the run before left unsaved in the autosaves: kept
+        // first, before any autosave writes over it.
         if (!cleanExit && G_DataFolderProblem.isEmpty()) {
             const bool otherRows =
                 sequenceDock->pb_fn_RestoredAutosave() &&
                 sequenceDock->pb_fn_GetSequenceText(true) != G_Project.Sequence_Data;
-            recoveredWork = keepRecoveredWork(
-                recordedUnsaved != 0, otherRows ? sequenceDock->pb_fn_AutosavePath() : QString());
+            recoveredWork = recoveredWorkTexts(
+                keepRecoveredWork(recordedUnsaved != 0 ? G_AutosavePath : QString(),
+                                  otherRows ? sequenceDock->pb_fn_AutosavePath() : QString()),
+                opened);
         }
     } else if (G_DataFolderProblem.isEmpty()) {
         // Not with the data folder out of reach: the start has named it,

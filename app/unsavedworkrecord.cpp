@@ -1,10 +1,13 @@
 #include "app/unsavedworkrecord.h"
 
 #include "core/boundedread.h"
+#include "core/filebounds.h"
 #include "core/settingsglobals.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -118,4 +121,78 @@ void CL_UnsavedWorkRecord::pv_fn_Put(E_UNSAVED_WORK_FLAGS unsaved)
         failed = true;
         qWarning().noquote() << why;
     }
+}
+
+QString recoveredCopyPath(const QString &path, int number)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString counted = number > 1 ? QStringLiteral("-%1").arg(number) : QString();
+    return info.dir().filePath(stem + QStringLiteral(".recovered") + counted + extension);
+}
+
+std::optional<ST_RECOVERED_COPY> keepRecoveredCopy(const QString &path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    const E_READ_STATUS read = readRegularFile(path, maxBytes, bytes);
+    if (read == E_READ_MISSING)
+        return std::nullopt;
+    ST_RECOVERED_COPY kept{path, recoveredCopyPath(path, 1), QString()};
+    if (read != E_READ_OK) {
+        kept.why = readProblemText(read, path, maxBytes);
+        return kept;
+    }
+    for (int number = 1; number <= K_RECOVERED_COPY_NAMES; ++number) {
+        kept.to = recoveredCopyPath(path, number);
+        const auto taken = [&kept] {
+            const QFileInfo at(kept.to);
+            return at.exists() || at.isSymLink();
+        };
+        if (taken())
+            continue;
+        QString why;
+        const E_WRITE_RESULT written = writeNewFileChecked(kept.to, bytes, &why);
+        if (written == E_WRITE_RESULT::NotWritten) {
+            // A failed write leaves nothing at the name: what is there came
+            // while the copy was written, and the next name may be free.
+            if (taken()) {
+                qInfo().noquote() << QStringLiteral("'%1' was taken while a copy of '%2' was "
+                                                    "written: the copy takes the next name.")
+                                         .arg(kept.to, path);
+                continue;
+            }
+            kept.why = why;
+        } else if (written == E_WRITE_RESULT::InPlaceNotSynced) {
+            // The whole copy is there; only its folder's sync failed.
+            qWarning().noquote() << why;
+        }
+        return kept;
+    }
+    kept.why = QStringLiteral("every name up to '%1' is taken").arg(kept.to);
+    return kept;
+}
+
+ST_RECOVERED_WORK keepRecoveredWork(const QString &projectAutosave, const QString &sequenceAutosave)
+{
+    ST_RECOVERED_WORK work;
+    if (!projectAutosave.isEmpty())
+        work.project = keepRecoveredCopy(projectAutosave, K_PROJECT_MAX_BYTES);
+    if (!sequenceAutosave.isEmpty())
+        work.sequence = keepRecoveredCopy(sequenceAutosave, K_SEQUENCE_MAX_BYTES);
+    for (const std::optional<ST_RECOVERED_COPY> &copy : {work.project, work.sequence}) {
+        if (!copy)
+            continue;
+        if (copy->why.isEmpty())
+            qInfo().noquote() << QStringLiteral("Unsaved work of the last run in '%1' was kept "
+                                                "as '%2'.")
+                                     .arg(copy->from, copy->to);
+        else
+            qWarning().noquote() << QStringLiteral("Unsaved work of the last run in '%1' is "
+                                                   "given up: it could not be kept as '%2': %3")
+                                        .arg(copy->from, copy->to, copy->why);
+    }
+    return work;
 }

@@ -8,6 +8,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <optional>
+
 // What of the window's work is unsaved (set-up, rows), as the record of
 // unsaved work beside the autosaves holds it.
 enum E_UNSAVED_WORK
@@ -65,3 +67,45 @@ private:
     E_UNSAVED_WORK_FLAGS claimed;
     bool failed = false; // logged once until a write is done
 };
+
+// Copies of the unsaved work of the last run, kept before a start lets an
+// autosave write over it. Each takes a name of its own beside its file and
+// never one that is taken, so a copy of an earlier crash stays.
+constexpr int K_RECOVERED_COPY_NAMES = 100;
+
+// The number-th name (from 1) of a copy of the file at path, beside it: its
+// stem, ".recovered", from 2 on "-<number>", then its extension.
+QString recoveredCopyPath(const QString &path, int number);
+
+// What became of one file of unsaved work.
+struct ST_RECOVERED_COPY
+{
+    QString from;
+    QString to;  // the copy, or the last name tried
+    QString why; // empty once the whole copy is in place
+};
+
+// Keeps the regular file at path, read within maxBytes, as a new file under
+// the first free name of recoveredCopyPath up to K_RECOVERED_COPY_NAMES. A
+// file, a folder or a link at a name (even one to nothing) is never
+// replaced nor followed, also one that appears while the copy is written:
+// the copy then takes the next number. Once why is empty the whole copy is
+// at to (a failed sync of its folder is logged). Otherwise why tells the
+// source that cannot be read, the write that failed or the names all taken,
+// and no name tried holds anything of the copy. Nothing when there is no
+// file at path.
+std::optional<ST_RECOVERED_COPY> keepRecoveredCopy(const QString &path, qint64 maxBytes);
+
+// The copies kept of the two autosaves.
+struct ST_RECOVERED_WORK
+{
+    std::optional<ST_RECOVERED_COPY> project;
+    std::optional<ST_RECOVERED_COPY> sequence;
+};
+
+// Keeps, through keepRecoveredCopy within their bounds, the project autosave
+// at projectAutosave and the sequence autosave at sequenceAutosave; an empty
+// path needs no copy. Each copy kept or given up is logged; what the user is
+// told is the caller's.
+ST_RECOVERED_WORK keepRecoveredWork(const QString &projectAutosave,
+                                    const QString &sequenceAutosave);

@@ -160,15 +160,26 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 const char *const kRecovered = "Unsaved sequence rows were recovered";
-// The box that names the copies of the unsaved work a named project replaces.
-QString keptBox(const QStringList &copies)
+// The box that names the copies of the unsaved work the named project
+// replaces, or, when it could not be opened, the new project shown instead.
+// With both copies it says that the sequence copy holds the latest rows.
+QString keptBox(const QStringList &copies, bool opened = true)
 {
     QStringList paths;
     for (const QString &name : copies)
         paths << G_DataFolder + "/" + name;
-    return "The last run did not end cleanly. Its unsaved work, which the project opened now "
-           "replaces, is kept in:\n" +
-           paths.join("\n");
+    QString text = opened ? "The last run did not end cleanly. Its unsaved work, which the "
+                            "project opened now replaces, is kept in:\n"
+                          : "The last run did not end cleanly, and the project named at the start "
+                            "could not be opened. A new project is shown instead, and the unsaved "
+                            "work of the last run is not brought back into the window: it is kept "
+                            "in:\n";
+    text += paths.join("\n");
+    if (copies.size() == 2)
+        text += QString("\nThe latest sequence rows are in '%1'; '%2' holds the rows of the "
+                        "project's last autosave, which may be older.")
+                    .arg(paths.at(1), paths.at(0));
+    return text;
 }
 const char *const kRowLimit =
     "The maximum limit of 9999 rows has been reached. The extra lines have been ignored.";
@@ -1210,41 +1221,58 @@ private slots:
     // project autosave when the record claims unsaved work in it, the
     // sequence autosave when its rows are not the named project's. The copy
     // never replaces an earlier one; one that cannot be written is said.
+    // A named project that cannot be opened leaves a new project in the
+    // window, which would replace that work as well. With both copies the
+    // box says which one holds the latest rows.
     void recoveredWorkKeptBesideNamedProject_data()
     {
         QTest::addColumn<bool>("cleanExit");
         QTest::addColumn<QByteArray>("record"); // "-": none
-        QTest::addColumn<bool>("otherRows");    // the sequence autosave's rows are not the named's
-        QTest::addColumn<bool>("earlierCopy");  // a copy of an earlier crash is there
+        // The sequence autosave's rows: "named" the named project's, "crash"
+        // those of the project autosave, "later" a row typed after it.
+        QTest::addColumn<QString>("sequenceRows");
+        QTest::addColumn<bool>("damaged");     // the named project cannot be opened
+        QTest::addColumn<bool>("earlierCopy"); // a copy of an earlier crash is there
         QTest::addColumn<bool>("copyFails");
         QTest::addColumn<QString>("projectCopy");  // expected name, "" none
         QTest::addColumn<QString>("sequenceCopy"); // expected name, "" none
         const QString project = "project_autosave.recovered.taloryn";
         const QString sequence = "sequence_autosave.recovered.txt";
         QTest::newRow("set-up recorded, other rows")
-            << false << QByteArray("set-up\n") << true << false << false << project << sequence;
+            << false << QByteArray("set-up\n") << "crash" << false << false << false << project
+            << sequence;
+        QTest::newRow("set-up recorded, a row typed after the project's autosave")
+            << false << QByteArray("set-up\n") << "later" << false << false << false << project
+            << sequence;
         QTest::newRow("rows recorded, the named project's rows")
-            << false << QByteArray("rows\n") << false << false << false << project << "";
+            << false << QByteArray("rows\n") << "named" << false << false << false << project << "";
         QTest::newRow("nothing recorded, other rows")
-            << false << QByteArray("-") << true << false << false << "" << sequence;
+            << false << QByteArray("-") << "crash" << false << false << false << "" << sequence;
         QTest::newRow("crash without unsaved work")
-            << false << QByteArray("-") << false << false << false << ""
+            << false << QByteArray("-") << "named" << false << false << false << ""
             << "";
         QTest::newRow("clean exit")
-            << true << QByteArray("set-up\nrows\n") << true << false << false << ""
+            << true << QByteArray("set-up\nrows\n") << "crash" << false << false << false << ""
             << "";
-        QTest::newRow("an earlier copy stays") << false << QByteArray("set-up\n") << false << true
-                                               << false << "project_autosave.recovered-2.taloryn"
-                                               << "";
+        QTest::newRow("an earlier copy stays")
+            << false << QByteArray("set-up\n") << "named" << false << true << false
+            << "project_autosave.recovered-2.taloryn"
+            << "";
         QTest::newRow("copies cannot be written")
-            << false << QByteArray("set-up\n") << true << false << true << ""
+            << false << QByteArray("set-up\n") << "crash" << false << false << true << ""
             << "";
+        QTest::newRow("named project damaged: a new project instead")
+            << false << QByteArray("set-up\n") << "later" << true << false << false << project
+            << sequence;
+        QTest::newRow("named project damaged, only rows to keep")
+            << false << QByteArray("-") << "named" << true << false << false << "" << sequence;
     }
     void recoveredWorkKeptBesideNamedProject()
     {
         QFETCH(bool, cleanExit);
         QFETCH(QByteArray, record);
-        QFETCH(bool, otherRows);
+        QFETCH(QString, sequenceRows);
+        QFETCH(bool, damaged);
         QFETCH(bool, earlierCopy);
         QFETCH(bool, copyFails);
         QFETCH(QString, projectCopy);
@@ -1258,7 +1286,11 @@ private slots:
             p.Note = "left by the crash";
             p.Sequence_Data = crashRows;
         }));
-        QVERIFY(putFile(sequenceAutosavePath(), (otherRows ? crashRows : namedRows).toUtf8()));
+        const QString autosavedRows = sequenceRows == "named" ? namedRows
+                                      : sequenceRows == "crash"
+                                          ? crashRows
+                                          : crashRows + "\r\n9\t9\t9\t0\t0\t0";
+        QVERIFY(putFile(sequenceAutosavePath(), autosavedRows.toUtf8()));
         const QByteArray projectBytes = fileBytes(G_AutosavePath);
         const QByteArray sequenceBytes = fileBytes(sequenceAutosavePath());
         if (record != "-")
@@ -1269,10 +1301,13 @@ private slots:
         if (earlierCopy)
             QVERIFY(putFile(earlier, "an earlier crash\n"));
         const QString path = files.filePath("named-after-crash.taloryn");
-        QVERIFY(writeProject(path, [&](ST_PROJECT &p) {
-            p.Payload_Mass = 1.25;
-            p.Sequence_Data = namedRows;
-        }));
+        if (damaged)
+            QVERIFY(putFile(path, "no project in here\n"));
+        else
+            QVERIFY(writeProject(path, [&](ST_PROJECT &p) {
+                p.Payload_Mass = 1.25;
+                p.Sequence_Data = namedRows;
+            }));
         const QString reason = "no space left on the test's disk";
         if (copyFails)
             setWriteProbeForTests([reason](E_WRITE_STEP step, const QString &at) {
@@ -1287,10 +1322,14 @@ private slots:
         setWriteProbeForTests(nullptr);
         QVERIFY(!w->fatalError);
         QVERIFY(waitForApplied());
-        // The named project is what the window shows, as saved.
-        QCOMPARE(w->projectPathLabel->text(), path);
-        QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value, 1.25);
-        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), namedRows);
+        // The named project is what the window shows, as saved; when it
+        // cannot be opened, a new project without rows.
+        const double shownMass = damaged ? ST_PROJECT().Payload_Mass : 1.25;
+        const QString shownRows = damaged ? QString() : namedRows;
+        QCOMPARE(w->projectPathLabel->text(), damaged ? QString() : path);
+        QCOMPARE(gm()->pb_fn_GetLineEditInfo(w->ui->lineEdit_mass).value, shownMass);
+        QCOMPARE(w->ui->textEdit_project->toPlainText(), QString());
+        QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), shownRows);
         QCOMPARE(w->projectState, int(PROJECT_SAVED));
 
         QStringList expected;
@@ -1316,6 +1355,10 @@ private slots:
         QCOMPARE(recoveredCopies(), expected);
         if (earlierCopy)
             QCOMPARE(fileBytes(earlier), QByteArray("an earlier crash\n"));
+        if (damaged) {
+            QCOMPARE(popups.value(0), QString("Invalid project file: '%1'").arg(path));
+            popups.removeFirst();
+        }
         if (copyFails) {
             // Both are said, with the reason; none is left half-written.
             QCOMPARE(popups.size(), 2);
@@ -1336,7 +1379,7 @@ private slots:
                          1);
             }
         } else {
-            QCOMPARE(popups, kept.isEmpty() ? QStringList() : QStringList{keptBox(kept)});
+            QCOMPARE(popups, kept.isEmpty() ? QStringList() : QStringList{keptBox(kept, !damaged)});
         }
 
         // The exit writes both autosaves over; the copies stay as they were.
@@ -1345,8 +1388,8 @@ private slots:
         QVERIFY(w->close());
         QCOMPARE(popups, QStringList{kReallyExit});
         QCOMPARE(storedIniValue(G_AutosavePath, "Configuration/Payload_Mass", false).toDouble(),
-                 1.25);
-        QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), namedRows);
+                 shownMass);
+        QCOMPARE(QString::fromUtf8(fileBytes(sequenceAutosavePath())), shownRows);
         if (!projectCopy.isEmpty())
             QCOMPARE(fileBytes(G_DataFolder + "/" + projectCopy), projectBytes);
         if (!sequenceCopy.isEmpty())

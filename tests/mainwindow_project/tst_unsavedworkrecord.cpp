@@ -1,7 +1,8 @@
 // The record of unsaved work without a window: for each result of the
 // writer, what a gain or a lowering leaves on the disk and what the record
 // counts as claimed, which must never be more than any file a power cut
-// can leave claims.
+// can leave claims. And the copies of unsaved work kept beside the
+// autosaves: the names they take, and what they never replace.
 #include "app/unsavedworkrecord.h"
 #include "core/checkedwrite.h"
 #include "hexfiles.h"
@@ -14,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -41,9 +43,35 @@ QByteArray onDisk(const QString &path)
     return QFileInfo::exists(path) ? readAll(path) : QByteArray("-");
 }
 
+// The name of the number-th copy of "sequence_autosave.txt", by hand.
+QString copyName(int number)
+{
+    return number == 1 ? QStringLiteral("sequence_autosave.recovered.txt")
+                       : QStringLiteral("sequence_autosave.recovered-%1.txt").arg(number);
+}
+
+// The reason given when every name is taken; %1: the last one.
+const char *const kAllTaken = "every name up to '%1' is taken";
+
+// "kind@3" or "kind@5-100": the kind and the numbers it stands at.
+QList<std::pair<QString, int>> expandPlaces(const QStringList &places)
+{
+    QList<std::pair<QString, int>> out;
+    for (const QString &place : places) {
+        const QString kind = place.section('@', 0, 0);
+        const QString range = place.section('@', 1);
+        const int first = range.section('-', 0, 0).toInt();
+        const int last = range.contains('-') ? range.section('-', 1).toInt() : first;
+        for (int number = first; number <= last; ++number)
+            out.append({kind, number});
+    }
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(E_UNSAVED_WORK_FLAGS)
+Q_DECLARE_METATYPE(ST_RENAME_SUPPORT)
 Q_DECLARE_METATYPE(E_WRITE_RESULT)
 
 class TestUnsavedWorkRecord : public QObject
@@ -251,6 +279,222 @@ private slots:
         QCOMPARE(int(record.pb_fn_TakeAtStart(cleanExit)), int(taken));
         QCOMPARE(int(record.pb_fn_Claimed()), int(taken));
         QCOMPARE(onDisk(path), cleanExit ? QByteArray("-") : bytes);
+    }
+
+    // A copy of a file of unsaved work takes the first free name beside it.
+    // Whatever is at a name (a file, a folder, a link, also to nothing, also
+    // a file that comes while the copy is written, on every kind of rename
+    // the system offers) stays as it was, and the copy holds the source's
+    // bytes. A source that cannot be read, a failed write and every name
+    // taken are given up, leaving nothing of the copy anywhere.
+    void keptCopy_data()
+    {
+        QTest::addColumn<QString>("source"); // "file", "none", "fifo", "too large", "unreadable"
+        QTest::addColumn<QStringList>(
+            "inTheWay"); // "<kind>@<numbers>": file, folder, link, dangling
+        QTest::addColumn<QList<int>>("takenDuringWrite"); // a file comes there at the write's sync
+        QTest::addColumn<ST_RENAME_SUPPORT>("renames");
+        QTest::addColumn<bool>("writeFails");
+        QTest::addColumn<int>("number");  // the name the copy takes; 0: given up
+        QTest::addColumn<int>("tried");   // the name the result names
+        QTest::addColumn<QString>("why"); // a part of the reason; "" once kept
+        QTest::addColumn<int>("writes");  // writes that reached their sync
+
+        const ST_RENAME_SUPPORT flag;
+        const ST_RENAME_SUPPORT links{false, true};
+        const ST_RENAME_SUPPORT neither{false, false};
+        const QList<int> none;
+        QTest::newRow("the first name free")
+            << "file" << QStringList() << none << flag << false << 1 << 1 << "" << 1;
+        QTest::newRow("names taken: the next number")
+            << "file" << QStringList{"file@1-2"} << none << flag << false << 3 << 3 << "" << 1;
+        QTest::newRow("a gap: the first free number") << "file" << QStringList{"file@1", "file@3"}
+                                                      << none << flag << false << 2 << 2 << "" << 1;
+        QTest::newRow("a folder in the way")
+            << "file" << QStringList{"folder@1"} << none << flag << false << 2 << 2 << "" << 1;
+        QTest::newRow("a link to a file in the way")
+            << "file" << QStringList{"link@1"} << none << flag << false << 2 << 2 << "" << 1;
+        QTest::newRow("a link to nothing in the way")
+            << "file" << QStringList{"dangling@1"} << none << flag << false << 2 << 2 << "" << 1;
+        QTest::newRow("the last name free")
+            << "file" << QStringList{"file@1-99"} << none << flag << false << 100 << 100 << "" << 1;
+        QTest::newRow("all 100 names used") << "file" << QStringList{"file@1-100"} << none << flag
+                                            << false << 0 << 100 << kAllTaken << 0;
+        QTest::newRow("taken during the write, rename refusing a taken name")
+            << "file" << QStringList() << QList<int>{1} << flag << false << 2 << 2 << "" << 2;
+        QTest::newRow("taken during the write, hard links only")
+            << "file" << QStringList() << QList<int>{1} << links << false << 2 << 2 << "" << 2;
+        QTest::newRow("taken during the write, neither")
+            << "file" << QStringList() << QList<int>{1} << neither << false << 2 << 2 << "" << 2;
+        QTest::newRow("taken during the write, the next name taken before")
+            << "file" << QStringList{"file@2"} << QList<int>{1} << flag << false << 3 << 3 << ""
+            << 2;
+        QTest::newRow("the last name taken during its write")
+            << "file" << QStringList{"file@1-99"} << QList<int>{100} << flag << false << 0 << 100
+            << kAllTaken << 1;
+        QTest::newRow("the write fails: given up, no other name tried")
+            << "file" << QStringList() << none << flag << true << 0 << 1
+            << "could not be written: no space left on the test's disk" << 1;
+        QTest::newRow("a source that is a FIFO") << "fifo" << QStringList() << none << flag << false
+                                                 << 0 << 1 << "is not a regular file" << 0;
+        QTest::newRow("a source beyond its bound")
+            << "too large" << QStringList() << none << flag << false << 0 << 1
+            << "is larger than 8 bytes" << 0;
+        QTest::newRow("a source that may not be read")
+            << "unreadable" << QStringList() << none << flag << false << 0 << 1
+            << "cannot be opened for reading" << 0;
+        QTest::newRow("no source: nothing to keep")
+            << "none" << QStringList{"file@1"} << none << flag << false << 0 << 0 << "" << 0;
+    }
+    void keptCopy()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, inTheWay);
+        QFETCH(QList<int>, takenDuringWrite);
+        QFETCH(ST_RENAME_SUPPORT, renames);
+        QFETCH(bool, writeFails);
+        QFETCH(int, number);
+        QFETCH(int, tried);
+        QFETCH(QString, why);
+        QFETCH(int, writes);
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QDir dir(tmp.path());
+        const QString from = dir.filePath("sequence_autosave.txt");
+        const QByteArray bytes = "1\t2\t3\t0\t0\t0\r\n4\t5\t6\t0\t0\t0\r\n";
+        QStringList expected;
+        if (source == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(from).constData(), 0600), 0);
+        else if (source != "none")
+            QVERIFY(putFile(from, bytes));
+        if (source != "none")
+            expected << QFileInfo(from).fileName();
+        const qint64 bound = source == "too large" ? 8 : 1024;
+
+        // What stands in the way, with what it must still be afterwards.
+        const auto places = expandPlaces(inTheWay);
+        for (const auto &[kind, at] : places) {
+            const QString path = dir.filePath(copyName(at));
+            expected << copyName(at);
+            if (kind == "file") {
+                QVERIFY(putFile(path, "the user's own file " + QByteArray::number(at)));
+            } else if (kind == "folder") {
+                QVERIFY(dir.mkdir(copyName(at)));
+            } else if (kind == "link") {
+                QVERIFY(putFile(dir.filePath("target.txt"), "a link's target"));
+                expected << "target.txt";
+                QVERIFY(QFile::link("target.txt", path));
+            } else {
+                QVERIFY(QFile::link("nowhere.txt", path));
+            }
+        }
+
+        int synced = 0;
+        setWriteProbeForTests([&](E_WRITE_STEP step, const QString &at) {
+            if (step != E_WRITE_STEP::FileSynced)
+                return QString();
+            ++synced;
+            if (writeFails)
+                return QStringLiteral("no space left on the test's disk");
+            for (int taken : takenDuringWrite)
+                if (QFileInfo(at).fileName() == copyName(taken))
+                    putFile(at, "came during the write " + QByteArray::number(taken));
+            return QString();
+        });
+        setRenameSupportForTests(renames);
+        const auto reset = qScopeGuard([] {
+            setWriteProbeForTests(nullptr);
+            setRenameSupportForTests(ST_RENAME_SUPPORT());
+        });
+        for (int taken : takenDuringWrite)
+            expected << copyName(taken);
+
+        std::optional<ST_RECOVERED_COPY> kept;
+        if (source == "unreadable") {
+            QCOMPARE(::chmod(QFile::encodeName(from).constData(), 0), 0);
+            HexOwnerRightsOnly rights;
+            HEX_SKIP_UNLESS_ACTIVE(rights);
+            kept = keepRecoveredCopy(from, bound);
+        } else {
+            kept = keepRecoveredCopy(from, bound);
+        }
+        setWriteProbeForTests(nullptr);
+
+        QCOMPARE(synced, writes);
+        QCOMPARE(kept.has_value(), source != "none");
+        if (kept) {
+            QCOMPARE(kept->from, from);
+            QCOMPARE(kept->to, dir.filePath(copyName(tried)));
+            if (why == kAllTaken)
+                why = QString(kAllTaken).arg(dir.filePath(copyName(100)));
+            QVERIFY2(why.isEmpty() ? kept->why.isEmpty() : kept->why.contains(why),
+                     qPrintable(kept->why));
+        }
+        if (number > 0) {
+            expected << copyName(number);
+            QCOMPARE(readAll(dir.filePath(copyName(number))), bytes);
+        }
+
+        // Everything in the way is as it was; nothing else is there, nor
+        // anything left beside a name that was tried.
+        for (const auto &[kind, at] : places) {
+            const QFileInfo info(dir.filePath(copyName(at)));
+            if (kind == "file")
+                QCOMPARE(readAll(info.filePath()), "the user's own file " + QByteArray::number(at));
+            else if (kind == "folder")
+                QVERIFY(info.isDir() && !info.isSymLink() && QDir(info.filePath()).isEmpty());
+            else
+                QCOMPARE(QFile::symLinkTarget(info.filePath()),
+                         dir.filePath(kind == "link" ? "target.txt" : "nowhere.txt"));
+        }
+        if (inTheWay.contains("link@1"))
+            QCOMPARE(readAll(dir.filePath("target.txt")), QByteArray("a link's target"));
+        for (int taken : takenDuringWrite)
+            QCOMPARE(readAll(dir.filePath(copyName(taken))),
+                     "came during the write " + QByteArray::number(taken));
+        if (source == "file" || source == "too large")
+            QCOMPARE(readAll(from), bytes);
+        expected.sort();
+        QCOMPARE(
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::Name),
+            expected);
+    }
+
+    // Both autosaves kept at once: each result logged, a path left empty
+    // needs no copy.
+    void keptWork()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QDir dir(tmp.path());
+        const QString project = dir.filePath("project_autosave.taloryn");
+        const QString sequence = dir.filePath("sequence_autosave.txt");
+        QVERIFY(putFile(project, "[General]\nVersion=1\n"));
+        QCOMPARE(::mkfifo(QFile::encodeName(sequence).constData(), 0600), 0);
+
+        LogCapture log;
+        const ST_RECOVERED_WORK work = keepRecoveredWork(project, sequence);
+        QVERIFY(work.project && work.sequence);
+        const QString projectCopy = dir.filePath("project_autosave.recovered.taloryn");
+        QCOMPARE(work.project->to, projectCopy);
+        QCOMPARE(work.project->why, QString());
+        QCOMPARE(readAll(projectCopy), QByteArray("[General]\nVersion=1\n"));
+        QCOMPARE(log.messages(QtInfoMsg),
+                 QStringList{QString("Unsaved work of the last run in '%1' was kept as '%2'.")
+                                 .arg(project, projectCopy)});
+        QCOMPARE(log.warnings(),
+                 QStringList{QString("Unsaved work of the last run in '%1' is given up: it could "
+                                     "not be kept as '%2': %3")
+                                 .arg(sequence, dir.filePath("sequence_autosave.recovered.txt"),
+                                      work.sequence->why)});
+        QVERIFY(!work.sequence->why.isEmpty());
+
+        log.clear();
+        const ST_RECOVERED_WORK nothing = keepRecoveredWork(QString(), QString());
+        QVERIFY(!nothing.project && !nothing.sequence);
+        QCOMPARE(log.count(), 0);
     }
 };
 
