@@ -51,7 +51,8 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
 // Puts content at path as a new file: the name must be free, and a file, a
 // folder or a link there (even one to nothing), also one that appears while
 // the bytes are written, is never replaced. The bytes go to a file of its
-// own beside path first, checked as writeFileChecked checks them, and that
+// own beside path first (named with the program's mark, as writeFileChecked
+// names its own), checked as writeFileChecked checks them, and that
 // file takes the name only while it is still free: through a rename that
 // refuses a taken name, else a hard link. Where the system has neither
 // (some FUSE file systems, a virtual machine's shared folder), the name is

@@ -9,7 +9,7 @@
 #include "temporarymark.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -79,6 +79,13 @@ private slots:
             ::_exit(0);
         }
         QVERIFY(child > 0);
+        bool reaped = false;
+        const auto reap = qScopeGuard([&] {
+            if (!reaped) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+        });
         ::close(ready[1]);
         char answer = 0;
         QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
@@ -89,6 +96,7 @@ private slots:
         QCOMPARE(::kill(child, SIGKILL), 0);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
+        reaped = true;
         QCOMPARE(next.take(tmp.path()), E_STATE::Held);
     }
 
