@@ -1,5 +1,8 @@
 #include "app/cl_customapplication.h"
 
+#include "core/settingsglobals.h"
+#include "core/temporaryfiles.h"
+
 #include <QDir>
 #include <QtDebug>
 
@@ -20,6 +23,36 @@ CL_CustomApplication::~CL_CustomApplication()
 }
 
 bool CL_CustomApplication::pb_fn_IsUniqueInstance()
+{
+    dataFolderLock.reset();
+    if (!pv_fn_IsUniqueOnThisMachine())
+        return false;
+    dataFolderLock = std::make_unique<DataFolderLock>();
+    switch (dataFolderLock->take(G_DataFolder)) {
+    case DataFolderLock::E_STATE::Held:
+        setTemporaryKey(dataFolderLock->key());
+        return true;
+    case DataFolderLock::E_STATE::Taken:
+        dataFolderLock.reset();
+        return false;
+    case DataFolderLock::E_STATE::Unavailable:
+        // A folder the program cannot write, or a file system without locks:
+        // the start goes on (its writes there say why they fail), but
+        // removes nothing.
+        qWarning().noquote() << QStringLiteral("The data folder's lock '%1' cannot be taken: %2; "
+                                               "what cut writes left there is not removed")
+                                    .arg(dataFolderLock->path(), dataFolderLock->reason());
+        return true;
+    }
+    return true;
+}
+
+bool CL_CustomApplication::pb_fn_HoldsDataFolder() const
+{
+    return dataFolderLock != nullptr && dataFolderLock->state() == DataFolderLock::E_STATE::Held;
+}
+
+bool CL_CustomApplication::pv_fn_IsUniqueOnThisMachine()
 {
     instanceLock =
         std::make_unique<QLockFile>(QDir::tempPath() + QLatin1Char('/') +

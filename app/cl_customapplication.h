@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/datafolderlock.h"
+
 #include <QApplication>
 #include <QLockFile>
 #include <QSharedMemory>
@@ -13,13 +15,25 @@ public:
     CL_CustomApplication(int &argc, char **argv);
     ~CL_CustomApplication() override;
 
-    // True when no other instance runs; this process is then the running one
-    // until the application object goes.
+    // True when no other instance runs, neither with this temporary folder
+    // nor on the data folder G_DataFolder; this process is then the running
+    // one until the application object goes.
     bool pb_fn_IsUniqueInstance();
 
+    // Whether this instance holds the data folder's lock, under which alone
+    // it may remove what cut writes left there. Where the lock cannot be had
+    // (see DataFolderLock), the instance runs without it.
+    bool pb_fn_HoldsDataFolder() const;
+
 private:
+    // The check in the temporary folder.
+    bool pv_fn_IsUniqueOnThisMachine();
+
     QSharedMemory sharedMemory;
     // A segment outlives a holder killed outright; the lock file, which knows
     // its holder's process, tells a live instance from such a leftover.
     std::unique_ptr<QLockFile> instanceLock;
+    // Another launcher, login or machine has another temporary folder: the
+    // data folder's own lock refuses a second instance there too.
+    std::unique_ptr<DataFolderLock> dataFolderLock;
 };

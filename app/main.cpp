@@ -5,8 +5,8 @@
 #include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/firststart.h"
-#include "core/leftovers.h"
 #include "core/settingsglobals.h"
+#include "core/temporaryfiles.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 
@@ -33,11 +33,11 @@ int main(int argc, char **argv)
     qInstallMessageHandler(messageHandler);
 
     auto app = std::make_unique<CL_CustomApplication>(argc, argv);
-    // The lock first: only the one running instance may take what a killed
-    // run's writes left in the data folder, and before anything writes
-    // there (a repaired config.ini included).
+    // The locks first: only the one running instance on the data folder
+    // may take what a killed run's writes left there, and before anything
+    // writes there (a repaired config.ini included).
     const bool unique = app->pb_fn_IsUniqueInstance();
-    if (unique)
+    if (unique && app->pb_fn_HoldsDataFolder())
         removeWriteLeftovers(G_DataFolder);
     initConfig();
     CL_Generic::pb_fn_InitGenericTexts();
@@ -61,10 +61,23 @@ int main(int argc, char **argv)
 
     // An installed program brings its models; a new data folder gets them
     // before the window builds its model list. A copy that fails is made
-    // again at the next start; this one runs with what is there.
-    if (!fillDataFolderFromShared(G_DataFolder, sharedDataFolder()))
+    // again at the next start; this one runs with what is there, and the
+    // user hears why (a full disk, a folder that may not be written) before
+    // the window says what is missing. An unreachable data folder was said
+    // above, once.
+    QString copyProblem;
+    if (!fillDataFolderFromShared(G_DataFolder, sharedDataFolder(), &copyProblem)) {
         qWarning("The models delivered with the program are not all in the data folder; "
                  "the next start tries again");
+        if (G_DataFolderProblem.isEmpty())
+            CL_PopUpManager::pb_fn_PopUp(
+                QCoreApplication::translate("CL_MainWindow",
+                                            "The models delivered with the program could not all "
+                                            "be copied into the data folder '%1': %2. The next "
+                                            "start tries again.")
+                    .arg(G_DataFolder, copyProblem),
+                E_POPUP_WARNING);
+    }
 
     int result = 0;
     {

@@ -29,6 +29,9 @@ enum class E_WRITE_RESULT
 // Puts content in place of the file at path. Done only once every byte has
 // been written and flushed to the disk and the folder that holds the file
 // has been synced; the old file is replaced only after the bytes are there.
+// The bytes go first to a file of the call's own beside the file replaced,
+// under a temporary name that carries the program's mark (see
+// core/temporaryfiles.h), which a rename then puts in its place.
 // A failure before the rename gives NotWritten; a failed sync of the folder
 // after it gives InPlaceNotSynced. On either a warning naming path and
 // reason is logged (the caller shows its own message), or, when why is
@@ -48,7 +51,8 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
 // Puts content at path as a new file: the name must be free, and a file, a
 // folder or a link there (even one to nothing), also one that appears while
 // the bytes are written, is never replaced. The bytes go to a file of its
-// own beside path first, checked as writeFileChecked checks them, and that
+// own beside path first (named with the program's mark, as writeFileChecked
+// names its own), checked as writeFileChecked checks them, and that
 // file takes the name only while it is still free: through a rename that
 // refuses a taken name, else a hard link. Where the system has neither
 // (some FUSE file systems, a virtual machine's shared folder), the name is
@@ -67,8 +71,17 @@ E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &conten
 // leaves nothing at to, and gives the reason in why (the writer logs its
 // own failures); InPlaceNotSynced leaves the whole copy at to, its folder
 // not synced (the writer's warning logged).
+// reason, when given, gets the bare reason of a failure or of a failed
+// sync: the system's words ("No space left on device") where the system
+// gave them.
 E_WRITE_RESULT copyFileChecked(const QString &from, const QString &to, qint64 maxBytes,
-                               QString *why = nullptr);
+                               QString *why = nullptr, QString *reason = nullptr);
+
+// Gives the file or folder at from the name to only while nothing has it,
+// in the ways the writer of a new file gives its file the name: 0, or -1
+// with errno (EEXIST when the name is taken). The probe's naming step comes
+// with to.
+int renameWithoutReplacing(const QString &from, const QString &to);
 
 // Empty when path is missing or a regular file (or a link to one), else why
 // the program must not replace what is there: something else, or something
@@ -83,13 +96,16 @@ void ignoreFileSizeLimitSignal();
 enum class E_WRITE_STEP
 {
     FileSynced,  // the new bytes, before the rename
+    Renaming,    // right before each call that would give the new file its name
     Replaced,    // the rename that puts the new file in place
     FolderSynced // the folder that holds the file, after the rename
 };
 // For tests only (the program never sets it): called at each step of a
 // write, with the file replaced (through a link, its target) or, for the
 // folder sync, the folder; at a sync it is called first, and a non-empty
-// result stands for the error of that sync.
+// result stands for the error of that sync. At the naming step it is called
+// before each way the writer of a new file tries in turn (the rename flag,
+// a hard link, the look and a plain rename), after the look in the last.
 void setWriteProbeForTests(std::function<QString(E_WRITE_STEP step, const QString &path)> probe);
 
 // What the system offers the writer of a new file for giving it a name that

@@ -1,6 +1,7 @@
 // Black-box runs of the built program on the test's X server: the
 // single-instance lock, the command-line project path, and where the window
 // opens. Windows are found and closed through X itself, as a desktop would.
+#include "../foundation/temporarymark.h"
 #include "hexdemo.h"
 #include "hexfiles.h"
 #include "hextest.h"
@@ -120,8 +121,12 @@ private slots:
     }
 
     // The temporary files a killed write left beside the data folder's
-    // files are removed by the start that holds the single-instance lock,
-    // and only those; a second instance removes nothing.
+    // files, with the mark of the data folder's key, are removed by the
+    // start that holds the data folder's lock, and only those: a user's
+    // copies stay whatever their names. A second instance removes nothing
+    // and is refused, also with a temporary folder of its own (another
+    // launcher or login), where the single-instance check of the temporary
+    // folder cannot see the first one.
     void leftoversRemoved()
     {
         if (!bigScreen())
@@ -129,18 +134,29 @@ private slots:
         const QString base = newBase();
         QVERIFY(!base.isEmpty());
         const QString data = base + "/data";
-        const QStringList left = {"project_autosave.taloryn.AbCdEf",
-                                  "sequence_autosave.txt.Xq7Lm2",
-                                  "unsaved_work.txt.zzzzzz",
-                                  "clean_exit.txt.000000",
+        // The lock's file an earlier start left, with its key.
+        const QByteArray key = QByteArray::fromHex("5ad0c3b1e2f4a69788796a5b4c3d2e1f");
+        QVERIFY(putFile(data + "/.taloryn.lock", hexStoredKey(key)));
+        const QStringList left = {hexMarkedName(key, "project_autosave.taloryn"),
+                                  hexMarkedName(key, "sequence_autosave.txt"),
+                                  hexMarkedName(key, "unsaved_work.txt"),
+                                  hexMarkedName(key, "clean_exit.txt"),
+                                  hexMarkedName(key, "config.ini"),
+                                  "models/" + hexMarkedName(key, "VEKO.vqm")};
+        const QStringList kept = {"config.ini.backup",
+                                  "config.ini.before",
+                                  "models/VEKO.vqm.before",
+                                  "models/VEKO.vqm.backup",
+                                  "sequence_autosave.txt.orig01",
+                                  "project_autosave.taloryn.final1",
                                   "config.ini.QWERTY",
-                                  "models/VEKO.vqm.a1B2c3"};
-        const QStringList kept = {"sequence_autosave.txt.bak", "sequence_autosave.txt.ABCDEFG",
-                                  "my.txt.ABCDEF", "models/notes.txt.ABCDEF"};
+                                  hexMarkedName(QByteArray(16, 'k'), "config.ini"),
+                                  ".taloryn-copy-models-backup/VEKO.vqm"};
+        QVERIFY(QDir().mkpath(data + "/.taloryn-copy-models-backup"));
         for (const QString &name : left + kept)
             QVERIFY(putFile(data + "/" + name, "planted"));
-        const QString link = data + "/config.ini.LINKED";
-        QVERIFY(QFile::link(data + "/my.txt.ABCDEF", link));
+        const QString link = data + "/" + hexMarkedName(key, "config.ini", "LinkLink");
+        QVERIFY(QFile::link(data + "/config.ini.backup", link));
 
         Run first;
         first.start(base);
@@ -155,9 +171,10 @@ private slots:
         for (const QString &name : kept)
             QCOMPARE(readAll(data + "/" + name), QByteArray("planted"));
         QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(data + "/.taloryn.lock"), hexStoredKey(key));
 
-        // Left while the first one runs: the second start must not touch it.
-        const QString later = data + "/sequence_autosave.txt.Later1";
+        // Left while the first one runs: no second start may touch it.
+        const QString later = data + "/" + hexMarkedName(key, "sequence_autosave.txt", "Later123");
         QVERIFY(putFile(later, "planted"));
         Run second;
         second.start(base);
@@ -165,6 +182,19 @@ private slots:
         QVERIFY2(second.closeAndWait(x), qPrintable(second.log()));
         QCOMPARE(second.process->exitCode(), 214);
         QCOMPARE(readAll(later), QByteArray("planted"));
+
+        const QString elsewhere = root.path() + QString("/run%1").arg(++counter);
+        QVERIFY(QDir().mkpath(elsewhere + "/tmp"));
+        Run third;
+        third.start(elsewhere, {}, data);
+        QVERIFY2(third.waitForText(popupLine(kSecondInstance)), qPrintable(third.log()));
+        QVERIFY2(third.closeAndWait(x), qPrintable(third.log()));
+        QCOMPARE(third.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(third.process->exitCode(), 214);
+        QCOMPARE(x.windowNamed(third.process->processId(), kMainTitle), Window(0));
+        QCOMPARE(readAll(later), QByteArray("planted"));
+
+        QCOMPARE(first.process->state(), QProcess::Running);
         QVERIFY2(first.closeAndWait(x), qPrintable(first.log()));
         QCOMPARE(first.process->exitCode(), 0);
     }

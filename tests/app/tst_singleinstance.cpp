@@ -1,10 +1,15 @@
 // The single-instance check in process: the lock file decides, a segment
-// that cannot be made or taken over never refuses a start on its own.
+// that cannot be made or taken over never refuses a start on its own; and
+// the data folder's lock refuses a start whatever the temporary folder.
 #include "app/cl_customapplication.h"
+#include "core/datafolderlock.h"
+#include "core/settingsglobals.h"
 
 #include <QDir>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -53,6 +58,29 @@ private slots:
         // The lock is ours now: a second look is refused.
         QLockFile other(lockPath());
         QVERIFY(!other.tryLock(0));
+    }
+
+    // Another instance on the data folder, with a temporary folder of its
+    // own: refused, though the temporary folder's lock is free. Once it has
+    // gone, the start holds the data folder, and a later one is refused.
+    void dataFolderHeldElsewhereRefuses()
+    {
+        auto *app = static_cast<CL_CustomApplication *>(QCoreApplication::instance());
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString kept = G_DataFolder;
+        G_DataFolder = data.path();
+        const auto restore = qScopeGuard([kept] { G_DataFolder = kept; });
+        {
+            DataFolderLock other;
+            QCOMPARE(other.take(data.path()), DataFolderLock::E_STATE::Held);
+            QVERIFY(!app->pb_fn_IsUniqueInstance());
+            QVERIFY(!app->pb_fn_HoldsDataFolder());
+        }
+        QVERIFY(app->pb_fn_IsUniqueInstance());
+        QVERIFY(app->pb_fn_HoldsDataFolder());
+        DataFolderLock later;
+        QCOMPARE(later.take(data.path()), DataFolderLock::E_STATE::Taken);
     }
 };
 

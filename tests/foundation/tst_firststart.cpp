@@ -3,6 +3,7 @@
 #include "core/boundedread.h"
 #include "core/checkedwrite.h"
 #include "core/firststart.h"
+#include "hexfilelimit.h"
 #include "hexfiles.h"
 #include "hexownerrights.h"
 #include "hextest.h"
@@ -14,6 +15,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,7 +119,8 @@ private slots:
     void unsyncedCopyMadeAgainAtNextStart();
     void nameTakenDuringCopy_data();
     void nameTakenDuringCopy();
-    void leftoversRemoved();
+    void firstFailedCopySaysWhy_data();
+    void firstFailedCopySaysWhy();
     void modes_data();
     void modes();
 };
@@ -381,32 +386,63 @@ void TestFirstStart::nameTakenDuringCopy()
         QVERIFY(!there.exists());
 }
 
-// What a killed copy left under its hidden name goes; hidden folders that
-// are not of that making stay.
-void TestFirstStart::leftoversRemoved()
+// A copy that fails gives the first failure's reason in the system's words
+// (the start shows it to the user), and leaves nothing.
+void TestFirstStart::firstFailedCopySaysWhy_data()
 {
-    QVERIFY(put(data + "/.taloryn-copy-models-Ab12Cd/demo.vqm", "demo m"));
-    QVERIFY(put(data + "/objects/.taloryn-copy-demo-x9Y8z7/base.obj", "v 0"));
-    QVERIFY(put(data + "/objects/.taloryn-copy-demo-x9Y8z7/.hidden", ""));
-    // Not ours: another prefix, no six-letter ending, a sub-folder inside.
-    QVERIFY(put(data + "/.config-abcdef/keep", "k"));
-    QVERIFY(put(data + "/.taloryn-copy-notes/keep", "k"));
-    QVERIFY(put(data + "/objects/.taloryn-copy-own-Qw3rty/sub/keep", "k"));
-    QVERIFY(put(data + "/objects/own/.taloryn-copy-x-abcdef/keep", "k"));
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason"); // empty: the read problem of the shared model
+    QTest::newRow("a read-only data folder")
+        << "read-only" << QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("a file in the data folder's place")
+        << "file" << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("a full disk") << "full" << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("a shared model over its bound") << "oversized" << QString();
+}
 
-    QVERIFY(fillDataFolderFromShared(data, shared));
-    const QStringList left = tree(data);
-    QVERIFY2(!left.contains(QStringLiteral(".taloryn-copy-models-Ab12Cd")),
-             qPrintable(left.join(' ')));
-    QVERIFY2(!left.contains(QStringLiteral("objects/.taloryn-copy-demo-x9Y8z7")),
-             qPrintable(left.join(' ')));
-    for (const QString &kept :
-         {QStringLiteral(".config-abcdef/keep"), QStringLiteral(".taloryn-copy-notes/keep"),
-          QStringLiteral("objects/.taloryn-copy-own-Qw3rty/sub/keep"),
-          QStringLiteral("objects/own/.taloryn-copy-x-abcdef/keep")})
-        QVERIFY2(left.contains(kept), qPrintable(kept));
-    for (const QString &copied : fullCopy)
-        QVERIFY2(left.contains(copied), qPrintable(copied));
+void TestFirstStart::firstFailedCopySaysWhy()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    std::unique_ptr<HexSmallDisk> disk;
+    std::optional<HexOwnerRightsOnly> rights;
+    const auto restore = qScopeGuard([this, setup] {
+        if (setup == QLatin1String("file"))
+            QFile::remove(data);
+        else
+            ::chmod(QFile::encodeName(data).constData(), 0755);
+    });
+    if (setup == QLatin1String("file")) {
+        QVERIFY(QDir(data).removeRecursively());
+        QVERIFY(put(data, "in the way"));
+    } else if (setup == QLatin1String("full")) {
+        disk = std::make_unique<HexSmallDisk>(tmp.filePath(QStringLiteral("disk")), 128 * 1024);
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->reason()));
+        data = disk->path(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(disk->leaveFree(0));
+    } else if (setup == QLatin1String("oversized")) {
+        QVERIFY(putOversized(shared + "/models/other.vqm", K_MODEL_MAX_BYTES));
+        reason = readProblemText(E_READ_TOO_LARGE, shared + "/models/other.vqm", K_MODEL_MAX_BYTES);
+    } else {
+        QCOMPARE(::chmod(QFile::encodeName(data).constData(), 0555), 0);
+        rights.emplace();
+        HEX_SKIP_UNLESS_ACTIVE(*rights);
+    }
+    LogCapture log;
+    QString why = QStringLiteral("untouched");
+    QVERIFY(!fillDataFolderFromShared(data, shared, &why));
+    rights.reset();
+    QCOMPARE(why, reason);
+    if (setup == QLatin1String("file"))
+        QCOMPARE(readAll(data), QByteArray("in the way"));
+    else if (setup == QLatin1String("oversized"))
+        QCOMPARE(tree(data),
+                 (QStringList{"objects", "objects/demo", "objects/demo/base.obj",
+                              "objects/demo/top.obj", "objects/other", "objects/other/leg.obj"}));
+    else
+        QCOMPARE(tree(data).filter(QStringLiteral(".~")), QStringList());
 }
 
 // The copied folders and files get what mkdir and a new file get under the

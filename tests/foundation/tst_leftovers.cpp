@@ -1,18 +1,28 @@
-// The start's sweep of the temporary files a killed write leaves in the data
-// folder: the writer's own names go, every other entry stays.
-#include "core/leftovers.h"
+// The start's sweep of what a killed write leaves in the data folder: the
+// names with the program's mark go, every other entry stays, whatever its
+// name; and what each writer really leaves when it is killed carries that
+// mark.
+#include "core/checkedwrite.h"
+#include "core/datafolderlock.h"
+#include "core/firststart.h"
+#include "core/temporaryfiles.h"
 #include "hexfiles.h"
 #include "hexownerrights.h"
 #include "hextest.h"
 #include "logcapture.h"
+#include "temporarymark.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -44,7 +54,15 @@ bool make(const QString &path, const QString &kind, const QString &linkTarget = 
     if (kind == "file")
         return putFile(path, "left " + local);
     if (kind == "folder")
-        return QDir().mkpath(path) && putFile(path + "/inside", "kept");
+        return QDir().mkpath(path) && putFile(path + "/inside", "kept") &&
+               putFile(path + "/.hidden", "");
+    if (kind == "folder with a folder")
+        return QDir().mkpath(path + "/sub") && putFile(path + "/inside", "kept");
+    if (kind == "folder with a link")
+        return QDir().mkpath(path) && putFile(path + "/inside", "kept") &&
+               ::symlink("inside", QFile::encodeName(path + "/link").constData()) == 0;
+    if (kind == "empty folder")
+        return QDir().mkpath(path);
     if (kind == "fifo")
         return ::mkfifo(local.constData(), 0600) == 0;
     if (kind == "link")
@@ -76,6 +94,63 @@ const QStringList kOwnFiles = {"project_autosave.taloryn",
                                "config.ini",
                                "models/VEKO.vqm"};
 
+// The key the sweep is given here, and another one.
+const QByteArray kKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray kOtherKey = QByteArray::fromHex("ffeeddccbbaa99887766554433221100");
+
+// "<folder>/<final name>" with the mark made with key: "config.ini" gives
+// "config.ini.~Ab12Cd34-<check>", "models/VEKO.vqm" the same in models/.
+QString marked(const QString &relative, const QByteArray &key = kKey,
+               const QByteArray &letters = "Ab12Cd34")
+{
+    const int slash = relative.lastIndexOf('/');
+    return relative.left(slash + 1) + hexMarkedName(key, relative.mid(slash + 1), letters);
+}
+
+// Every entry under folder, hidden ones too, as relative paths.
+QStringList tree(const QString &folder)
+{
+    QStringList out;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        out << entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            for (const QString &inner : tree(entry.absoluteFilePath()))
+                out << entry.fileName() + QLatin1Char('/') + inner;
+        }
+    }
+    return out;
+}
+
+// Runs action in a child process; the child's status, or -1 when it did
+// not end within the bound (it is then killed).
+template <typename Action>
+int inChild(Action action)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        action();
+        ::_exit(3);
+    }
+    if (child < 0)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (timer.elapsed() > HEX_HANG_MS) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        ::usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr int kKilledAtRename = 42;
+
 } // namespace
 
 class TestLeftovers : public QObject
@@ -83,77 +158,74 @@ class TestLeftovers : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { setTemporaryKey(kKey); }
+
     void oneEntry_data()
     {
         QTest::addColumn<QString>("name"); // in the data folder
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("removed");
 
-        // Six letters (QSaveFile's) or letters and digits (the checked writer's).
-        QTest::newRow("project autosave's") << "project_autosave.taloryn.AbCdEf"
-                                            << "file" << true;
-        QTest::newRow("sequence autosave's") << "sequence_autosave.txt.Xq7Lm2"
-                                             << "file" << true;
-        QTest::newRow("record's") << "unsaved_work.txt.zzzzzz"
-                                  << "file" << true;
-        QTest::newRow("clean-exit mark's") << "clean_exit.txt.000000"
-                                           << "file" << true;
-        QTest::newRow("config.ini's") << "config.ini.QWERTY"
-                                      << "file" << true;
-        QTest::newRow("installed model's") << "models/VEKO.vqm.a1B2c3"
-                                           << "file" << true;
-        QTest::newRow("new model's") << "models/NOVA.vqm.Tt9Tt9"
-                                     << "file" << true;
-        QTest::newRow("recovered project's") << "project_autosave.recovered.taloryn.Qz81Kp"
-                                             << "file" << true;
-        QTest::newRow("second recovered rows'") << "sequence_autosave.recovered-2.txt.ab12CD"
-                                                << "file" << true;
+        // What the writers leave: the final name and the mark of this key.
+        QTest::newRow("project autosave's") << marked("project_autosave.taloryn") << "file" << true;
+        QTest::newRow("sequence autosave's") << marked("sequence_autosave.txt") << "file" << true;
+        QTest::newRow("record's") << marked("unsaved_work.txt") << "file" << true;
+        QTest::newRow("clean-exit mark's") << marked("clean_exit.txt") << "file" << true;
+        QTest::newRow("config.ini's") << marked("config.ini", kKey, "zzzzzzzz") << "file" << true;
+        QTest::newRow("installed model's") << marked("models/VEKO.vqm") << "file" << true;
+        QTest::newRow("new model's")
+            << marked("models/NOVA.vqm", kKey, "00000000") << "file" << true;
+        QTest::newRow("recovered copy's")
+            << marked("project_autosave.recovered-2.taloryn") << "file" << true;
+        QTest::newRow("copy of the models") << marked("models") << "folder" << true;
+        QTest::newRow("copy of a model's meshes") << marked("objects/VEKO") << "folder" << true;
+        QTest::newRow("empty copy of the models") << marked("models") << "empty folder" << true;
 
-        // Names of the user's, or of no writer of ours.
-        QTest::newRow("backup") << "sequence_autosave.txt.bak"
-                                << "file" << false;
-        QTest::newRow("seven letters") << "sequence_autosave.txt.ABCDEFG"
-                                       << "file" << false;
-        QTest::newRow("five letters") << "sequence_autosave.txt.ABCDE"
-                                      << "file" << false;
-        QTest::newRow("not a letter or digit") << "sequence_autosave.txt.AB-DEF"
-                                               << "file" << false;
-        QTest::newRow("not an ASCII letter") << "sequence_autosave.txt.ABCDÉ1"
-                                             << "file" << false;
-        QTest::newRow("nothing after the dot") << "config.ini."
-                                               << "file" << false;
-        QTest::newRow("another file's") << "my.txt.ABCDEF"
-                                        << "file" << false;
-        QTest::newRow("longer name") << "xconfig.ini.ABCDEF"
-                                     << "file" << false;
-        QTest::newRow("other case") << "Config.ini.ABCDEF"
-                                    << "file" << false;
-        QTest::newRow("a data-folder name in models") << "models/config.ini.ABCDEF"
-                                                      << "file" << false;
-        QTest::newRow("a model name in the data folder") << "VEKO.vqm.ABCDEF"
-                                                         << "file" << false;
-        QTest::newRow("model name with a dot") << "models/A.B.vqm.ABCDEF"
-                                               << "file" << false;
-        QTest::newRow("model name empty") << "models/.vqm.ABCDEF"
-                                          << "file" << false;
-        QTest::newRow("not a model") << "models/NOVA.txt.ABCDEF"
-                                     << "file" << false;
-        QTest::newRow("recovered copy itself") << "project_autosave.recovered.taloryn"
-                                               << "file" << false;
-        QTest::newRow("recovered copy, no number") << "sequence_autosave.recovered-.txt.ABCDEF"
-                                                   << "file" << false;
-        QTest::newRow("in another folder") << "sequence/sequence_autosave.txt.ABCDEF"
-                                           << "file" << false;
+        // The user's own copies, named as a user names them.
+        for (const char *name :
+             {"config.ini.backup", "config.ini.before", "models/VEKO.vqm.before",
+              "models/VEKO.vqm.backup", "sequence_autosave.txt.orig01",
+              "project_autosave.taloryn.final1", "unsaved_work.txt.Monday", "config.ini.bak",
+              "clean_exit.txt.000000", "config.ini.QWERTY", "models/VEKO.vqm.a1B2c3",
+              "config.ini.~", "config.ini.~backup", "config.ini.~Ab12Cd34-",
+              "config.ini.~Ab12Cd34-0123456789ab", ".~Ab12Cd34-0123456789ab"})
+            QTest::newRow(name) << QString::fromLatin1(name) << "file" << false;
+        QTest::newRow("the user's folder named as an older copy's") << ".taloryn-copy-models-backup"
+                                                                    << "folder" << false;
+        QTest::newRow("the user's folder in objects") << "objects/VEKO-backup"
+                                                      << "folder" << false;
 
-        // Right names, but not a regular file.
-        QTest::newRow("link to a file") << "config.ini.LINKED"
-                                        << "link" << false;
-        QTest::newRow("link to nothing") << "clean_exit.txt.NOWHER"
-                                         << "dangling" << false;
-        QTest::newRow("folder") << "sequence_autosave.txt.FOLDER"
-                                << "folder" << false;
-        QTest::newRow("FIFO") << "models/VEKO.vqm.FIFO00"
-                              << "fifo" << false;
+        // Near the mark, but not made with this key for this name.
+        QTest::newRow("mark of another key") << marked("config.ini", kOtherKey) << "file" << false;
+        QTest::newRow("mark of another key, a folder")
+            << marked("models", kOtherKey) << "folder" << false;
+        QString otherName = marked("config.ini");
+        otherName.replace(0, int(qstrlen("config.ini")), QStringLiteral("clean_exit.txt"));
+        QTest::newRow("mark of another file's name") << otherName << "file" << false;
+        QString upper = marked("config.ini");
+        upper = upper.left(upper.size() - 12) + upper.right(12).toUpper();
+        if (upper != marked("config.ini"))
+            QTest::newRow("check in capitals") << upper << "file" << false;
+        QString longer = marked("config.ini") + QStringLiteral("0");
+        QTest::newRow("one digit more") << longer << "file" << false;
+        QTest::newRow("seven letters") << marked("config.ini", kKey, "Ab12Cd3") << "file" << false;
+        QTest::newRow("nine letters") << marked("config.ini", kKey, "Ab12Cd34e") << "file" << false;
+        QTest::newRow("with the mark in another folder")
+            << marked("sequence/sequence_autosave.txt") << "file" << false;
+        QTest::newRow("a file with the mark in objects")
+            << marked("objects/VEKO") << "file" << false;
+        QTest::newRow("a folder with the mark in models")
+            << marked("models/VEKO") << "folder" << false;
+
+        // The mark, but not what a write or a copy leaves.
+        QTest::newRow("link to a file") << marked("config.ini") << "link" << false;
+        QTest::newRow("link to nothing") << marked("clean_exit.txt") << "dangling" << false;
+        QTest::newRow("FIFO") << marked("models/VEKO.vqm") << "fifo" << false;
+        QTest::newRow("a folder with a file's mark")
+            << marked("sequence_autosave.txt") << "folder" << true;
+        QTest::newRow("copy holding a folder")
+            << marked("models") << "folder with a folder" << false;
+        QTest::newRow("copy holding a link") << marked("models") << "folder with a link" << false;
     }
     void oneEntry()
     {
@@ -165,28 +237,31 @@ private slots:
         const QString data = tmp.filePath("data");
         for (const QString &own : kOwnFiles)
             QVERIFY(make(data + "/" + own, "file"));
+        QVERIFY(QDir().mkpath(data + "/objects"));
         const QString target = tmp.filePath("outside");
         QVERIFY(putFile(target, "the link's own file"));
         const QString path = data + "/" + name;
         QVERIFY(make(path, kind, target));
+        const bool folder = kind.contains("folder");
 
         LogCapture log;
         const QStringList gone = removeWriteLeftovers(data);
         QCOMPARE(gone, removed ? QStringList{path} : QStringList());
-        QCOMPARE(kindOf(path), removed              ? QStringLiteral("none")
-                               : kind == "dangling" ? QStringLiteral("link")
-                                                    : kind);
+        const QString left = kind == "dangling" ? QStringLiteral("link")
+                             : folder           ? QStringLiteral("folder")
+                                                : kind;
+        QCOMPARE(kindOf(path), removed ? QStringLiteral("none") : left);
         QCOMPARE(log.messages(QtInfoMsg),
-                 removed
-                     ? QStringList{QStringLiteral("Removed '%1', left by a write that did not end")
-                                       .arg(path)}
-                     : QStringList());
+                 removed ? QStringList{QStringLiteral("Removed '%1', left by a %2 that did not end")
+                                           .arg(path, folder ? "copy" : "write")}
+                         : QStringList());
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
-        // The files themselves, a link's target and a folder's content stay.
+        // The files themselves, a link's target and a kept folder's content
+        // stay.
         for (const QString &own : kOwnFiles)
             QCOMPARE(readAll(data + "/" + own), "left " + QFile::encodeName(data + "/" + own));
         QCOMPARE(readAll(target), QByteArray("the link's own file"));
-        if (kind == "folder")
+        if (folder && !removed && kind != "empty folder")
             QCOMPARE(readAll(path + "/inside"), QByteArray("kept"));
     }
 
@@ -196,10 +271,11 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QString data = tmp.filePath("data");
-        const QStringList ours = {"config.ini.aaaaaa", "config.ini.bbbbbb",
-                                  "sequence_autosave.txt.Ab12Cd", "models/NOVA.vqm.QwErTy"};
+        const QStringList ours = {marked("config.ini", kKey, "aaaaaaaa"),
+                                  marked("config.ini", kKey, "bbbbbbbb"),
+                                  marked("sequence_autosave.txt"), marked("models/NOVA.vqm")};
         const QStringList others = {"config.ini", "sequence_autosave.txt.bak", "models/NOVA.vqm",
-                                    "my.txt.ABCDEF"};
+                                    marked("my.txt", kOtherKey)};
         for (const QString &name : ours + others)
             QVERIFY(make(data + "/" + name, "file"));
         QStringList expected;
@@ -222,9 +298,9 @@ private slots:
         QVERIFY(tmp.isValid());
         LogCapture log;
         QCOMPARE(removeWriteLeftovers(tmp.filePath("nothing")), QStringList());
-        QVERIFY(make(tmp.filePath("data/config.ini.ABCDEF"), "file"));
-        QCOMPARE(removeWriteLeftovers(tmp.filePath("data")),
-                 QStringList{tmp.filePath("data/config.ini.ABCDEF")});
+        const QString left = tmp.filePath("data/" + marked("config.ini"));
+        QVERIFY(make(left, "file"));
+        QCOMPARE(removeWriteLeftovers(tmp.filePath("data")), QStringList{left});
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
     }
 
@@ -234,7 +310,7 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QString data = tmp.filePath("data");
-        const QString path = data + "/sequence_autosave.txt.Ab12Cd";
+        const QString path = data + "/" + marked("sequence_autosave.txt");
         QVERIFY(make(path, "file"));
         ModeGuard restore(data, 0700);
         QVERIFY(::chmod(QFile::encodeName(data).constData(), 0500) == 0);
@@ -251,6 +327,97 @@ private slots:
                  QStringList{QStringLiteral("File '%1', left by a write that did not end, could "
                                             "not be removed: %2")
                                  .arg(path, QString::fromLocal8Bit(std::strerror(EACCES)))});
+    }
+
+    // Each writer killed at its rename, as a power cut or a kill leaves it,
+    // in a process that holds the data folder's lock as the program does:
+    // what it really left beside its file is removed by the next holder's
+    // sweep, and nothing else. A writer whose temporary name drifts from
+    // the mark the sweep checks leaves something here.
+    void killedWriteRemovedAtNextStart_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("killedAt"); // the path named at the rename, in data
+        QTest::newRow("replacing write") << "replace"
+                                         << "config.ini";
+        QTest::newRow("new-file write") << "new"
+                                        << "models/NOVA.vqm";
+        QTest::newRow("new-file write, hard links but no rename flag") << "new, link"
+                                                                       << "models/NOVA.vqm";
+        QTest::newRow("first start's copy of the models") << "copy"
+                                                          << "models";
+        QTest::newRow("a model file in the first start's copy") << "copy"
+                                                                << "models.~/demo.vqm";
+        QTest::newRow("first start's copy of a model's meshes") << "copy"
+                                                                << "objects/demo";
+    }
+    void killedWriteRemovedAtNextStart()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, killedAt);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString data = tmp.filePath("data");
+        const QString shared = tmp.filePath("share");
+        QVERIFY(make(data + "/config.ini", "file"));
+        QVERIFY(make(data + "/models/VEKO.vqm", "file"));
+        QVERIFY(QDir().mkpath(data + "/objects"));
+        QVERIFY(make(shared + "/models/demo.vqm", "file"));
+        QVERIFY(make(shared + "/objects/demo/base.obj", "file"));
+        if (writer == "copy" && !killedAt.startsWith("objects"))
+            QVERIFY(QDir(data + "/models").removeRecursively());
+        {
+            // The lock's file and its key, as an earlier start left them.
+            DataFolderLock earlier;
+            QCOMPARE(earlier.take(data), DataFolderLock::E_STATE::Held);
+        }
+        const QStringList before = tree(data);
+
+        const int status = inChild([&] {
+            DataFolderLock lock;
+            if (lock.take(data) != DataFolderLock::E_STATE::Held)
+                ::_exit(2);
+            setTemporaryKey(lock.key());
+            const QString at = data + "/" + killedAt;
+            setWriteProbeForTests([at](E_WRITE_STEP step, const QString &path) {
+                const bool here = at.contains(".~/")
+                                      ? path.contains(".~") && path.endsWith(at.section(".~", 1))
+                                      : path == at;
+                if (step == E_WRITE_STEP::Renaming && here)
+                    ::_exit(kKilledAtRename);
+                return QString();
+            });
+            if (writer.endsWith(", link"))
+                setRenameSupportForTests({false, true});
+            if (writer == "replace")
+                writeFileChecked(data + "/config.ini", "new settings");
+            else if (writer.startsWith("new"))
+                writeNewFileChecked(data + "/models/NOVA.vqm", "new model");
+            else
+                fillDataFolderFromShared(data, shared);
+        });
+        QCOMPARE(status, kKilledAtRename);
+        QStringList left = tree(data);
+        for (const QString &entry : before)
+            left.removeOne(entry);
+        // One file or folder beside the final name, and what it holds.
+        QVERIFY2(!left.isEmpty(), "nothing left by the killed write");
+        const QString leftover = left.first();
+        QVERIFY2(QFileInfo(data + "/" + leftover)
+                     .fileName()
+                     .startsWith(QFileInfo(killedAt.section(".~", 0, 0)).fileName() + ".~"),
+                 qPrintable(left.join(' ')));
+        for (const QString &inner : left)
+            QVERIFY2(inner.startsWith(leftover), qPrintable(left.join(' ')));
+
+        DataFolderLock next;
+        QCOMPARE(next.take(data), DataFolderLock::E_STATE::Held);
+        setTemporaryKey(next.key());
+        LogCapture log;
+        QCOMPARE(removeWriteLeftovers(data), QStringList{data + "/" + leftover});
+        QCOMPARE(tree(data), before);
+        QCOMPARE(readAll(data + "/config.ini"), "left " + QFile::encodeName(data + "/config.ini"));
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
     }
 };
 

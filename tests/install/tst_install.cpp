@@ -203,12 +203,14 @@ private slots:
             QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
             QVERIFY2(a.readAll() == b.readAll(), qPrintable(file));
         }
-        // No folder left under a temporary name.
-        for (const QString &folder : {base + "/data", base + "/data/objects"})
+        // Nothing left under a temporary name; the one hidden entry is the
+        // data folder's lock.
+        for (const QString &folder :
+             {base + "/data", base + "/data/objects", base + "/data/models"})
             QCOMPARE(QDir(folder)
                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                         .filter(QRegularExpression("^\\.")),
-                     QStringList());
+                         .filter(QRegularExpression("^\\.|\\.~")),
+                     folder == base + "/data" ? QStringList{".taloryn.lock"} : QStringList());
         QCOMPARE(
             storedIniValue(base + "/data/project_autosave.taloryn", "Configuration/Model", false)
                 .toString(),

@@ -375,8 +375,8 @@ void TestCheckedWrite::linkIntoAnotherFolder()
 }
 
 // A write reaches the disk in this order: the new bytes synced, the file
-// renamed into place, the folder synced; a power cut between two steps
-// leaves the old file or the whole new one.
+// renamed into place (the naming step right before), the folder synced; a
+// power cut between two steps leaves the old file or the whole new one.
 void TestCheckedWrite::stepsInOrder_data()
 {
     QTest::addColumn<bool>("existing");
@@ -404,6 +404,7 @@ void TestCheckedWrite::stepsInOrder()
     QStringList steps;
     setWriteProbeForTests([&steps](E_WRITE_STEP step, const QString &at) {
         const char *name = step == E_WRITE_STEP::FileSynced ? "file synced"
+                           : step == E_WRITE_STEP::Renaming ? "naming"
                            : step == E_WRITE_STEP::Replaced ? "renamed"
                                                             : "folder synced";
         steps << QStringLiteral("%1 %2").arg(QLatin1String(name), at);
@@ -412,8 +413,8 @@ void TestCheckedWrite::stepsInOrder()
     const bool written = writeFileChecked(path, "new") == E_WRITE_RESULT::Done;
     setWriteProbeForTests(nullptr);
     QVERIFY(written);
-    QCOMPARE(steps,
-             (QStringList{"file synced " + file, "renamed " + file, "folder synced " + folder}));
+    QCOMPARE(steps, (QStringList{"file synced " + file, "naming " + file, "renamed " + file,
+                                 "folder synced " + folder}));
     QCOMPARE(readAll(file), QByteArray("new"));
 }
 
@@ -520,13 +521,16 @@ void TestCheckedWrite::missingFolder()
 // The copy helper takes only a free name: whatever is there, before the
 // copy or put there while its bytes are written, stays. So it is with the
 // kernel's rename flag, with hard links in its place, and with neither,
-// where the name is looked at again right before the rename.
+// where the name is looked at again right before the rename. With the flag
+// or hard links, also what is put there right before the call that names
+// the file: only the look and a plain rename would replace that, so a
+// writer that took that way where a refusing call exists fails here.
 void TestCheckedWrite::copyNeverReplaces_data()
 {
     QTest::addColumn<bool>("renameFlag");
     QTest::addColumn<bool>("hardLinks");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("duringWrite");
+    QTest::addColumn<QString>("when"); // "before", "write" or "naming"
 
     const struct
     {
@@ -538,7 +542,8 @@ void TestCheckedWrite::copyNeverReplaces_data()
                 {"no rename flag, no hard links", false, false}};
     for (const auto &way : ways) {
         const QByteArray prefix = QByteArray(way.name) + ", ";
-        QTest::newRow(prefix + "free name") << way.renameFlag << way.hardLinks << "none" << false;
+        QTest::newRow(prefix + "free name") << way.renameFlag << way.hardLinks << "none"
+                                            << "before";
         const struct
         {
             const char *name;
@@ -547,11 +552,18 @@ void TestCheckedWrite::copyNeverReplaces_data()
                      {"a folder", "folder"},
                      {"a link to a file", "link-file"},
                      {"a link to nothing", "link-nothing"}};
+        const bool refusingCall = way.renameFlag || way.hardLinks;
         for (const auto &what : taken) {
-            for (bool during : {false, true}) {
-                const QByteArray when = during ? " put there during the write" : " there before";
-                QTest::newRow(prefix + what.name + when)
-                    << way.renameFlag << way.hardLinks << QString::fromLatin1(what.kind) << during;
+            for (const char *when : {"before", "write", "naming"}) {
+                if (!refusingCall && qstrcmp(when, "naming") == 0)
+                    continue;
+                const QByteArray said = qstrcmp(when, "before") == 0 ? " there before"
+                                        : qstrcmp(when, "write") == 0
+                                            ? " put there during the write"
+                                            : " put there right before the naming";
+                QTest::newRow(prefix + what.name + said)
+                    << way.renameFlag << way.hardLinks << QString::fromLatin1(what.kind)
+                    << QString::fromLatin1(when);
             }
         }
     }
@@ -562,7 +574,10 @@ void TestCheckedWrite::copyNeverReplaces()
     QFETCH(bool, renameFlag);
     QFETCH(bool, hardLinks);
     QFETCH(QString, kind);
-    QFETCH(bool, duringWrite);
+    QFETCH(QString, when);
+    const bool duringWrite = when != QLatin1String("before");
+    const E_WRITE_STEP step =
+        when == QLatin1String("naming") ? E_WRITE_STEP::Renaming : E_WRITE_STEP::FileSynced;
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -584,11 +599,12 @@ void TestCheckedWrite::copyNeverReplaces()
     if (!duringWrite)
         QVERIFY(occupy());
 
-    // The bytes are synced last before the rename: the name is taken then.
+    // The bytes are synced last before the rename, and the naming step
+    // comes right before the call that gives the name: it is taken then.
     bool occupied = !duringWrite;
     const QString absolute = QFileInfo(target).absoluteFilePath();
-    setWriteProbeForTests([&](E_WRITE_STEP step, const QString &at) {
-        if (duringWrite && step == E_WRITE_STEP::FileSynced && at == absolute)
+    setWriteProbeForTests([&](E_WRITE_STEP at, const QString &path) {
+        if (!occupied && at == step && path == absolute)
             occupied = occupy();
         return QString();
     });

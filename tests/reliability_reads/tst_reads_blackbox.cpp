@@ -7,6 +7,7 @@
 #include "core/filebounds.h"
 #include "hexblackbox.h"
 #include "hexdemo.h"
+#include "hexfilelimit.h"
 #include "hexlockedfolder.h"
 #include "hextest.h"
 #include "hexxclient.h"
@@ -282,6 +283,81 @@ private slots:
         QVERIFY2(boxes.value(0) == first, qPrintable(run.log()));
         QVERIFY2(boxes.contains(models), qPrintable(run.log()));
         QVERIFY2(!run.output.contains("Invalid project file"), qPrintable(run.log()));
+    }
+
+    // A first start whose copy of the models the program brings fails for
+    // the disk. Before, the status was 1 but the only box told the user to
+    // reinstall, and the reason was only in the log. Now a box says the
+    // reason in the system's words first; the start then goes as before.
+    void firstStartCopyFails_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a read-only empty data folder") << "read-only"
+                                                       << "Permission denied";
+        QTest::newRow("a file in the data folder's place") << "file"
+                                                           << "Not a directory";
+        QTest::newRow("a full disk") << "full"
+                                     << "No space left on device";
+    }
+    void firstStartCopyFails()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        const QString base = root.filePath(QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(base + "/tmp"));
+        QString dataFolder = base + "/data";
+        std::unique_ptr<HexSmallDisk> disk;
+        if (setup == "file") {
+            QVERIFY(putFile(dataFolder, "in the way"));
+        } else if (setup == "full") {
+            disk = std::make_unique<HexSmallDisk>(base + "/disk", 256 * 1024);
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->reason()));
+            dataFolder = disk->path("data");
+            QVERIFY(QDir().mkpath(dataFolder));
+            QVERIFY(disk->leaveFree(0));
+        } else {
+            QVERIFY(QDir().mkpath(dataFolder));
+            QCOMPARE(::chmod(QFile::encodeName(dataFolder).constData(), 0555), 0);
+            // Root passes folder modes unless the started program loses the
+            // capabilities that let it.
+            HexOwnerRightsProcess mkdir;
+            mkdir.start("/bin/mkdir", {dataFolder + "/probe"});
+            QVERIFY(mkdir.waitForFinished(HEX_HANG_MS));
+            if (mkdir.exitCode() == 0)
+                QSKIP("the capabilities that pass folder modes cannot be dropped for a started "
+                      "program");
+        }
+
+        Run run;
+        if (setup == "read-only")
+            hexx::startOwnerRightsOnly(run, base, dataFolder);
+        else
+            run.start(base, {}, dataFolder);
+        const QString first = QStringLiteral("The models delivered with the program could not all "
+                                             "be copied into the data folder '%1': %2. The next "
+                                             "start tries again.")
+                                  .arg(dataFolder, reason);
+        const QString models = "The program will close because it failed to load the models. "
+                               "Please try to reinstall the software.";
+        run.waitFor(
+            [&]() {
+                const Window main = x.windowNamed(run.pid(), kMainTitle);
+                for (Window w : x.windowsOf(run.pid()))
+                    if (w != main)
+                        x.close(w);
+                QTest::qWait(200);
+                return false;
+            },
+            120000);
+        QVERIFY2(run.ended(1000), qPrintable(run.log()));
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 1);
+        const QStringList boxes = hexx::popupTexts(run.output);
+        QVERIFY2(boxes.contains(first), qPrintable(run.log()));
+        QVERIFY2(boxes.indexOf(first) < boxes.indexOf(models), qPrintable(run.log()));
+        QVERIFY2(!run.output.contains("The data folder '"), qPrintable(run.log()));
     }
 };
 

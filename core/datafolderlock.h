@@ -1,0 +1,55 @@
+// The lock a running instance holds on its data folder for the whole run, so
+// that a second one on the same folder is refused wherever its temporary
+// folder is; the lock's file also keeps the key of the data folder's
+// temporary names.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The lock's file in the data folder.
+extern const char *const K_DATA_FOLDER_LOCK_NAME; // ".taloryn.lock"
+
+class DataFolderLock
+{
+public:
+    enum class E_STATE
+    {
+        Held,       // this object holds the lock
+        Taken,      // another holder (another instance) has it
+        Unavailable // it cannot be had here (see reason())
+    };
+
+    DataFolderLock() = default;
+    // Closing the file frees the lock; so does the end of the process,
+    // however it ends: nothing stale is left.
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock &) = delete;
+    DataFolderLock &operator=(const DataFolderLock &) = delete;
+
+    // Opens (or creates) the lock's file in folder, which must exist, and
+    // takes its lock without waiting. Unavailable where the file cannot be
+    // opened for writing (a folder that may not be written or searched, a
+    // read-only file system, a name that is no folder), is no regular file
+    // (a link included) or the file system has no locks; reason() then says
+    // why in the system's words. Once held, the key is read from the file;
+    // a missing or damaged one is replaced by a new random key, which is
+    // kept for this run even when it cannot be stored (a warning says so).
+    E_STATE take(const QString &folder);
+
+    E_STATE state() const { return m_state; }
+    // The file's path.
+    QString path() const { return m_path; }
+    // Why the lock is unavailable; empty otherwise.
+    QString reason() const { return m_reason; }
+    // The key of the temporary names while the lock is held; empty
+    // otherwise.
+    QByteArray key() const { return m_key; }
+
+private:
+    int m_fd = -1;
+    E_STATE m_state = E_STATE::Unavailable;
+    QString m_path;
+    QString m_reason;
+    QByteArray m_key;
+};

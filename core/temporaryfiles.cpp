@@ -1,0 +1,224 @@
+#include "core/temporaryfiles.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char K_MARK[] = ".~";
+constexpr int K_RANDOM_LETTERS = 8;
+constexpr int K_CHECK_BYTES = 6; // 12 hex digits
+
+QByteArray &currentKey()
+{
+    static QByteArray key = newTemporaryKey();
+    return key;
+}
+
+QByteArray checkOf(const QByteArray &finalName, const QByteArray &random)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(currentKey());
+    hash.addData(finalName);
+    hash.addData(random);
+    return hash.result().left(K_CHECK_BYTES).toHex();
+}
+
+bool isAlphanumeric(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString pathIn(const QString &folder, const QByteArray &name)
+{
+    return folder + QLatin1Char('/') + QFile::decodeName(name);
+}
+
+// The names in an open folder, read before anything in it is changed.
+QList<QByteArray> namesIn(int folder)
+{
+    QList<QByteArray> names;
+    const int walk = ::dup(folder);
+    if (walk < 0)
+        return names;
+    DIR *dir = ::fdopendir(walk);
+    if (dir == nullptr) {
+        ::close(walk);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+mode_t typeIn(int folder, const QByteArray &name)
+{
+    struct stat entry;
+    if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return entry.st_mode & S_IFMT;
+}
+
+// A folder a copy was building: removed with its files when it holds
+// nothing else. Opened without following a link, and emptied through its
+// own handle, so nothing outside it can be reached. Empty when removed or
+// kept as not the copy's; else why it could not be removed.
+QString removeCopyFolder(int parent, const QByteArray &name, bool *kept)
+{
+    *kept = true;
+    const int folder =
+        ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return QString();
+    const QList<QByteArray> files = namesIn(folder);
+    for (const QByteArray &file : files) {
+        if (typeIn(folder, file) != S_IFREG) {
+            ::close(folder);
+            return QString();
+        }
+    }
+    *kept = false;
+    for (const QByteArray &file : files) {
+        if (::unlinkat(folder, file.constData(), 0) != 0) {
+            const int code = errno;
+            ::close(folder);
+            return errnoText(code);
+        }
+    }
+    ::close(folder);
+    if (::unlinkat(parent, name.constData(), AT_REMOVEDIR) != 0)
+        return errnoText(errno);
+    return QString();
+}
+
+enum class E_TAKEN
+{
+    Files,
+    Folders,
+    Both
+};
+
+void removeIn(const QString &folderPath, E_TAKEN taken, QStringList &removed)
+{
+    // The folder itself may be a link (a data folder on another disk).
+    const int folder =
+        ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const bool files = taken != E_TAKEN::Folders;
+    const bool folders = taken != E_TAKEN::Files;
+    for (const QByteArray &name : namesIn(folder)) {
+        if (!isOwnTemporaryName(name))
+            continue;
+        const QString path = pathIn(folderPath, name);
+        const mode_t type = typeIn(folder, name);
+        if (type == S_IFREG && files) {
+            // unlinkat() never follows a link, so a link put here after the
+            // look loses only itself.
+            if (::unlinkat(folder, name.constData(), 0) != 0) {
+                qWarning().noquote() << QStringLiteral("File '%1', left by a write that did not "
+                                                       "end, could not be removed: %2")
+                                            .arg(path, errnoText(errno));
+                continue;
+            }
+            removed << path;
+            qInfo().noquote()
+                << QStringLiteral("Removed '%1', left by a write that did not end").arg(path);
+        } else if (type == S_IFDIR && folders) {
+            bool kept = true;
+            const QString why = removeCopyFolder(folder, name, &kept);
+            if (kept)
+                continue;
+            if (!why.isEmpty()) {
+                qWarning().noquote() << QStringLiteral("Folder '%1', left by a copy that did not "
+                                                       "end, could not be removed: %2")
+                                            .arg(path, why);
+                continue;
+            }
+            removed << path;
+            qInfo().noquote()
+                << QStringLiteral("Removed '%1', left by a copy that did not end").arg(path);
+        }
+    }
+    ::close(folder);
+}
+
+} // namespace
+
+QByteArray newTemporaryKey()
+{
+    quint32 words[K_TEMPORARY_KEY_BYTES / sizeof(quint32)];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char *>(words), K_TEMPORARY_KEY_BYTES);
+}
+
+void setTemporaryKey(const QByteArray &key)
+{
+    if (key.size() == K_TEMPORARY_KEY_BYTES)
+        currentKey() = key;
+}
+
+QByteArray temporaryPathFor(const QByteArray &finalPath)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray random;
+    for (int i = 0; i < K_RANDOM_LETTERS; ++i)
+        random += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    const int slash = finalPath.lastIndexOf('/');
+    const QByteArray finalName = finalPath.mid(slash + 1);
+    return finalPath + K_MARK + random + '-' + checkOf(finalName, random);
+}
+
+QString temporaryPathFor(const QString &finalPath)
+{
+    return QFile::decodeName(temporaryPathFor(QFile::encodeName(finalPath)));
+}
+
+bool isOwnTemporaryName(const QByteArray &name)
+{
+    // "<final name>.~<random>-<check>", the final name not empty.
+    const int tail = int(sizeof K_MARK) - 1 + K_RANDOM_LETTERS + 1 + 2 * K_CHECK_BYTES;
+    if (name.size() <= tail)
+        return false;
+    const int at = name.size() - tail;
+    if (name.mid(at, int(sizeof K_MARK) - 1) != K_MARK)
+        return false;
+    const QByteArray random = name.mid(at + int(sizeof K_MARK) - 1, K_RANDOM_LETTERS);
+    for (const char c : random) {
+        if (!isAlphanumeric(c))
+            return false;
+    }
+    const int dash = at + int(sizeof K_MARK) - 1 + K_RANDOM_LETTERS;
+    if (name.at(dash) != '-')
+        return false;
+    return name.mid(dash + 1) == checkOf(name.left(at), random);
+}
+
+QStringList removeWriteLeftovers(const QString &dataFolder)
+{
+    QStringList removed;
+    if (dataFolder.isEmpty())
+        return removed;
+    removeIn(dataFolder, E_TAKEN::Both, removed);
+    removeIn(dataFolder + QStringLiteral("/models"), E_TAKEN::Files, removed);
+    removeIn(dataFolder + QStringLiteral("/objects"), E_TAKEN::Folders, removed);
+    return removed;
+}
