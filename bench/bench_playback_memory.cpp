@@ -1,30 +1,38 @@
-// Memory and CPU of played rows in the real main window on the demo model:
-// rows alternate a valid pose (the machine moves there in 1.5 s) and an
-// invalid one (the machine turns red and stays), so that every row colours
-// the machine's parts anew. Each row goes to the window as the sequence dock
-// sends a played row (the dock itself stops at an invalid row); time runs on
-// a clock moved on by hand, with a frame's real time left to the renderer at
-// each step. Figures at rows 0, N and 2N (after a few rows of warm-up): the
-// longest layer list of the scene's shader builders, the heap in use, the
-// anonymous memory after the heap is trimmed, and the process's CPU time;
-// printed per row for rows N..2N beside rows 0..N. Needs a display (Xvfb):
+// Memory and CPU of played rows: a sequence played as a user plays it, in the
+// real main window on the demo model and on the real clock. The Sequence dock
+// gets a table of ten rows that alternate two valid poses (the machine moves
+// 4 mm in 1.5 s at each row and its parts are coloured anew), a pause of 0 s
+// and as many cycles as the run needs; then Validate and Start are clicked
+// and the dock plays two cycles of warm-up and 2N measured rows. At the end of
+// every row's motion the bench reads the heap in use (summed over all of
+// glibc's arenas from malloc_info, large blocks mapped on their own
+// included), the anonymous resident memory and the process's CPU time; at
+// rows 0, N and 2N also the longest layer list of the scene's shader
+// builders. A memory growth a row is the median slope between every two
+// readings of rows 0..N, and of rows N..2N. Needs a display (Xvfb):
 //
 //   export TALORYN_DATA_DIR=$(mktemp -d)
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/hex_bench_playback_memory [N]
 //
-// N defaults to 600: below that the anonymous memory, which moves by about
-// 1 MB between two readings, cannot be read to 2 kB a row. The demo model is
-// copied into that data folder first.
+// N defaults to 200 (about 10 minutes); it is rounded up to a multiple of 5,
+// so that the run is whole cycles of the table. The demo model is copied into
+// that data folder first.
 #include "app/cl_mainwindow.h"
 #include "benchwindow.h"
 #include "core/cl_simulationmode.h"
-#include "core/settingsglobals.h"
-#include "hexmanualclock.h"
+#include "core/projectrecord.h"
+#include "gui/cl_popupmanager.h"
 #include "scene3d/cl_scenemodifier.h"
+#include "sequence/cl_subwin_sequence.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 #include <Qt3DCore/QEntity>
 #include <Qt3DRender/QShaderProgramBuilder>
@@ -38,14 +46,17 @@
 
 namespace {
 
-struct Sample
+constexpr int kTableRows = 10;
+constexpr int kWarmUpRows = 2 * kTableRows;
+
+struct Reading
 {
-    int longestLayers = 0;
     double heapKb = 0;
     double anonKb = 0;
     double cpuMs = 0;
     double mainCpuMs = 0;
     double wallMs = 0;
+    qint64 motionSteps = 0;
 };
 
 int longestLayerList(CL_SceneModifier *scene)
@@ -55,6 +66,38 @@ int longestLayerList(CL_SceneModifier *scene)
     for (const Qt3DRender::QShaderProgramBuilder *builder : builders)
         longest = qMax(longest, builder->enabledLayers().size());
     return longest;
+}
+
+// The bytes handed out by malloc and not freed, in every arena: what the
+// arenas hold from the system less what lies free in them, plus the blocks
+// mapped on their own. The memory an arena keeps free after a burst (which
+// moves the resident memory by megabytes) does not count.
+double heapInUseKb()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *stream = open_memstream(&text, &size);
+    if (stream == nullptr)
+        return -1;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const QString xml = QString::fromLatin1(text, int(size));
+    std::free(text);
+    // The totals over all arenas follow the last heap.
+    const QString totals = xml.mid(xml.lastIndexOf(QLatin1String("</heap>")));
+    const auto value = [&totals](const char *tag, const char *type) {
+        const QRegularExpression re(QStringLiteral("<%1 type=\"%2\"[^>]* size=\"(\\d+)\"")
+                                        .arg(QLatin1String(tag), QLatin1String(type)));
+        const QRegularExpressionMatch m = re.match(totals);
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    const double system = value("system", "current");
+    const double fast = value("total", "fast");
+    const double rest = value("total", "rest");
+    const double mapped = value("total", "mmap");
+    if (system < 0 || fast < 0 || rest < 0 || mapped < 0)
+        return -1;
+    return (system - fast - rest + mapped) / 1024.0;
 }
 
 double anonymousKb()
@@ -80,64 +123,55 @@ double cpuMs(int who = RUSAGE_SELF)
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// About one frame of real time for the renderer and the event loop.
-void frame()
+// Growth a row through the readings first..last: the median of the slopes
+// between every two of them (Theil-Sen), which the few readings taken while a
+// frame is drawn (a megabyte above or below the others) do not move.
+double slope(const std::vector<Reading> &readings, int first, int last, double Reading::*field)
 {
-    QEventLoop loop;
-    QTimer::singleShot(17, &loop, &QEventLoop::quit);
-    loop.exec();
+    std::vector<double> slopes;
+    for (int i = first; i <= last; ++i)
+        for (int j = i + 1; j <= last; ++j)
+            slopes.push_back((readings[size_t(j)].*field - readings[size_t(i)].*field) / (j - i));
+    if (slopes.empty())
+        return 0;
+    const size_t mid = slopes.size() / 2;
+    std::nth_element(slopes.begin(), slopes.begin() + long(mid), slopes.end());
+    const double upper = slopes[mid];
+    if (slopes.size() % 2 == 1)
+        return upper;
+    return (*std::max_element(slopes.begin(), slopes.begin() + long(mid)) + upper) / 2;
 }
 
-// Taken once the renderer has drawn the last row (a few frames later), the
-// heap as the median of five readings a frame apart: a frame in flight holds
-// memory of its own.
-Sample sample(CL_SceneModifier *scene, const QElapsedTimer &wall)
+QString tableText()
 {
-    for (int i = 0; i < 10; ++i)
-        frame();
-    Sample s;
-    s.longestLayers = longestLayerList(scene);
-    std::vector<double> heap;
-    for (int i = 0; i < 5; ++i) {
-        frame();
-        heap.push_back(double(mallinfo2().uordblks) / 1024.0);
-    }
-    std::sort(heap.begin(), heap.end());
-    s.heapKb = heap[2];
-    malloc_trim(0);
-    s.anonKb = anonymousKb();
-    s.cpuMs = cpuMs();
-    s.mainCpuMs = cpuMs(RUSAGE_THREAD);
-    s.wallMs = double(wall.nsecsElapsed()) / 1e6;
-    return s;
+    QStringList lines;
+    for (int r = 0; r < kTableRows; ++r)
+        lines << (r % 2 == 0 ? QStringLiteral("0\t0\t2\t0\t0\t0")
+                             : QStringLiteral("0\t0\t-2\t0\t0\t0"));
+    return lines.join(QLatin1Char('\n'));
 }
 
-const QStringList kValidA = {"0", "0", "2", "0", "0", "0"};
-const QStringList kValidB = {"0", "0", "-2", "0", "0", "0"};
-const QStringList kInvalid = {"45", "0", "0", "0", "0", "0"};
-
-// One row; false when the window did not show it as it should be.
-bool playRow(CL_MainWindow *window, HexManualClock &clock, int row)
+// Runs the event loop until done() holds or the time is up; false then.
+template <typename Done>
+bool waitFor(Done done, qint64 limitMs)
 {
-    const bool valid = row % 2 == 0;
-    window->pb_fn_SetPositionValues(valid ? (row % 4 == 0 ? kValidA : kValidB) : kInvalid);
-    if ((G_HexapodState.limitationMask == 0) != valid)
-        return false;
-    CL_SimulationMode *motion = CL_SimulationMode::pb_fn_GetInstance();
-    for (int step = 0; step < 100 && motion->pb_fn_IsMoving(); ++step) {
-        clock.advance(250);
-        frame();
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    // The pause between two rows.
-    clock.advance(200);
-    frame();
-    return !motion->pb_fn_IsMoving();
+    return true;
 }
 
 void print(const char *what, double late, double early, const char *unit, const char *target)
 {
     // No colon after the case's name: bench/run_all.sh reads "<case>: <figure> (target <t>)".
-    std::printf("%s a row, rows N..2N against rows 0..N: %.3f %s against %.3f %s (target %s)\n",
+    std::printf("%s a played row, rows N..2N against rows 0..N: %.3f %s against %.3f %s "
+                "(target %s)\n",
                 what, late, unit, early, unit, target);
 }
 
@@ -146,64 +180,132 @@ void print(const char *what, double late, double early, const char *unit, const 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 600;
+    int n = argc > 1 ? std::atoi(argv[1]) : 200;
     if (n < 1) {
         std::fprintf(stderr, "usage: %s [rows N, at least 1]\n", argv[0]);
         return 2;
     }
+    // Whole cycles of the table: 2N + the warm-up is a multiple of its rows.
+    n = (n + kTableRows / 2 - 1) / (kTableRows / 2) * (kTableRows / 2);
+    const int total = kWarmUpRows + 2 * n;
+
     CL_MainWindow *window = hexBenchOpenWindow();
     if (window == nullptr) {
         std::fprintf(stderr, "the demo model did not load\n");
         return 1;
     }
+    // A box during the run (a refused row, a question) spoils the figures.
+    QStringList boxes;
+    CL_PopUpManager::pb_fn_SetPopUpHook([&boxes](const ST_POPUP_RECORD &box) {
+        boxes << box.text;
+        return QMessageBox::Ok;
+    });
     CL_SceneModifier *scene = window->pb_fn_GetSceneModifier();
-    HexManualClock clock;
+    auto *dock = window->findChild<CL_SubWin_Sequence *>();
+    auto *validate = dock ? dock->findChild<QPushButton *>("pushButton_Validate") : nullptr;
+    auto *start = dock ? dock->findChild<QPushButton *>("pushButton_Start") : nullptr;
+    auto *pause = dock ? dock->findChild<QDoubleSpinBox *>("doubleSpinBox_PauseDuration") : nullptr;
+    auto *cycles = dock ? dock->findChild<QSpinBox *>("spinBox_NumberOfCycle") : nullptr;
+    if (validate == nullptr || start == nullptr || pause == nullptr || cycles == nullptr) {
+        std::fprintf(stderr, "the Sequence dock or its controls were not found\n");
+        return 1;
+    }
+    dock->show();
+    dock->pb_sl_InsertSequence(tableText(), true);
+    pause->setValue(0);
+    emit pause->editingFinished();
+    cycles->setValue(total / kTableRows);
+    emit cycles->editingFinished();
+    if (G_Project.Sequence_PauseDuration != 0 ||
+        G_Project.Sequence_NumberOfCycle != total / kTableRows) {
+        std::fprintf(stderr, "the dock did not take the pause and the cycles\n");
+        return 1;
+    }
+
+    validate->click();
+    // Start is given back once the validation has ended.
+    if (!waitFor([&] { return validate->isEnabled() && start->isEnabled(); }, 30000) ||
+        !boxes.isEmpty()) {
+        std::fprintf(stderr, "the validation did not end, or a box came: %s\n",
+                     qPrintable(boxes.join(QStringLiteral(" | "))));
+        return 1;
+    }
+
+    CL_SimulationMode *motion = CL_SimulationMode::pb_fn_GetInstance();
+    qint64 motionSteps = 0;
+    QObject::connect(motion, &CL_SimulationMode::pb_sg_PositionUpdated,
+                     [&motionSteps] { ++motionSteps; });
+    std::vector<Reading> readings;
+    readings.reserve(size_t(2 * n + 1));
+    int layers[3] = {0, 0, 0};
+    int rowsPlayed = 0;
     QElapsedTimer wall;
     wall.start();
+    // Connected after the dock: the dock has asked for its next row first.
+    QObject::connect(motion, &CL_SimulationMode::pb_sg_MovementCompleted, [&] {
+        ++rowsPlayed;
+        if (rowsPlayed < kWarmUpRows)
+            return;
+        Reading r;
+        r.heapKb = heapInUseKb();
+        r.anonKb = anonymousKb();
+        r.cpuMs = cpuMs();
+        r.mainCpuMs = cpuMs(RUSAGE_THREAD);
+        r.wallMs = double(wall.nsecsElapsed()) / 1e6;
+        r.motionSteps = motionSteps;
+        readings.push_back(r);
+        const int row = rowsPlayed - kWarmUpRows;
+        if (row == 0 || row == n || row == 2 * n)
+            layers[row / n] = longestLayerList(scene);
+    });
 
-    for (int row = 0; row < 10; ++row) {
-        if (!playRow(window, clock, row)) {
-            std::fprintf(stderr, "warm-up row %d was not shown as expected\n", row);
-            return 1;
-        }
+    start->click();
+    // The dock gives Validate back when its run ends, also when it ends
+    // early. A row takes 1.5 s; the run has stalled when rows take over 10 s.
+    const bool ended =
+        !validate->isEnabled() &&
+        waitFor([&] { return validate->isEnabled() || !boxes.isEmpty(); }, total * 10000LL);
+    if (!ended || rowsPlayed != total || !boxes.isEmpty() || int(readings.size()) != 2 * n + 1) {
+        std::fprintf(stderr, "the playback did not end as it should: %d of %d rows, boxes: %s\n",
+                     rowsPlayed, total, qPrintable(boxes.join(QStringLiteral(" | "))));
+        return 1;
     }
-    Sample at[3];
-    at[0] = sample(scene, wall);
-    for (int row = 0; row < 2 * n; ++row) {
-        if (!playRow(window, clock, row)) {
-            std::fprintf(stderr, "row %d was not shown as expected\n", row);
-            return 1;
-        }
-        if (row + 1 == n)
-            at[1] = sample(scene, wall);
-    }
-    at[2] = sample(scene, wall);
 
+    const Reading &r0 = readings.front();
+    const Reading &rN = readings[size_t(n)];
+    const Reading &r2N = readings.back();
+    std::printf("rows N = %d (after %d rows of warm-up), pause 0 s; at rows 0, N, 2N: longest "
+                "shader layer list %d, %d, %d; heap in use %.0f, %.0f, %.0f kB; anonymous "
+                "memory %.0f, %.0f, %.0f kB; process CPU %.0f, %.0f, %.0f ms; real time %.0f, "
+                "%.0f, %.0f ms\n",
+                n, kWarmUpRows, layers[0], layers[1], layers[2], r0.heapKb, rN.heapKb, r2N.heapKb,
+                r0.anonKb, rN.anonKb, r2N.anonKb, r0.cpuMs, rN.cpuMs, r2N.cpuMs, r0.wallMs,
+                rN.wallMs, r2N.wallMs);
     const auto perRow = [n](double a, double b) { return (b - a) / n; };
-    std::printf(
-        "rows N = %d; at rows 0, N, 2N: longest shader layer list %d, %d, %d; heap in use "
-        "%.0f, %.0f, %.0f kB; anonymous memory %.0f, %.0f, %.0f kB; CPU %.0f, %.0f, %.0f ms; "
-        "real time %.0f, %.0f, %.0f ms\n",
-        n, at[0].longestLayers, at[1].longestLayers, at[2].longestLayers, at[0].heapKb,
-        at[1].heapKb, at[2].heapKb, at[0].anonKb, at[1].anonKb, at[2].anonKb, at[0].cpuMs,
-        at[1].cpuMs, at[2].cpuMs, at[0].wallMs, at[1].wallMs, at[2].wallMs);
-    print("longest shader layer list growth", perRow(at[1].longestLayers, at[2].longestLayers),
-          perRow(at[0].longestLayers, at[1].longestLayers), "layers", "0");
-    print("heap in use", perRow(at[1].heapKb, at[2].heapKb), perRow(at[0].heapKb, at[1].heapKb),
-          "kB", "< 0.5 kB");
-    print("anonymous memory after malloc_trim", perRow(at[1].anonKb, at[2].anonKb),
-          perRow(at[0].anonKb, at[1].anonKb), "kB", "< 2 kB");
-    print("process CPU time", perRow(at[1].cpuMs, at[2].cpuMs), perRow(at[0].cpuMs, at[1].cpuMs),
-          "ms", "< 1500 ms, under one core over a row's 1.5 s motion");
-    std::printf("main thread CPU time a row, rows N..2N: %.3f ms (rows 0..N: %.3f)\n",
-                perRow(at[1].mainCpuMs, at[2].mainCpuMs), perRow(at[0].mainCpuMs, at[1].mainCpuMs));
-    const double lateWall = at[2].wallMs - at[1].wallMs;
-    const double earlyWall = at[1].wallMs - at[0].wallMs;
-    std::printf("real time a row, rows N..2N: %.1f ms (rows 0..N: %.1f); process CPU over real "
-                "time: %.2f cores (rows 0..N: %.2f)\n",
-                lateWall / n, earlyWall / n,
-                lateWall > 0 ? (at[2].cpuMs - at[1].cpuMs) / lateWall : 0.0,
-                earlyWall > 0 ? (at[1].cpuMs - at[0].cpuMs) / earlyWall : 0.0);
+    print("longest shader layer list growth", perRow(layers[1], layers[2]),
+          perRow(layers[0], layers[1]), "layers", "0");
+    print("heap in use (all arenas, median slope)", slope(readings, n, 2 * n, &Reading::heapKb),
+          slope(readings, 0, n, &Reading::heapKb), "kB", "< 0.5 kB");
+    print("process CPU time", perRow(rN.cpuMs, r2N.cpuMs), perRow(r0.cpuMs, rN.cpuMs), "ms",
+          "< 1500 ms, under one core over a row's 1.5 s motion");
+    // Without a target: glibc's thread arenas keep freed memory by the
+    // megabyte and give it back when they choose.
+    std::printf("anonymous resident memory a played row, median slope, rows N..2N: %.3f kB (rows "
+                "0..N: %.3f kB)\n",
+                slope(readings, n, 2 * n, &Reading::anonKb),
+                slope(readings, 0, n, &Reading::anonKb));
+    std::printf("main thread CPU time a played row, rows N..2N: %.3f ms (rows 0..N: %.3f)\n",
+                perRow(rN.mainCpuMs, r2N.mainCpuMs), perRow(r0.mainCpuMs, rN.mainCpuMs));
+    std::printf("motion steps a played row, rows N..2N: %.1f (rows 0..N: %.1f)\n",
+                perRow(double(rN.motionSteps), double(r2N.motionSteps)),
+                perRow(double(r0.motionSteps), double(rN.motionSteps)));
+    const double lateWall = r2N.wallMs - rN.wallMs;
+    const double earlyWall = rN.wallMs - r0.wallMs;
+    std::printf("real time a played row, rows N..2N: %.1f ms (rows 0..N: %.1f); process CPU "
+                "over real time: %.2f cores (rows 0..N: %.2f)\n",
+                lateWall / n, earlyWall / n, lateWall > 0 ? (r2N.cpuMs - rN.cpuMs) / lateWall : 0.0,
+                earlyWall > 0 ? (rN.cpuMs - r0.cpuMs) / earlyWall : 0.0);
+    CL_PopUpManager::pb_fn_SetPopUpHook({});
     delete window;
     return 0;
 }

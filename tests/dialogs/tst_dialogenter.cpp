@@ -203,27 +203,59 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("index");
+        QTest::addColumn<int>("fromButton");
         for (const auto &kind : k_Kinds) {
             const std::unique_ptr<QDialog> dialog = make(kind.first);
             const QList<QWidget *> entries = entriesOf(dialog.get());
             for (int i = 0; i < entries.size(); ++i)
                 QTest::addRow("%s: %s", qPrintable(kind.second),
                               qPrintable(pathOf(entries[i], dialog.get())))
-                    << int(kind.first) << i;
+                    << int(kind.first) << i << -1;
+            // A push button that had the focus may stay the dialog's default
+            // after Tab has left it for the next entry.
+            const QList<QAbstractButton *> buttons = pressablesOf(dialog.get());
+            for (int b = 0; b < buttons.size(); ++b)
+                if (qobject_cast<QPushButton *>(buttons[b]) != nullptr && buttons[b]->isEnabled() &&
+                    !buttons[b]->isHidden())
+                    QTest::addRow("%s: Tab from %s", qPrintable(kind.second),
+                                  qPrintable(pathOf(buttons[b], dialog.get())))
+                        << int(kind.first) << -1 << b;
         }
     }
 
     // Type a value (or toggle with Space, or pick the next item) and press
     // Enter: the value is taken, no button is pressed, no chooser opens and
     // the dialog stays open; only the one-line input dialog takes Enter as
-    // its Ok.
+    // its Ok. The entry is the given one, or the first that Tab reaches from
+    // the given button.
     void enterEndsTheEditOnly()
     {
         QFETCH(int, kind);
         QFETCH(int, index);
+        QFETCH(int, fromButton);
         const std::unique_ptr<QDialog> dialog = make(Kind(kind));
-        QWidget *entry = entriesOf(dialog.get()).at(index);
-        QVERIFY(showAndFocus(dialog.get(), entry));
+        const QList<QWidget *> entries = entriesOf(dialog.get());
+        QWidget *entry = nullptr;
+        if (fromButton < 0) {
+            entry = entries.at(index);
+            QVERIFY(showAndFocus(dialog.get(), entry));
+        } else {
+            QAbstractButton *button = pressablesOf(dialog.get()).at(fromButton);
+            QVERIFY(showAndFocus(dialog.get(), button));
+            // Each widget of the dialog is passed at most once.
+            const int bound = dialog->findChildren<QWidget *>().size();
+            for (int step = 0; step < bound && entry == nullptr; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget *focus = QApplication::focusWidget();
+                // A spin box's own line edit has the focus for its box.
+                if (focus != nullptr && qobject_cast<QAbstractSpinBox *>(focus->parent()))
+                    focus = focus->parentWidget();
+                if (entries.contains(focus))
+                    entry = focus;
+            }
+            QVERIFY2(entry != nullptr, "Tab from the button reaches no entry");
+            QVERIFY(entry->hasFocus() || entry->isAncestorOf(QApplication::focusWidget()));
+        }
 
         auto *edit = qobject_cast<QLineEdit *>(entry);
         auto *spin = qobject_cast<QAbstractSpinBox *>(entry);

@@ -160,6 +160,26 @@ private slots:
             << "**Screen and keyboard.**"
             << "press Tab until \"Sequence\" has the focus (six times from Select model) and press "
                "Space";
+        QTest::newRow("page buttons in the window's order")
+            << "## 1. Getting started"
+            << "the **page buttons**"
+            << "Payload, Mounting, Pivot point, Notes and Positioning, and the **Sequence** button";
+        QTest::newRow("camera with the mouse")
+            << "## 7. 3D view and display options"
+            << "In the 3D view, drag"
+            << "drag with the left mouse button to turn the camera about the centre of the view, "
+               "with the right button to move it, and up or down with both buttons to zoom; the "
+               "wheel zooms too.";
+        QTest::newRow("camera keys: Alt turns, Page Up and Page Down zoom")
+            << "## 7. 3D view and display options"
+            << "With the keyboard in the 3D view"
+            << "Alt with the arrows turns the camera, and Page Up and Page Down zoom in and out, "
+               "one step a frame while the key is held. The arrows alone move nothing;";
+        QTest::newRow("camera keys: Shift holds the zoom")
+            << "## 7. 3D view and display options"
+            << "With the keyboard in the 3D view"
+            << "While Shift, Alt or the right mouse button is held, Page Up, Page Down and the "
+               "wheel do not zoom.";
         QTest::newRow("Enter in a dialog presses no button")
             << "## 7. 3D view and display options"
             << "**Menu > Configuration > 3D objects**"
