@@ -97,6 +97,8 @@ protected:
 
     // The constructor calls this first, right after the form object exists.
     static void pv_fn_SetInstance(CL_MainWindow *window);
+    // Tab and Shift+Tab reach only the controls the user sees.
+    bool focusNextPrevChild(bool next) override;
 
     CL_SceneModifier *pv_sceneModifier = nullptr;
 
