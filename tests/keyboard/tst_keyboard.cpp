@@ -1,9 +1,12 @@
 // The keyboard alone in the real main window: Tab and Shift+Tab out of the
 // 3D view (reached by Tab or by a click), one walk of the whole Tab chain
-// per page in reading order and back, the sequence dock opened from its
-// button and walked in turn. Keys go to the window that has the keyboard
-// focus, as the X keyboard sends them; a click in the 3D view goes through
-// the X server, which gives that window the focus as a real click does.
+// per page in reading order and back, the sequence dock docked beside the
+// 3D view with either shown, then floating, opened from its button and
+// walked in turn, and where the keyboard goes after its modal windows. Keys
+// go to the window that has the keyboard focus, as the X keyboard sends
+// them; a click in the 3D view goes through the X server, which gives that
+// window the focus as a real click does. A walk that goes wrong fails at its
+// first wrong step, within seconds.
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
@@ -18,9 +21,9 @@
 #include "sequence/cl_subwin_sequence.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -89,19 +92,17 @@ void answerWithEnter(QDialog *modal, bool *answered)
 {
     *answered = false;
     auto *poll = new QTimer(modal);
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, modal, [modal, poll, clock, answered] {
+    const QDeadlineTimer deadline(kStepMs);
+    QObject::connect(poll, &QTimer::timeout, modal, [modal, poll, deadline, answered] {
         if (QGuiApplication::focusWindow() == modal->windowHandle()) {
             poll->stop();
             *answered = true;
             QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
-        } else if (clock->elapsed() > kStepMs) {
+        } else if (deadline.hasExpired()) {
             poll->stop();
             modal->reject();
         }
     });
-    QObject::connect(poll, &QObject::destroyed, [clock] { delete clock; });
     poll->start(10);
 }
 
@@ -299,6 +300,7 @@ private slots:
         qobject_cast<QAbstractButton *>(named("toolButton_sequence"))->setChecked(false);
         QTRY_VERIFY(!dock->isVisible());
     }
+
     // The 3D view is left by Tab for the camera buttons beside it and by
     // Shift+Tab for the last field of the page, whether Tab or a click
     // brought the keyboard there; the camera's keys leave it there.
@@ -380,8 +382,49 @@ private slots:
         }
     }
 
-    // Tab reaches the Sequence button and Space opens the dock, which takes
-    // the keyboard; its controls read from the file buttons over the table
+    // Docked, the sequence dock shares the right area with the 3D view, one
+    // shown at a time over the bar of their tabs: Tab and Shift+Tab meet the
+    // shown dock's controls, then the bar, never the other dock's.
+    void walkTheDockedChain_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("dockStops");
+        QTest::newRow("3D view shown") << "View3D" << kTail;
+        QTest::newRow("sequence shown") << "Sequence" << kSequence;
+    }
+    void walkTheDockedChain()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QStringList, dockStops);
+        CL_SubWin_Sequence *dock = sequenceDock();
+        focusOn("toolButton_sequence");
+        press(Qt::Key_Space);
+        QTRY_VERIFY(dock->isVisible());
+        fillTable(kTwoRows);
+        auto *floatButton = dock->findChild<QAbstractButton *>("qt_dockwidget_floatbutton");
+        QVERIFY(floatButton);
+        floatButton->click();
+        QTRY_VERIFY(!dock->isFloating());
+        auto *front = w->findChild<QDockWidget *>(shown);
+        QVERIFY(front);
+        front->raise();
+        // The other dock is moved off the window, the bar shows both.
+        QDockWidget *back = front == dock ? static_cast<QDockWidget *>(viewDock()) : dock;
+        QTRY_VERIFY(w->rect().contains(front->geometry()) &&
+                    !w->rect().intersects(back->geometry()));
+        QTabBar *bar = nullptr;
+        for (QTabBar *each : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+            if (each->count() == 2)
+                bar = each;
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->focusPolicy() & Qt::TabFocus);
+
+        walkRound(kHead + positioningPage() + dockStops + QStringList{kDockTabs});
+    }
+
+    // Floating again (as the next cases find it after the docked walk), Tab
+    // reaches the Sequence button and Space opens the dock, which takes the
+    // keyboard; its controls read from the file buttons over the table
     // and the row buttons beside it to the run settings, Tab leaves the
     // table (rows in it, as arrows move between its cells), and Space on the
     // button closes the dock again.
@@ -487,46 +530,6 @@ private slots:
         focusOn("toolButton_sequence");
         press(Qt::Key_Space);
         QTRY_VERIFY(!dock->isVisible());
-    }
-
-    // Docked, the sequence dock shares the right area with the 3D view, one
-    // shown at a time over the bar of their tabs: Tab and Shift+Tab meet the
-    // shown dock's controls, then the bar, never the other dock's.
-    void walkTheDockedChain_data()
-    {
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QStringList>("dockStops");
-        QTest::newRow("3D view shown") << "View3D" << kTail;
-        QTest::newRow("sequence shown") << "Sequence" << kSequence;
-    }
-    void walkTheDockedChain()
-    {
-        QFETCH(QString, shown);
-        QFETCH(QStringList, dockStops);
-        CL_SubWin_Sequence *dock = sequenceDock();
-        focusOn("toolButton_sequence");
-        press(Qt::Key_Space);
-        QTRY_VERIFY(dock->isVisible());
-        fillTable(kTwoRows);
-        auto *floatButton = dock->findChild<QAbstractButton *>("qt_dockwidget_floatbutton");
-        QVERIFY(floatButton);
-        floatButton->click();
-        QTRY_VERIFY(!dock->isFloating());
-        auto *front = w->findChild<QDockWidget *>(shown);
-        QVERIFY(front);
-        front->raise();
-        // The other dock is moved off the window, the bar shows both.
-        QDockWidget *back = front == dock ? static_cast<QDockWidget *>(viewDock()) : dock;
-        QTRY_VERIFY(w->rect().contains(front->geometry()) &&
-                    !w->rect().intersects(back->geometry()));
-        QTabBar *bar = nullptr;
-        for (QTabBar *each : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
-            if (each->count() == 2)
-                bar = each;
-        QVERIFY(bar);
-        QTRY_VERIFY(bar->focusPolicy() & Qt::TabFocus);
-
-        walkRound(kHead + positioningPage() + dockStops + QStringList{kDockTabs});
     }
 };
 
