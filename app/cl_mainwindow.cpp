@@ -20,7 +20,6 @@
 #include "scene3d/cl_subwin3dview.h"
 #include "sequence/cl_subwin_sequence.h"
 #include "ui_cl_mainwindow.h"
-#include "ui_cl_subwin3dview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -343,23 +342,36 @@ void CL_MainWindow::pv_fn_SetTabOrder()
     order << ui->toolButton_setMass << ui->lineEdit_mass << ui->lineEdit_cog_tx
           << ui->lineEdit_cog_ty << ui->lineEdit_cog_tz;
     order << ui->textEdit_project;
-    order << view3DDock->pb_fn_ViewContainer() << view3DDock->ui->tbtn_CubeMiddle
-          << view3DDock->ui->tbtn_ObjLeft << view3DDock->ui->tbtn_ObjRight
-          << view3DDock->ui->tbtn_ObjUp << view3DDock->ui->tbtn_ViewMode
-          << view3DDock->ui->tbtn_RotateHexa;
+    order << view3DDock->pb_fn_TabStops();
     CL_GuiManager::pb_fn_SetTabChain(order);
 }
 
 void CL_MainWindow::pv_fn_UpdateDockTabStops()
 {
     // With one dock left in it the bar is kept off screen, still visible.
+    // The docked sequence dock reads after the 3D view's dock, the tabs below both.
     const auto bars = findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
     for (QTabBar *bar : bars) {
         const bool shown = bar->count() > 1;
         bar->setFocusPolicy(shown ? Qt::TabFocus : Qt::NoFocus);
-        if (shown)
-            setTabOrder(view3DDock->ui->tbtn_RotateHexa, bar);
+        if (!shown)
+            continue;
+        QList<QWidget *> chain = {view3DDock->pb_fn_TabStops().constLast()};
+        if (!sequenceDock->isFloating())
+            chain << sequenceDock->pb_fn_TabStops();
+        CL_GuiManager::pb_fn_SetTabChain(chain << bar);
     }
+}
+
+bool CL_MainWindow::focusNextPrevChild(bool next)
+{
+    // Qt's own walk also stops on the dock behind the shown tab.
+    QWidget *from = focusWidget() != nullptr ? focusWidget() : this;
+    QWidget *target = CL_GuiManager::pb_fn_NextTabStop(from, next);
+    if (target == nullptr)
+        return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void CL_MainWindow::pv_fn_CreateStatusBar()

@@ -97,6 +97,8 @@ protected:
 
     // The constructor calls this first, right after the form object exists.
     static void pv_fn_SetInstance(CL_MainWindow *window);
+    // Tab and Shift+Tab reach only the controls the user sees.
+    bool focusNextPrevChild(bool next) override;
 
     CL_SceneModifier *pv_sceneModifier = nullptr;
 
@@ -150,7 +152,8 @@ private:
     void pv_fn_RetranslateTexts();
     // Tab follows the controls as they read on screen, pages in turn.
     void pv_fn_SetTabOrder();
-    // A dock tab bar is a Tab stop only while it shows two docks.
+    // A dock tab bar is a Tab stop only while it shows two docks, after
+    // their controls.
     void pv_fn_UpdateDockTabStops();
     // Position controller
     void pv_fn_UpdateValidityDisplay();

@@ -2,6 +2,7 @@
 
 #include "core/checkedwrite.h"
 #include "gui/cl_generic.h"
+#include "gui/cl_popupmanager.h"
 
 #include <QDebug>
 #include <QDir>
@@ -276,6 +277,8 @@ QString CL_FileManager::pb_fn_GetCurrentDateTime()
 
 QString CL_FileManager::pb_fn_RunFileDialog(const ST_FILE_DIALOG_REQUEST &request)
 {
+    // Once the chooser is answered the keyboard is back where it came from.
+    const CL_KeyboardReturn keyboardReturn;
     if (fileDialogHook())
         return fileDialogHook()(request);
     switch (request.kind) {

@@ -109,6 +109,14 @@ public:
     static bool pb_fn_PressFocusedButton(QWidget *dialog, QKeyEvent *event);
     // Tab goes from each widget of order to the next (Shift+Tab back).
     static void pb_fn_SetTabChain(const QList<QWidget *> &order);
+    // Some of the widget is on its window: it is visible, and it and each of
+    // its parents up to the window lie at least in part inside their parent.
+    // Qt keeps a dock behind another tab visible and enabled, off the window.
+    static bool pb_fn_IsShownToUser(const QWidget *widget);
+    // The widget that Tab (forward) or Shift+Tab gives the keyboard to from
+    // from: the next one of its window's focus chain that takes Tab, is
+    // enabled and shown to the user; null when there is none.
+    static QWidget *pb_fn_NextTabStop(QWidget *from, bool forward);
 
     // ---- Entry-field registry (gui/cl_guimanager.cpp) ----
 

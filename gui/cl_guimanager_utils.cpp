@@ -132,3 +132,35 @@ void CL_GuiManager::pb_fn_SetTabChain(const QList<QWidget *> &order)
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
+
+bool CL_GuiManager::pb_fn_IsShownToUser(const QWidget *widget)
+{
+    if (widget == nullptr || !widget->isVisible())
+        return false;
+    // Each level against its own parent, not the clip of all of them: a
+    // control scrolled out of a scroll area is brought in when it takes the
+    // keyboard, so it still counts.
+    for (const QWidget *at = widget; !at->isWindow() && at->parentWidget() != nullptr;
+         at = at->parentWidget()) {
+        if (!at->geometry().intersects(at->parentWidget()->rect()))
+            return false;
+    }
+    return true;
+}
+
+QWidget *CL_GuiManager::pb_fn_NextTabStop(QWidget *from, bool forward)
+{
+    if (from == nullptr)
+        return nullptr;
+    const QWidget *top = from->window();
+    // The focus chain is a ring: the walk ends at the latest back at from.
+    for (QWidget *at = forward ? from->nextInFocusChain() : from->previousInFocusChain();
+         at != nullptr && at != from;
+         at = forward ? at->nextInFocusChain() : at->previousInFocusChain()) {
+        // A widget with a focus proxy hands the keyboard to it, met on its own.
+        if (at->window() == top && (at->focusPolicy() & Qt::TabFocus) &&
+            at->focusProxy() == nullptr && at->isEnabled() && pb_fn_IsShownToUser(at))
+            return at;
+    }
+    return nullptr;
+}

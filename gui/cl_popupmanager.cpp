@@ -46,6 +46,14 @@ bool constructing = false;
 
 } // namespace
 
+CL_KeyboardReturn::CL_KeyboardReturn() : window(QGuiApplication::focusWindow()) {}
+
+CL_KeyboardReturn::~CL_KeyboardReturn()
+{
+    if (window != nullptr && window->isVisible() && QGuiApplication::focusWindow() != window)
+        window->requestActivate();
+}
+
 CL_PopUpManager *CL_PopUpManager::pb_fn_GetInstance()
 {
     static QPointer<CL_PopUpManager> instance;
@@ -116,6 +124,9 @@ QString CL_PopUpManager::pb_fn_GetDebugLogPath() const
 
 int CL_PopUpManager::pb_fn_PopUp(const QString &text, int type)
 {
+    // The box belongs to the main window; the keyboard goes back to the
+    // window it was opened from, a floating dock too.
+    const CL_KeyboardReturn keyboardReturn;
     QMessageBox box(nullptr);
     if (QWidget *parent = CL_MainWindow::pb_fn_GetParentWidget())
         box.setParent(parent, box.windowFlags());
@@ -218,6 +229,7 @@ bool CL_PopUpManager::pb_fn_PopUp_Input(const QString &title, const QString &fie
 {
     if (parent == nullptr)
         parent = CL_MainWindow::pb_fn_GetParentWidget();
+    const CL_KeyboardReturn keyboardReturn;
     CL_CustomInputDialog dialog(title, fieldTitle, defaultText, output, parent, choices);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -4,9 +4,11 @@
 
 #include <QMap>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -47,6 +49,22 @@ struct ST_POPUP_RECORD
 // it; the hook returns the button that "closes" it (NoButton counts as any
 // other way of closing). The program itself never sets it.
 using T_POPUP_HOOK = std::function<QMessageBox::StandardButton(const ST_POPUP_RECORD &)>;
+
+// Gives the keyboard back, when it goes, to the window that had it when it
+// was made, whose own focus control takes it again. A modal window that
+// closes leaves the keyboard where the window manager puts it: on its
+// parent, or nowhere without a window manager.
+class CL_KeyboardReturn
+{
+public:
+    CL_KeyboardReturn();
+    ~CL_KeyboardReturn();
+    CL_KeyboardReturn(const CL_KeyboardReturn &) = delete;
+    CL_KeyboardReturn &operator=(const CL_KeyboardReturn &) = delete;
+
+private:
+    QPointer<QWindow> window;
+};
 
 // Message boxes and the debug log. One hidden instance, created on first use
 // once a complete QApplication exists.

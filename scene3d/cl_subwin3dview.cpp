@@ -1,5 +1,6 @@
 #include "scene3d/cl_subwin3dview.h"
 
+#include "gui/cl_guimanager.h"
 #include "scene3d/cl_cameracontroller.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "ui_cl_subwin3dview.h"
@@ -119,6 +120,12 @@ void CL_SubWin3DView::pv_sl_SetViewMode()
         sceneModifier->pb_sl_SetViewMode();
 }
 
+QList<QWidget *> CL_SubWin3DView::pb_fn_TabStops() const
+{
+    return {container,      ui->tbtn_CubeMiddle, ui->tbtn_ObjLeft,   ui->tbtn_ObjRight,
+            ui->tbtn_ObjUp, ui->tbtn_ViewMode,   ui->tbtn_RotateHexa};
+}
+
 void CL_SubWin3DView::resizeEvent(QResizeEvent *event)
 {
     // The scene modifier exists only once construction is complete; a
@@ -135,18 +142,14 @@ void CL_SubWin3DView::resizeEvent(QResizeEvent *event)
 
 void CL_SubWin3DView::pv_fn_LeaveView(bool forward)
 {
-    QWidget *top = container->window();
-    QWidget *target = container;
-    do {
-        target = forward ? target->nextInFocusChain() : target->previousInFocusChain();
-    } while (target != container &&
-             !(target->window() == top && (target->focusPolicy() & Qt::TabFocus) &&
-               target->isEnabled() && target->isVisible() && target->focusProxy() == nullptr));
-    if (target == container)
+    // From the container, as a click in the view leaves the focus widget where
+    // it was; the ring is the main window's Tab chain, set from pb_fn_TabStops.
+    QWidget *target = CL_GuiManager::pb_fn_NextTabStop(container, forward);
+    if (target == nullptr)
         return;
     target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     // The keyboard goes back to the widgets' own window.
-    top->activateWindow();
+    target->window()->activateWindow();
 }
 
 bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)

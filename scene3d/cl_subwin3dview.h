@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QList>
 
 class QEvent;
 class QResizeEvent;
@@ -47,6 +48,9 @@ public:
 
     // The widget that holds the 3D window in the window's Tab chain.
     QWidget *pb_fn_ViewContainer() const { return container; }
+    // The dock's Tab stops in reading order: the view's container, then the
+    // camera buttons top to bottom. The window chains them into its own.
+    QList<QWidget *> pb_fn_TabStops() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,7 +62,7 @@ private slots:
 
 private:
     // Tab and Shift+Tab reach the 3D window, not its container: they go on to
-    // the next or previous control of the window that holds the view.
+    // the next or previous control shown of the window that holds the view.
     void pv_fn_LeaveView(bool forward);
 
     QWidget *container = nullptr;

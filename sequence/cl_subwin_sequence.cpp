@@ -105,23 +105,23 @@ CL_SubWin_Sequence::CL_SubWin_Sequence(QWidget *parent) : QDockWidget(parent, Qt
     // Tab leaves the table as it leaves any other control (arrows move
     // between cells), in the order the dock reads.
     tableView->setTabKeyNavigation(false);
-    const QList<QWidget *> tabOrder = {fileMenu->pb_fn_GetNewButton(),
-                                       fileMenu->pb_fn_GetOpenButton(),
-                                       fileMenu->pb_fn_GetSaveButton(),
-                                       ui.pushButton_GenerateSeq,
-                                       tableView,
-                                       ui.toolButton_AddLine,
-                                       ui.toolButton_DeleteLine,
-                                       ui.toolButton_Up,
-                                       ui.toolButton_Down,
-                                       ui.toolButton_Duplicate,
-                                       ui.doubleSpinBox_PauseDuration,
-                                       ui.spinBox_NumberOfTrigger,
-                                       ui.doubleSpinBox_TriggerPeriod,
-                                       ui.spinBox_NumberOfCycle,
-                                       ui.pushButton_Validate,
-                                       ui.pushButton_Start};
-    CL_GuiManager::pb_fn_SetTabChain(tabOrder);
+    tabStops = {fileMenu->pb_fn_GetNewButton(),
+                fileMenu->pb_fn_GetOpenButton(),
+                fileMenu->pb_fn_GetSaveButton(),
+                ui.pushButton_GenerateSeq,
+                tableView,
+                ui.toolButton_AddLine,
+                ui.toolButton_DeleteLine,
+                ui.toolButton_Up,
+                ui.toolButton_Down,
+                ui.toolButton_Duplicate,
+                ui.doubleSpinBox_PauseDuration,
+                ui.spinBox_NumberOfTrigger,
+                ui.doubleSpinBox_TriggerPeriod,
+                ui.spinBox_NumberOfCycle,
+                ui.pushButton_Validate,
+                ui.pushButton_Start};
+    CL_GuiManager::pb_fn_SetTabChain(tabStops);
 
     pv_fn_RestoreAutosave();
     ui.label_Index_Max->setText(QString::number(internalModel->rowCount()));

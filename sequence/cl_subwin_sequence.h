@@ -62,6 +62,9 @@ public:
     bool pb_fn_RestoredAutosave() const;
     // The file the dock restores its rows from and autosaves them to.
     QString pb_fn_AutosavePath() const { return autosavePath; }
+    // The dock's Tab stops in reading order; docked, the window chains them
+    // into its own.
+    QList<QWidget *> pb_fn_TabStops() const { return tabStops; }
     // The restored rows are kept as unsaved work: marked modified, logged,
     // and a warning the restore held back is shown now.
     void pb_fn_KeepRestoredRows();
@@ -177,6 +180,7 @@ private:
                          bool enabled);
 
     QString baseTitle;
+    QList<QWidget *> tabStops;
     CL_QDialog_GenerateSeq *generateDialog = nullptr;
     QTableView *tableView = nullptr;
     QStandardItemModel *displayModel = nullptr;

@@ -1,12 +1,17 @@
 // The keyboard alone in the real main window: Tab and Shift+Tab out of the
 // 3D view (reached by Tab or by a click), one walk of the whole Tab chain
-// per page in reading order and back, the sequence dock opened from its
-// button and walked in turn. Keys go to the window that has the keyboard
-// focus, as the X keyboard sends them; a click in the 3D view goes through
-// the X server, which gives that window the focus as a real click does.
+// per page in reading order and back, the sequence dock docked beside the
+// 3D view with either shown, then floating, opened from its button and
+// walked in turn, and where the keyboard goes after its modal windows. Keys
+// go to the window that has the keyboard focus, as the X keyboard sends
+// them; a click in the 3D view goes through the X server, which gives that
+// window the focus as a real click does. A walk that goes wrong fails at its
+// first wrong step, within seconds.
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
+#include "core/settingsglobals.h"
+#include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "hexdemo.h"
@@ -16,10 +21,19 @@
 #include "sequence/cl_subwin_sequence.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <Qt3DExtras/Qt3DWindow>
 
@@ -43,6 +57,60 @@ const QStringList kHead = {"Menu",
                            "toolButton_sequence"};
 const QStringList kTail = {kView,        "tbtn_CubeMiddle", "tbtn_ObjLeft",   "tbtn_ObjRight",
                            "tbtn_ObjUp", "tbtn_ViewMode",   "tbtn_RotateHexa"};
+
+// The sequence dock's controls in reading order: the file buttons over the
+// table, the row buttons beside it, then the run settings.
+const QStringList kSequence = {"pushButton_New",        "pushButton_Open",
+                               "pushButton_Save",       "table",
+                               "toolButton_AddLine",    "toolButton_DeleteLine",
+                               "toolButton_Up",         "toolButton_Down",
+                               "toolButton_Duplicate",  "doubleSpinBox_PauseDuration",
+                               "spinBox_NumberOfCycle", "pushButton_Validate",
+                               "pushButton_Start"};
+// The bar of the docks that share the right area, below them.
+const QString kDockTabs = QStringLiteral("dock tabs");
+
+// Two rows the machine reaches, in mm and degrees.
+const QString kTwoRows = QStringLiteral("0\t0\t0\t0\t0\t0\r\n0\t0\t5\t0\t0\t0");
+const QString kChooser = QStringLiteral("file chooser");
+
+// One Tab moves the keyboard within milliseconds, one X round trip at most,
+// even on a loaded machine: a walk that goes wrong fails at its first wrong
+// step within this bound instead of waiting out the case's limit.
+constexpr int kStepMs = 5000;
+
+QMessageBox::StandardButton unexpectedBox(const ST_POPUP_RECORD &box)
+{
+    qWarning("unexpected message box: %s", qPrintable(box.text));
+    return QMessageBox::No;
+}
+
+// Presses Enter in a modal window once it has the keyboard, as a user does,
+// and notes it in answered; one that never gets it is closed after the
+// bound, unanswered.
+void answerWithEnter(QDialog *modal, bool *answered)
+{
+    *answered = false;
+    auto *poll = new QTimer(modal);
+    const QDeadlineTimer deadline(kStepMs);
+    QObject::connect(poll, &QTimer::timeout, modal, [modal, poll, deadline, answered] {
+        if (QGuiApplication::focusWindow() == modal->windowHandle()) {
+            poll->stop();
+            *answered = true;
+            QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+        } else if (deadline.hasExpired()) {
+            poll->stop();
+            modal->reject();
+        }
+    });
+    poll->start(10);
+}
+
+QStringList reversed(QStringList list)
+{
+    std::reverse(list.begin(), list.end());
+    return list;
+}
 
 QStringList positioningPage()
 {
@@ -95,6 +163,8 @@ class TestKeyboard : public QObject
             return QStringLiteral("Menu");
         if (qobject_cast<QTableView *>(focus))
             return QStringLiteral("table");
+        if (qobject_cast<QTabBar *>(focus))
+            return kDockTabs;
         if (focus->inherits("QWindowContainer"))
             return QStringLiteral("view container");
         // A spin box's own line edit carries no name.
@@ -129,15 +199,52 @@ class TestKeyboard : public QObject
 
     // Presses the key once per expected stop and checks each; the keyboard
     // moves to the 3D window and back through the X server, hence the waits.
-    void walk(const QStringList &expected, bool backwards)
+    // False, with the step and where the keyboard stopped, at the first stop
+    // not reached.
+    bool walk(const QStringList &expected, bool backwards)
     {
-        for (const QString &stop : expected) {
+        const char *key = backwards ? "Shift+Tab" : "Tab";
+        QString at = keyboardAt();
+        for (int step = 0; step < expected.size(); ++step) {
+            QWindow *window = QGuiApplication::focusWindow();
+            if (window == nullptr) {
+                QTest::qFail(qPrintable(QString("%1 %2 from %3: no window has the keyboard")
+                                            .arg(step + 1)
+                                            .arg(key, at)),
+                             __FILE__, __LINE__);
+                return false;
+            }
             if (backwards)
-                press(Qt::Key_Backtab, Qt::ShiftModifier);
+                QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
             else
-                press(Qt::Key_Tab);
-            QTRY_COMPARE(keyboardAt(), stop);
+                QTest::keyClick(window, Qt::Key_Tab);
+            const QString &stop = expected.at(step);
+            if (!QTest::qWaitFor([&] { return keyboardAt() == stop; }, kStepMs)) {
+                QTest::qFail(qPrintable(QString("%1 %2 from %3: the keyboard is at %4, not %5")
+                                            .arg(step + 1)
+                                            .arg(key, at, keyboardAt(), stop)),
+                             __FILE__, __LINE__);
+                return false;
+            }
+            at = stop;
         }
+        return true;
+    }
+
+    // The whole chain from the Menu button round to it, then back.
+    void walkRound(const QStringList &chain)
+    {
+        focusOn("Menu");
+        if (walk(chain.mid(1) + QStringList{"Menu"}, false))
+            walk(reversed(chain.mid(1)) + QStringList{"Menu"}, true);
+    }
+
+    // The dock's table holds these rows, saved.
+    void fillTable(const QString &rows)
+    {
+        sequenceDock()->pb_sl_InsertSequence(rows);
+        QCOMPARE(sequenceDock()->findChild<QTableView *>()->model()->rowCount(),
+                 rows.count('\n') + 1);
     }
 
     void showPage(const char *button)
@@ -151,10 +258,7 @@ private slots:
     {
         QVERIFY(x.ok());
         QVERIFY(hexInstallDemo());
-        CL_PopUpManager::pb_fn_SetPopUpHook([](const ST_POPUP_RECORD &box) {
-            qWarning("unexpected message box: %s", qPrintable(box.text));
-            return QMessageBox::No;
-        });
+        CL_PopUpManager::pb_fn_SetPopUpHook(unexpectedBox);
         initConfig();
         CL_Generic::pb_fn_InitGenericTexts();
         w = std::make_unique<CL_MainWindow>(nullptr);
@@ -174,6 +278,29 @@ private slots:
     }
 
     void init() { showPage("toolButton_cmd"); }
+
+    // A case that stopped half-way leaves the dock as the next one expects
+    // it: idle, floating and closed, with the seams back as they were.
+    void cleanup()
+    {
+        CL_SubWin_Sequence *dock = sequenceDock();
+        if (dock->state != SEQ_IDLE) {
+            CL_PopUpManager::pb_fn_SetPopUpHook(
+                [](const ST_POPUP_RECORD &) { return QMessageBox::Yes; });
+            QAbstractButton *stop = dock->state == SEQ_VALIDATING ? dock->ui.pushButton_Validate
+                                                                  : dock->ui.pushButton_Start;
+            stop->click();
+            QTRY_COMPARE(dock->state, SEQ_IDLE);
+        }
+        CL_PopUpManager::pb_fn_SetPopUpHook(unexpectedBox);
+        CL_FileManager::pb_fn_SetFileDialogHook({});
+        G_Project.Sequence_NumberOfCycle = 1;
+        if (!dock->isFloating())
+            dock->setFloating(true);
+        qobject_cast<QAbstractButton *>(named("toolButton_sequence"))->setChecked(false);
+        QTRY_VERIFY(!dock->isVisible());
+    }
+
     // The 3D view is left by Tab for the camera buttons beside it and by
     // Shift+Tab for the last field of the page, whether Tab or a click
     // brought the keyboard there; the camera's keys leave it there.
@@ -248,49 +375,158 @@ private slots:
             press(Qt::Key_Space);
             QTRY_VERIFY(qobject_cast<QRadioButton *>(named(mounting))->isChecked());
         }
-        const QStringList chain = kHead + page + kTail;
-        focusOn("Menu");
-        walk(chain.mid(1) + QStringList{"Menu"}, false);
-        if (QTest::currentTestFailed())
-            return;
-        QStringList back = chain.mid(1);
-        std::reverse(back.begin(), back.end());
-        walk(back + QStringList{"Menu"}, true);
+        walkRound(kHead + page + kTail);
         if (!mounting.isEmpty()) {
             focusOn("radioButton_ver");
             press(Qt::Key_Space);
         }
     }
 
-    // Tab reaches the Sequence button and Space opens the dock, which takes
-    // the keyboard; its controls read from the file buttons over the table
+    // Docked, the sequence dock shares the right area with the 3D view, one
+    // shown at a time over the bar of their tabs: Tab and Shift+Tab meet the
+    // shown dock's controls, then the bar, never the other dock's.
+    void walkTheDockedChain_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("dockStops");
+        QTest::newRow("3D view shown") << "View3D" << kTail;
+        QTest::newRow("sequence shown") << "Sequence" << kSequence;
+    }
+    void walkTheDockedChain()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QStringList, dockStops);
+        CL_SubWin_Sequence *dock = sequenceDock();
+        focusOn("toolButton_sequence");
+        press(Qt::Key_Space);
+        QTRY_VERIFY(dock->isVisible());
+        fillTable(kTwoRows);
+        auto *floatButton = dock->findChild<QAbstractButton *>("qt_dockwidget_floatbutton");
+        QVERIFY(floatButton);
+        floatButton->click();
+        QTRY_VERIFY(!dock->isFloating());
+        auto *front = w->findChild<QDockWidget *>(shown);
+        QVERIFY(front);
+        front->raise();
+        // The other dock is moved off the window, the bar shows both.
+        QDockWidget *back = front == dock ? static_cast<QDockWidget *>(viewDock()) : dock;
+        QTRY_VERIFY(w->rect().contains(front->geometry()) &&
+                    !w->rect().intersects(back->geometry()));
+        QTabBar *bar = nullptr;
+        for (QTabBar *each : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+            if (each->count() == 2)
+                bar = each;
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->focusPolicy() & Qt::TabFocus);
+
+        walkRound(kHead + positioningPage() + dockStops + QStringList{kDockTabs});
+    }
+
+    // Floating again (as the next cases find it after the docked walk), Tab
+    // reaches the Sequence button and Space opens the dock, which takes the
+    // keyboard; its controls read from the file buttons over the table
     // and the row buttons beside it to the run settings, Tab leaves the
-    // table, and Space on the button closes the dock again.
+    // table (rows in it, as arrows move between its cells), and Space on the
+    // button closes the dock again.
     void openAndWalkTheSequenceDock()
     {
         CL_SubWin_Sequence *dock = sequenceDock();
         QVERIFY(dock && !dock->isVisible());
         focusOn("toolButton_pivot");
-        walk({"toolButton_project", "toolButton_cmd", "toolButton_sequence"}, false);
+        QVERIFY(walk({"toolButton_project", "toolButton_cmd", "toolButton_sequence"}, false));
         press(Qt::Key_Space);
         QTRY_VERIFY(dock->isVisible());
         QTRY_COMPARE(QGuiApplication::focusWindow(), dock->windowHandle());
+        fillTable(kTwoRows);
 
-        const QStringList chain = {"pushButton_New",        "pushButton_Open",
-                                   "pushButton_Save",       "table",
-                                   "toolButton_AddLine",    "toolButton_DeleteLine",
-                                   "toolButton_Up",         "toolButton_Down",
-                                   "toolButton_Duplicate",  "doubleSpinBox_PauseDuration",
-                                   "spinBox_NumberOfCycle", "pushButton_Validate",
-                                   "pushButton_Start"};
-        focusOn(chain.first());
-        walk(chain.mid(1) + chain.mid(0, 1), false);
-        if (QTest::currentTestFailed())
-            return;
-        QStringList back = chain.mid(1);
-        std::reverse(back.begin(), back.end());
-        walk(back + chain.mid(0, 1), true);
+        focusOn(kSequence.first());
+        if (walk(kSequence.mid(1) + kSequence.mid(0, 1), false))
+            walk(reversed(kSequence.mid(1)) + kSequence.mid(0, 1), true);
 
+        focusOn("toolButton_sequence");
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!dock->isVisible());
+    }
+
+    // A box or chooser opened from the floating dock and answered with Enter
+    // gives the keyboard back to the dock, on the button that opened it: the
+    // next Tab goes on in the dock. Each stands in for the program's own
+    // window through its test seam, built as the program asks (parent,
+    // flags), and is answered once it has the keyboard.
+    void dockModalWindows_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("next");
+        const QString red = QStringLiteral("0\t0\t0\t0\t0\t0\r\n0\t0\t900\t0\t0\t0");
+        QTest::newRow("refusal of a red row")
+            << red << QStringList{"pushButton_Validate", "pushButton_Start"}
+            << "One or several positions in the sequence are not valid. Sequence execution has "
+               "been cancelled."
+            << "pushButton_New";
+        QTest::newRow("question on Stop")
+            << kTwoRows
+            << QStringList{"pushButton_Validate", "pushButton_Start", "pushButton_Start"}
+            << "Do you really want to stop the sequence procedure?"
+            << "pushButton_New";
+        QTest::newRow("file chooser of Save")
+            << kTwoRows << QStringList{"pushButton_Save"} << kChooser << "table";
+    }
+    void dockModalWindows()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, presses);
+        QFETCH(QString, window);
+        QFETCH(QString, next);
+        CL_SubWin_Sequence *dock = sequenceDock();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // What each modal window showed, and whether it had the keyboard.
+        QStringList shown;
+        CL_PopUpManager::pb_fn_SetPopUpHook([&shown](const ST_POPUP_RECORD &record) {
+            QMessageBox box(record.icon, QString(), record.text, record.buttons, record.parent,
+                            record.flags);
+            bool answered = false;
+            answerWithEnter(&box, &answered);
+            box.exec();
+            shown << record.text + (answered ? "" : " (never had the keyboard)");
+            return box.clickedButton() != nullptr ? box.standardButton(box.clickedButton())
+                                                  : QMessageBox::NoButton;
+        });
+        const QString path = folder.filePath("rows.txt");
+        CL_FileManager::pb_fn_SetFileDialogHook(
+            [&shown, &path](const ST_FILE_DIALOG_REQUEST &request) {
+                QDialog chooser(request.parent);
+                auto *name = new QLineEdit(path, &chooser);
+                QObject::connect(name, &QLineEdit::returnPressed, &chooser, &QDialog::accept);
+                bool answered = false;
+                answerWithEnter(&chooser, &answered);
+                const bool accepted = chooser.exec() == QDialog::Accepted;
+                shown << kChooser + (answered ? "" : " (never had the keyboard)");
+                return accepted ? name->text() : QString();
+            });
+        // Long enough that the playback still runs when Stop is pressed.
+        G_Project.Sequence_NumberOfCycle = 1000;
+
+        focusOn("toolButton_sequence");
+        press(Qt::Key_Space);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dock->windowHandle());
+        fillTable(rows);
+        for (const QString &button : presses) {
+            // Validation ends, and playback starts, on the program's clock.
+            QTRY_VERIFY(named(button)->isEnabled());
+            focusOn(button);
+            press(Qt::Key_Space);
+        }
+        QCOMPARE(shown, QStringList{window});
+        const QString opener = presses.last();
+        QVERIFY2(QTest::qWaitFor([&] { return keyboardAt() == opener; }, kStepMs),
+                 qPrintable("the keyboard is at " + keyboardAt()));
+        QVERIFY(walk({next}, false));
+        if (window == kChooser)
+            QVERIFY(QFileInfo::exists(path));
+        QTRY_COMPARE(dock->state, SEQ_IDLE);
         focusOn("toolButton_sequence");
         press(Qt::Key_Space);
         QTRY_VERIFY(!dock->isVisible());
