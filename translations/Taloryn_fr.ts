@@ -229,7 +229,7 @@
     <name>CL_MainWindow</name>
     <message>
         <location filename="../core/projectfile.cpp" line="73"/>
-        <location filename="../app/cl_mainwindow.cpp" line="435"/>
+        <location filename="../app/cl_mainwindow.cpp" line="440"/>
         <source>Invalid project file: &apos;%1&apos;</source>
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
@@ -237,6 +237,11 @@
         <location filename="../app/main.cpp" line="57"/>
         <source>The data folder &apos;%1&apos; cannot be reached: %2.</source>
         <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <location filename="../app/main.cpp" line="74"/>
+        <source>The models delivered with the program could not all be copied into the data folder &apos;%1&apos;: %2. The next start tries again.</source>
+        <translation>Les modèles livrés avec le programme n&apos;ont pas tous pu être copiés dans le dossier de données &apos;%1&apos;&#xa0;: %2. Le prochain démarrage essaiera de nouveau.</translation>
     </message>
     <message>
         <location filename="../forms/cl_mainwindow.ui" line="50"/>
@@ -355,17 +360,17 @@
         <translation>Centre de gravité</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="432"/>
+        <location filename="../app/cl_mainwindow.cpp" line="437"/>
         <source>Current project was not saved. Do you really want to create a new project?</source>
         <translation>Le projet en cours n&apos;a pas été enregistré. Voulez-vous vraiment créer un nouveau projet&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="434"/>
+        <location filename="../app/cl_mainwindow.cpp" line="439"/>
         <source>Do you want to save the project before exiting the software?</source>
         <translation>Voulez-vous enregistrer le projet avant de quitter le logiciel&#xa0;?</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow.cpp" line="437"/>
+        <location filename="../app/cl_mainwindow.cpp" line="442"/>
         <source>Simulation software to check travel ranges and load capacity</source>
         <translation>Logiciel de simulation pour vérifier les courses et la capacité de charge</translation>
     </message>
@@ -445,72 +450,84 @@ Remplacer le modèle&#xa0;?</translation>
         <translation>Mode avancé</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="165"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="91"/>
         <source>The unsaved work of the last run in &apos;%1&apos; could not be kept as &apos;%2&apos;: %3
 The next autosave replaces it.</source>
         <translation>Le travail non enregistré de la dernière exécution dans &apos;%1&apos; n&apos;a pas pu être conservé sous &apos;%2&apos; : %3
 La prochaine sauvegarde automatique le remplace.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="172"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="100"/>
         <source>The last run did not end cleanly. Its unsaved work, which the project opened now replaces, is kept in:
 %1</source>
         <translation>La dernière exécution ne s&apos;est pas terminée correctement. Son travail non enregistré, que remplace le projet ouvert, est conservé dans :
 %1</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="234"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="102"/>
+        <source>The last run did not end cleanly, and the project named at the start could not be opened. A new project is shown instead, and the unsaved work of the last run is not brought back into the window: it is kept in:
+%1</source>
+        <translation>La dernière exécution ne s&apos;est pas terminée correctement, et le projet indiqué au démarrage n&apos;a pas pu être ouvert. Un nouveau projet est affiché à sa place, et le travail non enregistré de la dernière exécution n&apos;est pas repris dans la fenêtre&#xa0;: il est conservé dans&#xa0;:
+%1</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="112"/>
+        <source>The latest sequence rows are in &apos;%1&apos;; &apos;%2&apos; holds the rows of the project&apos;s last autosave, which may be older.</source>
+        <translation>Les lignes de séquence les plus récentes sont dans &apos;%1&apos;&#xa0;; &apos;%2&apos; contient les lignes de la dernière sauvegarde automatique du projet, qui peuvent être plus anciennes.</translation>
+    </message>
+    <message>
+        <location filename="../app/cl_mainwindow_project.cpp" line="180"/>
         <source>The program will close because it failed to load the models. Please try to reinstall the software.</source>
         <translation>Le programme va se fermer car il n&apos;a pas pu charger les modèles. Veuillez essayer de réinstaller le logiciel.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="244"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="190"/>
         <source>The model used for this project is not installed. &quot;%1&quot; model is loaded instead of &quot;%2&quot;.</source>
         <translation>Le modèle utilisé pour ce projet n&apos;est pas installé. Le modèle &quot;%1&quot; est chargé à la place de &quot;%2&quot;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="265"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="211"/>
         <source>Sequence is not loaded. Sequence data are corrupted in project file.</source>
         <translation>La séquence n&apos;est pas chargée. Les données de séquence du fichier de projet sont corrompues.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="358"/>
-        <location filename="../app/cl_mainwindow_project.cpp" line="379"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="304"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="325"/>
         <source>Project</source>
         <translation>Projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="360"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="306"/>
         <source>Open Project</source>
         <translation>Ouvrir un projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="381"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="327"/>
         <source>Save Project</source>
         <translation>Enregistrer le projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="388"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="334"/>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="395"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="341"/>
         <source>The project is saved to &apos;%1&apos;, but its folder could not be synced to the disk.</source>
         <translation>Le projet est enregistré sous &apos;%1&apos;, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="149"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="153"/>
         <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
         <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="171"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="175"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;.</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="172"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="176"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;. It reported:
 %2</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;. Elle a signalé&#xa0;:
@@ -1034,43 +1051,43 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     <name>CL_SubWin3DView</name>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="26"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="171"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="174"/>
         <source>3D View</source>
         <translation>Vue 3D</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="90"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="172"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="175"/>
         <source>Default view</source>
         <translation>Vue par défaut</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="110"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="173"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="176"/>
         <source>Side view</source>
         <translation>Vue de côté</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="130"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="174"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="177"/>
         <source>Front view</source>
         <translation>Vue de face</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="150"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="175"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="178"/>
         <source>Top view</source>
         <translation>Vue de dessus</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="170"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="176"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="179"/>
         <source>Perspective</source>
         <translation>Perspective</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="196"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="177"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="180"/>
         <source>Continuous rotation</source>
         <translation>Rotation continue</translation>
     </message>
@@ -1078,18 +1095,18 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
 <context>
     <name>CL_SubWin_Sequence</name>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="265"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="264"/>
         <source>Warning: Custom configuration in use!</source>
         <translation>Attention&#xa0;: configuration personnalisée active&#xa0;!</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="266"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="265"/>
         <source>Sequence</source>
         <translation>Séquence</translation>
     </message>
     <message>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="266"/>
         <location filename="../sequence/cl_subwin_sequence.cpp" line="267"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="268"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="420"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="424"/>
         <source>Stop</source>
@@ -1157,14 +1174,14 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     </message>
     <message>
         <location filename="../forms/cl_subwin_sequence.ui" line="912"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="267"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="266"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="420"/>
         <source>Validate</source>
         <translation>Valider</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin_sequence.ui" line="951"/>
-        <location filename="../sequence/cl_subwin_sequence.cpp" line="268"/>
+        <location filename="../sequence/cl_subwin_sequence.cpp" line="267"/>
         <location filename="../sequence/cl_subwin_sequence_run.cpp" line="424"/>
         <source>Start</source>
         <translation>Démarrer</translation>
