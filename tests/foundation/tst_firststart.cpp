@@ -31,23 +31,6 @@ bool put(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// Every entry under folder, hidden ones too, as relative paths.
-QStringList tree(const QString &folder)
-{
-    QStringList out;
-    const QDir root(folder);
-    const QFileInfoList entries = root.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        out << entry.fileName();
-        if (entry.isDir() && !entry.isSymLink()) {
-            for (const QString &inner : tree(entry.absoluteFilePath()))
-                out << entry.fileName() + QLatin1Char('/') + inner;
-        }
-    }
-    return out;
-}
-
 int modeOf(const QString &path)
 {
     struct stat info;
@@ -188,7 +171,7 @@ void TestFirstStart::cases()
     QCOMPARE(fillDataFolderFromShared(data, from), result);
     setRenameSupportForTests({});
     ownerRights.reset();
-    QCOMPARE(tree(data), expected);
+    QCOMPARE(fileTree(data), expected);
     QCOMPARE(log.warnings().isEmpty(), result);
     if (expected.contains(QStringLiteral("models/demo.vqm"))) {
         QCOMPARE(readAll(data + "/models/demo.vqm"), QByteArray("demo model"));
@@ -211,8 +194,8 @@ void TestFirstStart::meshCopyMendedAtNextStart()
         QVERIFY2(log.warnings().first().contains(QLatin1String("demo")),
                  qPrintable(log.warnings().first()));
     }
-    QCOMPARE(tree(data), (QStringList{"models", "models/demo.vqm", "models/other.vqm", "objects",
-                                      "objects/other", "objects/other/leg.obj"}));
+    QCOMPARE(fileTree(data), (QStringList{"models", "models/demo.vqm", "models/other.vqm",
+                                          "objects", "objects/other", "objects/other/leg.obj"}));
 
     // The user drops a model meanwhile: a later start does not bring it back.
     QVERIFY(QFile::remove(data + "/models/other.vqm"));
@@ -222,7 +205,7 @@ void TestFirstStart::meshCopyMendedAtNextStart()
     QVERIFY(fillDataFolderFromShared(data, shared));
     QStringList expected = fullCopy;
     expected.removeAll(QStringLiteral("models/other.vqm"));
-    QCOMPARE(tree(data), expected);
+    QCOMPARE(fileTree(data), expected);
     QCOMPARE(readAll(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
 }
 
@@ -277,10 +260,10 @@ void TestFirstStart::unsyncedCopyMadeAgainAtNextStart()
                  qPrintable(warnings));
     }
     QVERIFY(!result);
-    QCOMPARE(tree(data), left);
+    QCOMPARE(fileTree(data), left);
 
     QVERIFY(fillDataFolderFromShared(data, shared));
-    QCOMPARE(tree(data), fullCopy);
+    QCOMPARE(fileTree(data), fullCopy);
     QCOMPARE(readAll(data + "/models/demo.vqm"), QByteArray("demo model"));
     QCOMPARE(readAll(data + "/objects/demo/top.obj"), QByteArray("v 1 1 1\n"));
 }
@@ -364,7 +347,7 @@ void TestFirstStart::nameTakenDuringCopy()
         "objects/other", "objects/other/leg.obj"};
     if (at == QLatin1String("folder"))
         expected.prepend(QStringLiteral("models"));
-    QCOMPARE(tree(data), expected);
+    QCOMPARE(fileTree(data), expected);
     QCOMPARE(readAll(outsideFile), QByteArray("the user's"));
     QCOMPARE(QDir(outsideFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("keep.vqm")});
@@ -438,11 +421,11 @@ void TestFirstStart::firstFailedCopySaysWhy()
     if (setup == QLatin1String("file"))
         QCOMPARE(readAll(data), QByteArray("in the way"));
     else if (setup == QLatin1String("oversized"))
-        QCOMPARE(tree(data),
+        QCOMPARE(fileTree(data),
                  (QStringList{"objects", "objects/demo", "objects/demo/base.obj",
                               "objects/demo/top.obj", "objects/other", "objects/other/leg.obj"}));
     else
-        QCOMPARE(tree(data).filter(QStringLiteral(".~")), QStringList());
+        QCOMPARE(fileTree(data).filter(QStringLiteral(".~")), QStringList());
 }
 
 // The copied folders and files get what mkdir and a new file get under the

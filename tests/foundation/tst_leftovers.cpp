@@ -107,22 +107,6 @@ QString marked(const QString &relative, const QByteArray &key = kKey,
     return relative.left(slash + 1) + hexMarkedName(key, relative.mid(slash + 1), letters);
 }
 
-// Every entry under folder, hidden ones too, as relative paths.
-QStringList tree(const QString &folder)
-{
-    QStringList out;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        out << entry.fileName();
-        if (entry.isDir() && !entry.isSymLink()) {
-            for (const QString &inner : tree(entry.absoluteFilePath()))
-                out << entry.fileName() + QLatin1Char('/') + inner;
-        }
-    }
-    return out;
-}
-
 // Runs action in a child process; the child's status, or -1 when it did
 // not end within the bound (it is then killed).
 template <typename Action>
@@ -371,7 +355,7 @@ private slots:
             DataFolderLock earlier;
             QCOMPARE(earlier.take(data), DataFolderLock::E_STATE::Held);
         }
-        const QStringList before = tree(data);
+        const QStringList before = fileTree(data);
 
         const int status = inChild([&] {
             DataFolderLock lock;
@@ -397,7 +381,7 @@ private slots:
                 fillDataFolderFromShared(data, shared);
         });
         QCOMPARE(status, kKilledAtRename);
-        QStringList left = tree(data);
+        QStringList left = fileTree(data);
         for (const QString &entry : before)
             left.removeOne(entry);
         // One file or folder beside the final name, and what it holds.
@@ -415,7 +399,7 @@ private slots:
         setTemporaryKey(next.key());
         LogCapture log;
         QCOMPARE(removeWriteLeftovers(data), QStringList{data + "/" + leftover});
-        QCOMPARE(tree(data), before);
+        QCOMPARE(fileTree(data), before);
         QCOMPARE(readAll(data + "/config.ini"), "left " + QFile::encodeName(data + "/config.ini"));
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
     }

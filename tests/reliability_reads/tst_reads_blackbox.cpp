@@ -95,6 +95,22 @@ class TestReadsBlackBox : public QObject
             ms);
     }
 
+    // Closes each box as it comes, the main window left alone, until the
+    // program ends by itself (or the bound runs out).
+    void closeBoxesUntilEnd(Run &run)
+    {
+        run.waitFor(
+            [&]() {
+                const Window main = x.windowNamed(run.pid(), kMainTitle);
+                for (Window w : x.windowsOf(run.pid()))
+                    if (w != main)
+                        x.close(w);
+                QTest::qWait(200);
+                return false;
+            },
+            120000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -266,16 +282,7 @@ private slots:
         const QString models = "The program will close because it failed to load the models. "
                                "Please try to reinstall the software.";
         // Each box closed as it comes, until the program ends by itself.
-        run.waitFor(
-            [&]() {
-                const Window main = x.windowNamed(run.pid(), kMainTitle);
-                for (Window w : x.windowsOf(run.pid()))
-                    if (w != main)
-                        x.close(w);
-                QTest::qWait(200);
-                return false;
-            },
-            120000);
+        closeBoxesUntilEnd(run);
         QVERIFY2(run.ended(1000), qPrintable(run.log()));
         QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process->exitCode(), 1);
@@ -341,16 +348,7 @@ private slots:
                                   .arg(dataFolder, reason);
         const QString models = "The program will close because it failed to load the models. "
                                "Please try to reinstall the software.";
-        run.waitFor(
-            [&]() {
-                const Window main = x.windowNamed(run.pid(), kMainTitle);
-                for (Window w : x.windowsOf(run.pid()))
-                    if (w != main)
-                        x.close(w);
-                QTest::qWait(200);
-                return false;
-            },
-            120000);
+        closeBoxesUntilEnd(run);
         QVERIFY2(run.ended(1000), qPrintable(run.log()));
         QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process->exitCode(), 1);
