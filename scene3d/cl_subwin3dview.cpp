@@ -70,6 +70,7 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
     cameraController->pb_fn_SetCamera(camera);
     cameraController->pb_fn_SetLookSpeed(-300.0f);
     cameraController->pb_fn_SetLinearSpeed(12.0f);
+    cameraController->pb_fn_WatchWindow(view3D);
 
     lightEntity = new Qt3DCore::QEntity(camera);
     Qt3DRender::QPointLight *light = new Qt3DRender::QPointLight(lightEntity);
