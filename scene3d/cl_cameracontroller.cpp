@@ -3,6 +3,10 @@
 #include "core/hexclock.h"
 #include "core/projectrecord.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <Qt3DInput/QAction>
 #include <Qt3DInput/QActionInput>
 #include <Qt3DInput/QAnalogAxisInput>
@@ -19,6 +23,24 @@ namespace {
 float clampUnit(float v)
 {
     return qBound(-1.0f, v, 1.0f);
+}
+
+// The keys the actions and axes read.
+bool isCameraKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Alt:
+    case Qt::Key_Shift:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
 }
 } // namespace
 
@@ -242,6 +264,72 @@ void CL_CameraController::pb_fn_Step(const ST_FRAME_INPUT &in, float dt, qint64 
     }
 
     emit pb_sg_PositionChanged();
+}
+
+void CL_CameraController::pb_fn_WatchWindow(QWindow *window)
+{
+    if (watchedWindow != nullptr)
+        watchedWindow->removeEventFilter(this);
+    heldKeys.clear();
+    heldButtons = Qt::NoButton;
+    watchedWindow = window;
+    if (window != nullptr)
+        window->installEventFilter(this);
+}
+
+bool CL_CameraController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != watchedWindow)
+        return Qt3DCore::QEntity::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat() || !isCameraKey(key->key()))
+            break;
+        heldKeys.removeAll(key->key());
+        if (event->type() == QEvent::KeyPress)
+            heldKeys.append(key->key());
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        heldButtons = static_cast<QMouseEvent *>(event)->buttons();
+        break;
+    case QEvent::FocusOut:
+        // Alt+Tab, Shift+Tab out of the view, a box shown over it: the
+        // releases go to another window, or nowhere.
+        pv_fn_ReleaseHeld();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void CL_CameraController::pv_fn_ReleaseHeld()
+{
+    QWindow *window = watchedWindow;
+    const QVector<int> keys = heldKeys;
+    Qt::MouseButtons buttons = heldButtons;
+    heldKeys.clear();
+    heldButtons = Qt::NoButton;
+    if (window == nullptr)
+        return;
+    for (int key : keys) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    }
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        if (!(buttons & button))
+            continue;
+        buttons &= ~button;
+        // Off the view, so that no object in the scene takes it for a click.
+        const QPoint off(-1, -1);
+        QMouseEvent release(QEvent::MouseButtonRelease, off, window->mapToGlobal(off), button,
+                            buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    }
 }
 
 float CL_CameraController::pb_fn_SquaredDistance(const QVector3D &a, const QVector3D &b)

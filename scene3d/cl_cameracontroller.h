@@ -1,7 +1,11 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QVector3D>
+#include <QVector>
 #include <Qt3DCore/QEntity>
+
+class QWindow;
 
 namespace Qt3DRender {
 class QCamera;
@@ -69,6 +73,11 @@ public:
     // and calls this. elapsedSinceZoomMs < 0 means "read the zoom timer".
     void pb_fn_Step(const ST_FRAME_INPUT &input, float dt, qint64 elapsedSinceZoomMs = -1);
 
+    // The window whose key and mouse events the input layer reads. That
+    // layer never sees a release that lands in another window, so what is
+    // down in this one when it loses the keyboard is released here.
+    void pb_fn_WatchWindow(QWindow *window);
+
     // Squared distance between two points.
     static float pb_fn_SquaredDistance(const QVector3D &a, const QVector3D &b);
 
@@ -84,7 +93,12 @@ signals:
 public slots:
     void pb_sl_onTriggered(float dt);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void pv_fn_ReleaseHeld();
+
     Qt3DRender::QCamera *camera = nullptr;
     Qt3DInput::QAction *leftMouseButtonAction = nullptr;
     Qt3DInput::QAction *rightMouseButtonAction = nullptr;
@@ -118,4 +132,7 @@ private:
     float zoomInLimit = 1.5f;
     QVector3D orbitAxis = QVector3D(0.0f, 0.0f, 1.0f);
     qint64 zoomStartMs = 0; // program clock at construction or the last zoom
+    QPointer<QWindow> watchedWindow;
+    QVector<int> heldKeys; // keys read here that are down in the watched window
+    Qt::MouseButtons heldButtons;
 };

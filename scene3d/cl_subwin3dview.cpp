@@ -6,7 +6,9 @@
 #include "ui_cl_subwin3dview.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QSizePolicy>
 #include <QToolBar>
@@ -58,11 +60,22 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
     // of a sequence run and every motion step.
     view3D->renderSettings()->setRenderPolicy(Qt3DRender::QRenderSettings::OnDemand);
 
-    container = QWidget::createWindowContainer(view3D, this);
+    // The 3D window paints over all of its container, so the frame that
+    // shows the keyboard is a margin of a widget around it, kept at one width
+    // so that the view never changes size with the focus.
+    viewFrame = new QWidget(this);
+    viewFrame->installEventFilter(this);
+    auto *frameLayout = new QHBoxLayout(viewFrame);
+    frameLayout->setContentsMargins(2, 2, 2, 2);
+    frameLayout->setSpacing(0);
+    viewFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->verticalLayout_3dView->addWidget(viewFrame);
+
+    container = QWidget::createWindowContainer(view3D, viewFrame);
     container->setFocusPolicy(Qt::TabFocus);
     view3D->installEventFilter(this);
     container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ui->verticalLayout_3dView->addWidget(container);
+    frameLayout->addWidget(container);
 
     camera = view3D->camera();
     camera->setUpVector(QVector3D(0.0f, 0.0f, 1.0f));
@@ -71,6 +84,7 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
     cameraController->pb_fn_SetCamera(camera);
     cameraController->pb_fn_SetLookSpeed(-300.0f);
     cameraController->pb_fn_SetLinearSpeed(12.0f);
+    cameraController->pb_fn_WatchWindow(view3D);
 
     lightEntity = new Qt3DCore::QEntity(camera);
     Qt3DRender::QPointLight *light = new Qt3DRender::QPointLight(lightEntity);
@@ -154,6 +168,13 @@ void CL_SubWin3DView::pv_fn_LeaveView(bool forward)
 
 bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == viewFrame && event->type() == QEvent::Paint) {
+        pv_fn_PaintKeyboardFrame();
+        return true;
+    }
+    if (watched == view3D &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        pv_fn_ShowKeyboardFrame(event->type() == QEvent::FocusIn);
     if (watched == view3D && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers();
@@ -184,4 +205,20 @@ bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
         ui->tbtn_ObjUp->setText(QString());
     }
     return QDockWidget::eventFilter(watched, event);
+}
+
+void CL_SubWin3DView::pv_fn_ShowKeyboardFrame(bool shown)
+{
+    if (shown == keyboardFrameShown)
+        return;
+    keyboardFrameShown = shown;
+    viewFrame->update();
+}
+
+void CL_SubWin3DView::pv_fn_PaintKeyboardFrame()
+{
+    QPainter painter(viewFrame);
+    painter.fillRect(viewFrame->rect(), keyboardFrameShown
+                                            ? viewFrame->palette().color(QPalette::Highlight)
+                                            : view3D->defaultFrameGraph()->clearColor());
 }

@@ -34,6 +34,9 @@ public:
     explicit CL_SubWin3DView(QWidget *parent = nullptr);
     ~CL_SubWin3DView() override;
 
+    // Whether the frame around the 3D window shows that it has the keyboard.
+    bool pb_fn_ShowsKeyboardFrame() const { return keyboardFrameShown; }
+
     // The main window reaches the scene and clicks the view-mode and
     // rotation buttons itself, hence public.
     CL_SceneModifier *sceneModifier = nullptr;
@@ -59,6 +62,15 @@ protected:
 private slots:
     void pv_sl_CameraMoved();
     void pv_sl_SetViewMode();
+
+private:
+    // Paints the margin around the container: the focus colour while the 3D
+    // window has the keyboard, the view's own background otherwise.
+    void pv_fn_PaintKeyboardFrame();
+    void pv_fn_ShowKeyboardFrame(bool shown);
+
+    QWidget *viewFrame = nullptr;
+    bool keyboardFrameShown = false;
 
 private:
     // Tab and Shift+Tab reach the 3D window, not its container: they go on to

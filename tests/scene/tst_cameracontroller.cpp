@@ -7,7 +7,10 @@
 #include "hextest.h"
 #include "scene3d/cl_cameracontroller.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QWindow>
 #include <Qt3DCore/QEntity>
 #include <Qt3DInput/QAction>
 #include <Qt3DInput/QActionInput>
@@ -22,6 +25,39 @@
 #include <QtMath>
 
 Q_DECLARE_METATYPE(CL_CameraController::ST_FRAME_INPUT)
+
+namespace {
+
+const QMap<QString, int> kKeys = {
+    {"Alt", Qt::Key_Alt},      {"Shift", Qt::Key_Shift},     {"Left", Qt::Key_Left},
+    {"Right", Qt::Key_Right},  {"Up", Qt::Key_Up},           {"Down", Qt::Key_Down},
+    {"PgUp", Qt::Key_PageUp},  {"PgDown", Qt::Key_PageDown}, {"A", Qt::Key_A},
+    {"Ctrl", Qt::Key_Control}, {"Tab", Qt::Key_Tab}};
+
+// The releases a window receives, by name: "Alt", "PgUp", "left" and so
+// on; a button release that leaves another button down ends in '+'.
+class ReleaseLog : public QObject
+{
+public:
+    QStringList releases;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            releases << kKeys.key(static_cast<QKeyEvent *>(event)->key(), "?");
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            QString name = mouse->button() == Qt::LeftButton ? "left" : "right";
+            if (mouse->buttons() != Qt::NoButton)
+                name += "+";
+            releases << name;
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 class TST_CameraController : public QObject
 {
@@ -334,6 +370,87 @@ private slots:
         QVERIFY(!logical->isEnabled());
         controller.setEnabled(true);
         QVERIFY(logical->isEnabled());
+    }
+
+    // What the watched window has down when it loses the keyboard is
+    // released there, where the input layer reads it, and only that: a key
+    // or button already released, or one the camera does not read, is not.
+    // "+X" presses X in the window, "-X" releases it, "~X" is the release
+    // and press of an auto-repeat; the expected releases are sorted.
+    void heldInputReleasedOnFocusOut_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("released");
+        QTest::newRow("nothing held") << QStringList{} << QStringList{};
+        QTest::newRow("Alt") << QStringList{"+Alt"} << QStringList{"Alt"};
+        QTest::newRow("Shift and Page Up")
+            << QStringList{"+Shift", "+PgUp"} << QStringList{"PgUp", "Shift"};
+        QTest::newRow("the arrows and Page Down")
+            << QStringList{"+Left", "+Right", "+Up", "+Down", "+PgDown"}
+            << QStringList{"Down", "Left", "PgDown", "Right", "Up"};
+        QTest::newRow("released in the window") << QStringList{"+Alt", "-Alt"} << QStringList{};
+        QTest::newRow("one of two released")
+            << QStringList{"+Alt", "+Shift", "-Alt"} << QStringList{"Shift"};
+        QTest::newRow("auto-repeat keeps a key down")
+            << QStringList{"+PgUp", "~PgUp", "~PgUp"} << QStringList{"PgUp"};
+        QTest::newRow("keys the camera does not read")
+            << QStringList{"+A", "+Ctrl", "+Tab"} << QStringList{};
+        QTest::newRow("left button") << QStringList{"+left"} << QStringList{"left"};
+        QTest::newRow("both buttons")
+            << QStringList{"+left", "+right"} << QStringList{"left+", "right"};
+        QTest::newRow("button released in the window")
+            << QStringList{"+right", "-right"} << QStringList{};
+        QTest::newRow("a key and a button")
+            << QStringList{"+Shift", "+left"} << QStringList{"Shift", "left"};
+    }
+    void heldInputReleasedOnFocusOut()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, released);
+        QWindow window;
+        Qt3DCore::QEntity root;
+        auto *controller = new CL_CameraController(&root);
+        controller->pb_fn_WatchWindow(&window);
+
+        Qt::MouseButtons buttons;
+        for (const QString &step : steps) {
+            const QString name = step.mid(1);
+            if (name == "left" || name == "right") {
+                const Qt::MouseButton button = name == "left" ? Qt::LeftButton : Qt::RightButton;
+                const bool press = step.startsWith('+');
+                buttons = press ? buttons | button : buttons & ~button;
+                QMouseEvent event(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                                  QPointF(5, 5), QPointF(5, 5), button, buttons, Qt::NoModifier);
+                QCoreApplication::sendEvent(&window, &event);
+                continue;
+            }
+            QVERIFY2(kKeys.contains(name), qPrintable(name));
+            const int key = kKeys.value(name);
+            if (step.startsWith('~')) {
+                QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+                QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QCoreApplication::sendEvent(&window, &up);
+                QCoreApplication::sendEvent(&window, &down);
+            } else {
+                QKeyEvent event(step.startsWith('+') ? QEvent::KeyPress : QEvent::KeyRelease, key,
+                                Qt::NoModifier);
+                QCoreApplication::sendEvent(&window, &event);
+            }
+        }
+
+        ReleaseLog log;
+        window.installEventFilter(&log);
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(&window, &out);
+        // In any order: which buttons each release leaves down is in its name.
+        QStringList got = log.releases;
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, released);
+
+        // Once released, nothing is held: a second loss releases nothing.
+        log.releases.clear();
+        QCoreApplication::sendEvent(&window, &out);
+        QCOMPARE(log.releases, QStringList{});
     }
 
     void cameraOwnership()

@@ -187,20 +187,103 @@ public:
     // One key press and release sent to the window.
     void key(Window w, KeySym symbol, unsigned int state = 0)
     {
-        XKeyEvent event = {};
-        event.display = dpy;
-        event.window = w;
-        event.root = DefaultRootWindow(dpy);
-        event.subwindow = None;
-        event.time = CurrentTime;
-        event.same_screen = True;
-        event.state = state;
-        event.keycode = XKeysymToKeycode(dpy, symbol);
-        event.type = KeyPress;
-        XSendEvent(dpy, w, True, KeyPressMask, reinterpret_cast<XEvent *>(&event));
-        event.type = KeyRelease;
-        XSendEvent(dpy, w, True, KeyReleaseMask, reinterpret_cast<XEvent *>(&event));
+        keyEvent(w, symbol, state, KeyPress, CurrentTime);
+        keyEvent(w, symbol, state, KeyRelease, CurrentTime);
+    }
+
+    // A key pressed and, apart from it, released, for a key held while the
+    // keyboard moves: the window that gets each is the one given. These and
+    // the button events below carry the server's time, as a real keyboard's
+    // and mouse's do: a program asks for the keyboard with the time of the
+    // last event it saw, which the server refuses when it is older than the
+    // last focus change (focus() below).
+    void keyDown(Window w, KeySym symbol, unsigned int state = 0)
+    {
+        keyEvent(w, symbol, state, KeyPress, now());
+    }
+    void keyUp(Window w, KeySym symbol, unsigned int state = 0)
+    {
+        keyEvent(w, symbol, state, KeyRelease, now());
+    }
+    void keyStroke(Window w, KeySym symbol, unsigned int state = 0)
+    {
+        keyDown(w, symbol, state);
+        keyUp(w, symbol, state);
+    }
+
+    // A pointer button (1 left, 3 right, 4 and 5 the wheel up and down)
+    // pressed or released at a point of the window, in window coordinates.
+    void buttonDown(Window w, const QPoint &at, unsigned int button)
+    {
+        buttonEvent(w, at, button, ButtonPress, 0);
+    }
+    void buttonUp(Window w, const QPoint &at, unsigned int button)
+    {
+        buttonEvent(w, at, button, ButtonRelease, Button1Mask << (button - 1));
+    }
+    void leftClick(Window w, const QPoint &at)
+    {
+        buttonDown(w, at, Button1);
+        buttonUp(w, at, Button1);
+    }
+    // One turn of the wheel over a point of the window, up or down.
+    void wheel(Window w, const QPoint &at, bool up)
+    {
+        buttonDown(w, at, up ? Button4 : Button5);
+        buttonUp(w, at, up ? Button4 : Button5);
+    }
+
+    // Gives the keyboard to a window, as a window manager does on Alt+Tab.
+    // A window manager's change comes with events of that time; a property
+    // change on the window tells its program the time in the same way.
+    void focus(Window w)
+    {
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        XChangeProperty(dpy, w, XInternAtom(dpy, "HEX_TIME_STAMP", False), XA_INTEGER, 8,
+                        PropModeAppend, nullptr, 0);
         XFlush(dpy);
+    }
+
+    // The server's time now, read from a property change on a window of
+    // this client's own.
+    Time now()
+    {
+        if (clock == 0) {
+            clock = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+            XSelectInput(dpy, clock, PropertyChangeMask);
+        }
+        const Atom stamp = XInternAtom(dpy, "HEX_TIME_STAMP", False);
+        XChangeProperty(dpy, clock, stamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+        XEvent event;
+        XWindowEvent(dpy, clock, PropertyChangeMask, &event);
+        return event.xproperty.time;
+    }
+
+    // A mapped top-level window of this client's own, standing for another
+    // program's window; 0 when it could not be shown.
+    Window createWindow(const QRect &area)
+    {
+        const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), area.x(), area.y(),
+                                             unsigned(area.width()), unsigned(area.height()), 0, 0,
+                                             WhitePixel(dpy, DefaultScreen(dpy)));
+        XSelectInput(dpy, w, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+        XMapRaised(dpy, w);
+        XSync(dpy, False);
+        return viewable(w) ? w : 0;
+    }
+    void destroyWindow(Window w)
+    {
+        XDestroyWindow(dpy, w);
+        XSync(dpy, False);
+    }
+
+    // The window that has the X keyboard focus now.
+    Window focused()
+    {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &w, &revert);
+        return w;
     }
 
     // A left click at a point of the window, in window coordinates.
@@ -252,6 +335,44 @@ public:
     }
 
 private:
+    void keyEvent(Window w, KeySym symbol, unsigned int state, int type, Time time)
+    {
+        XKeyEvent event = {};
+        event.display = dpy;
+        event.window = w;
+        event.root = DefaultRootWindow(dpy);
+        event.subwindow = None;
+        event.time = time;
+        event.same_screen = True;
+        event.state = state;
+        event.keycode = XKeysymToKeycode(dpy, symbol);
+        event.type = type;
+        XSendEvent(dpy, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent *>(&event));
+        XFlush(dpy);
+    }
+
+    void buttonEvent(Window w, const QPoint &at, unsigned int button, int type, unsigned int state)
+    {
+        XEvent event = {};
+        event.type = type;
+        XButtonEvent &b = event.xbutton;
+        b.display = dpy;
+        b.window = w;
+        b.root = DefaultRootWindow(dpy);
+        b.time = now();
+        b.x = at.x();
+        b.y = at.y();
+        Window child;
+        XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), at.x(), at.y(), &b.x_root, &b.y_root,
+                              &child);
+        b.same_screen = True;
+        b.state = state;
+        b.button = button;
+        XSendEvent(dpy, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XFlush(dpy);
+    }
+
     QList<long> longs(Window w, Atom property, Atom type)
     {
         QList<long> values;
@@ -276,6 +397,7 @@ private:
     }
 
     Display *dpy;
+    Window clock = 0; // for now()
 };
 
 #ifdef TALORYN_BINARY
