@@ -5,15 +5,12 @@
 #include "scene3d/cl_scenemodifier.h"
 #include "ui_cl_subwin3dview.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSizePolicy>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -25,32 +22,6 @@
 #include <Qt3DRender/QCamera>
 #include <Qt3DRender/QPointLight>
 #include <Qt3DRender/QRenderSettings>
-
-#include <functional>
-
-namespace {
-
-// Tells of every widget that gets the keyboard, and why.
-class CL_FocusInWatch : public QObject
-{
-public:
-    CL_FocusInWatch(QObject *parent, std::function<void(QWidget *, Qt::FocusReason)> onFocusIn)
-        : QObject(parent), onFocusIn(std::move(onFocusIn))
-    {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
-            onFocusIn(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
-        return false;
-    }
-
-private:
-    std::function<void(QWidget *, Qt::FocusReason)> onFocusIn;
-};
-
-} // namespace
 
 CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::WindowFlags())
 {
@@ -103,16 +74,6 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
     container = QWidget::createWindowContainer(view3D, viewFrame);
     container->setFocusPolicy(Qt::TabFocus);
     view3D->installEventFilter(this);
-    // The 3D window takes the keyboard from its window's widgets, which then
-    // have no focus widget: coming back to the window would give it to the
-    // first control, unmarked. The view takes it back unless a control of
-    // the window was given the keyboard since (a click, Tab).
-    qApp->installEventFilter(new CL_FocusInWatch(this, [this](QWidget *now, Qt::FocusReason why) {
-        if (why != Qt::ActiveWindowFocusReason && now->window() == container->window())
-            keyboardLastInView = false;
-    }));
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-            &CL_SubWin3DView::pv_fn_WindowFocused);
     container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     frameLayout->addWidget(container);
 
@@ -214,8 +175,6 @@ bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
     if (watched == view3D &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         pv_fn_ShowKeyboardFrame(event->type() == QEvent::FocusIn);
-    if (watched == view3D && event->type() == QEvent::FocusIn)
-        keyboardLastInView = true;
     if (watched == view3D && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers();
@@ -246,20 +205,6 @@ bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
         ui->tbtn_ObjUp->setText(QString());
     }
     return QDockWidget::eventFilter(watched, event);
-}
-
-void CL_SubWin3DView::pv_fn_WindowFocused(QWindow *window)
-{
-    QWidget *top = container->window();
-    if (!keyboardLastInView || window == nullptr || window != top->windowHandle())
-        return;
-    // After the events already queued: a click that brought the window back
-    // gives its control the keyboard first, and that control keeps it.
-    QTimer::singleShot(0, this, [this, top] {
-        if (keyboardLastInView && QGuiApplication::focusWindow() == top->windowHandle() &&
-            CL_GuiManager::pb_fn_IsShownToUser(container))
-            view3D->requestActivate();
-    });
 }
 
 void CL_SubWin3DView::pv_fn_ShowKeyboardFrame(bool shown)

@@ -6,7 +6,6 @@
 class QEvent;
 class QResizeEvent;
 class QToolBar;
-class QWindow;
 class QWidget;
 class Ui_CL_SubWin3DView;
 class CL_SceneModifier;
@@ -72,12 +71,6 @@ private:
 
     QWidget *viewFrame = nullptr;
     bool keyboardFrameShown = false;
-
-    // When the window that holds the view is active again (Alt+Tab back, a
-    // box closed), the keyboard goes back to the view if the view had it
-    // last in that window.
-    void pv_fn_WindowFocused(QWindow *window);
-    bool keyboardLastInView = false;
 
 private:
     // Tab and Shift+Tab reach the 3D window, not its container: they go on to
