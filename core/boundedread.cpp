@@ -1,5 +1,7 @@
 #include "core/boundedread.h"
 
+#include "core/platform.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,7 +34,7 @@ QString lookupFailureText(const QString &path)
 #if defined(Q_OS_UNIX)
     struct stat target;
     if (::stat(QFile::encodeName(path).constData(), &target) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return platformErrorText(errno);
 #else
     Q_UNUSED(path)
 #endif

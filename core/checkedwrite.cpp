@@ -1,6 +1,7 @@
 #include "core/checkedwrite.h"
 
 #include "core/boundedread.h"
+#include "core/platform.h"
 #include "core/temporaryfiles.h"
 
 #include <QDebug>
@@ -42,13 +43,6 @@ QString probed(E_WRITE_STEP step, const QString &path)
     return writeProbe() ? writeProbe()(step, path) : QString();
 }
 
-#ifdef Q_OS_UNIX
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-#endif
-
 // Flushes the folder's entries, so that a rename in it survives a power cut.
 // Empty when done, else the reason.
 QString syncFolder(const QString &folder)
@@ -60,7 +54,7 @@ QString syncFolder(const QString &folder)
     const QByteArray local = QFile::encodeName(folder);
     const int dir = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
-        return errnoText(errno);
+        return platformErrorText(errno);
     int rc = 0;
     do {
         rc = ::fsync(dir);
@@ -69,7 +63,7 @@ QString syncFolder(const QString &folder)
     ::close(dir);
     // A file system that has nothing to sync for a folder says so.
     if (rc != 0 && code != EINVAL && code != ENOTSUP)
-        return errnoText(code);
+        return platformErrorText(code);
 #endif
     return QString();
 }
@@ -155,8 +149,8 @@ QString writeAll(int fd, const QByteArray &content, QString *bare = nullptr)
             const QString count =
                 QStringLiteral("wrote %1 of %2 bytes").arg(done).arg(content.size());
             if (bare != nullptr)
-                *bare = n < 0 ? errnoText(code) : count;
-            return n < 0 ? QStringLiteral("%1 (%2)").arg(errnoText(code), count) : count;
+                *bare = n < 0 ? platformErrorText(code) : count;
+            return n < 0 ? QStringLiteral("%1 (%2)").arg(platformErrorText(code), count) : count;
         }
         done += n;
     }
@@ -217,7 +211,7 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
     QByteArray temporary;
     int fd = createBeside(target, temporary);
     if (fd < 0)
-        return failed(errnoText(errno));
+        return failed(platformErrorText(errno));
     const auto discard = [&](const QString &reason) {
         if (fd >= 0)
             ::close(fd);
@@ -234,9 +228,9 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
             (void)::fchown(fd, old.st_uid, old.st_gid);
         if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return discard(errnoText(errno));
+            return discard(platformErrorText(errno));
     } else if (permissions && ::fchmod(fd, modeOf(*permissions)) != 0) {
-        return discard(errnoText(errno));
+        return discard(platformErrorText(errno));
     }
     // Space the file system only promised is claimed here (or refused); the
     // sync covers the owner and the mode too.
@@ -244,14 +238,14 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
     if (!injected.isEmpty())
         return discard(injected);
     if (::fsync(fd) != 0)
-        return discard(errnoText(errno));
+        return discard(platformErrorText(errno));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
-        return discard(errnoText(errno));
+        return discard(platformErrorText(errno));
     (void)probed(E_WRITE_STEP::Renaming, replaced);
     if (::rename(temporary.constData(), target.constData()) != 0)
-        return discard(errnoText(errno));
+        return discard(platformErrorText(errno));
 #else
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -365,7 +359,7 @@ E_WRITE_RESULT writeNewFile(const QString &path, const QByteArray &content, QStr
     QByteArray temporary;
     int fd = createBeside(target, temporary);
     if (fd < 0)
-        return failed(errnoText(errno));
+        return failed(platformErrorText(errno));
     const auto discard = [&](const QString &text) {
         if (fd >= 0)
             ::close(fd);
@@ -380,14 +374,14 @@ E_WRITE_RESULT writeNewFile(const QString &path, const QByteArray &content, QStr
     if (!injected.isEmpty())
         return discard(injected);
     if (::fsync(fd) != 0)
-        return discard(errnoText(errno));
+        return discard(platformErrorText(errno));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
-        return discard(errnoText(errno));
+        return discard(platformErrorText(errno));
     if (renameNoReplace(temporary, target, placed) != 0) {
         const int code = errno;
-        return discard(code == EEXIST ? taken : errnoText(code));
+        return discard(code == EEXIST ? taken : platformErrorText(code));
     }
     (void)probed(E_WRITE_STEP::Replaced, placed);
     return syncFolderAfterRename(path, placed, why, reason);

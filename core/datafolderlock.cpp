@@ -1,5 +1,6 @@
 #include "core/datafolderlock.h"
 
+#include "core/platform.h"
 #include "core/temporaryfiles.h"
 
 #include <QDebug>
@@ -14,11 +15,6 @@
 const char *const K_DATA_FOLDER_LOCK_NAME = ".taloryn.lock";
 
 namespace {
-
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // The key as the file keeps it: hex digits and a line end.
 QByteArray storedForm(const QByteArray &key)
@@ -43,7 +39,7 @@ QString storeKey(int fd, const QByteArray &key)
 {
     const QByteArray bytes = storedForm(key);
     if (::ftruncate(fd, 0) != 0)
-        return errnoText(errno);
+        return platformErrorText(errno);
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -51,13 +47,13 @@ QString storeKey(int fd, const QByteArray &key)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return errnoText(errno);
+            return platformErrorText(errno);
         if (n == 0)
             return QStringLiteral("wrote %1 of %2 bytes").arg(done).arg(bytes.size());
         done += n;
     }
     if (::fsync(fd) != 0)
-        return errnoText(errno);
+        return platformErrorText(errno);
     return QString();
 }
 
@@ -99,10 +95,10 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
             break;
     }
     if (m_fd < 0)
-        return unavailable(errno == ELOOP ? QStringLiteral("it is a link") : errnoText(errno));
+        return unavailable(errno == ELOOP ? QStringLiteral("it is a link") : platformErrorText(errno));
     struct stat info;
     if (::fstat(m_fd, &info) != 0)
-        return unavailable(errnoText(errno));
+        return unavailable(platformErrorText(errno));
     if (!S_ISREG(info.st_mode))
         return unavailable(QStringLiteral("it is not a regular file"));
 
@@ -123,7 +119,7 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
             m_fd = -1;
             return m_state = E_STATE::Taken;
         }
-        return unavailable(errnoText(code));
+        return unavailable(platformErrorText(code));
     }
 
     char stored[2 * K_TEMPORARY_KEY_BYTES + 2];

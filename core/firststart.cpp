@@ -17,11 +17,6 @@
 
 namespace {
 
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 // Makes folder and the missing folders above it. Empty when it is there,
 // else the system's reason; a name that is no folder in the way is said as
 // the system says a path through a file.
@@ -38,7 +33,7 @@ QString makeFolders(const QString &folder)
         struct stat info;
         if (code == EEXIST && ::stat(step.constData(), &info) == 0 && S_ISDIR(info.st_mode))
             continue;
-        return errnoText(code == EEXIST ? ENOTDIR : code);
+        return platformErrorText(code == EEXIST ? ENOTDIR : code);
     }
     return QString();
 }
@@ -75,7 +70,7 @@ bool copyFolder(const QString &source, const QString &target, const QStringList 
             break;
     }
     if (made != 0) {
-        *reason = errnoText(errno);
+        *reason = platformErrorText(errno);
         *why = QStringLiteral("%1: no folder can be made there: %2").arg(parent, *reason);
         return false;
     }
@@ -97,14 +92,14 @@ bool copyFolder(const QString &source, const QString &target, const QStringList 
             return fail();
     }
     if (!giveFolderDefaultMode(stagingPath)) {
-        *reason = errnoText(errno);
+        *reason = platformErrorText(errno);
         *why = stagingPath + QStringLiteral(": its mode cannot be set: ") + *reason;
         return fail();
     }
     // The rename of a folder: whole or not at all, and never over what took
     // the name meanwhile (even an empty folder).
     if (renameWithoutReplacing(stagingPath, target) != 0) {
-        *reason = errno == EEXIST ? QStringLiteral("something is there already") : errnoText(errno);
+        *reason = errno == EEXIST ? QStringLiteral("something is there already") : platformErrorText(errno);
         *why = target + QStringLiteral(": cannot be put in place: ") + *reason;
         return fail();
     }

@@ -20,11 +20,16 @@ QString envText(const char *name)
 E_FOLDER_STATE outOfReach(int code, QString *why)
 {
     if (why != nullptr)
-        *why = QString::fromLocal8Bit(std::strerror(code));
+        *why = platformErrorText(code);
     return E_FOLDER_STATE::OutOfReach;
 }
 
 } // namespace
+
+QString platformErrorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
 QString platformUserDataLocation()
 {

@@ -47,3 +47,6 @@ E_FOLDER_STATE platformFolderState(const QString &folder, QString *why = nullptr
 // OutOfReach when a step failed for another reason (no right to write, a
 // read-only file system), with the system's reason in why when given.
 E_FOLDER_STATE platformMakeFolder(const QString &folder, QString *why = nullptr);
+
+// The system's words for an errno code ("No space left on device").
+QString platformErrorText(int code);

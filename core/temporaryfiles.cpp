@@ -1,5 +1,7 @@
 #include "core/temporaryfiles.h"
 
+#include "core/platform.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
@@ -36,11 +38,6 @@ QByteArray checkOf(const QByteArray &finalName, const QByteArray &random)
 bool isAlphanumeric(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 QString pathIn(const QString &folder, const QByteArray &name)
@@ -100,12 +97,12 @@ QString removeCopyFolder(int parent, const QByteArray &name, bool *kept)
         if (::unlinkat(folder, file.constData(), 0) != 0) {
             const int code = errno;
             ::close(folder);
-            return errnoText(code);
+            return platformErrorText(code);
         }
     }
     ::close(folder);
     if (::unlinkat(parent, name.constData(), AT_REMOVEDIR) != 0)
-        return errnoText(errno);
+        return platformErrorText(errno);
     return QString();
 }
 
@@ -136,7 +133,7 @@ void removeIn(const QString &folderPath, E_TAKEN taken, QStringList &removed)
             if (::unlinkat(folder, name.constData(), 0) != 0) {
                 qWarning().noquote() << QStringLiteral("File '%1', left by a write that did not "
                                                        "end, could not be removed: %2")
-                                            .arg(path, errnoText(errno));
+                                            .arg(path, platformErrorText(errno));
                 continue;
             }
             removed << path;
