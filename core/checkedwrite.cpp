@@ -187,10 +187,14 @@ mode_t modeOf(QFileDevice::Permissions permissions)
 #endif
 
 E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
-                                std::optional<QFileDevice::Permissions> permissions, QString *why)
+                                std::optional<QFileDevice::Permissions> permissions, QString *why,
+                                QString *reason)
 {
-    const auto failed = [&path, why](const QString &reason) {
-        reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, reason));
+    QString bare;
+    const auto failed = [&path, why, reason, &bare](const QString &text) {
+        if (reason != nullptr)
+            *reason = bare.isEmpty() ? text : bare;
+        reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, text));
         return E_WRITE_RESULT::NotWritten;
     };
 
@@ -212,14 +216,14 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
     int fd = createBeside(target, temporary);
     if (fd < 0)
         return failed(platformErrorText(errno));
-    const auto discard = [&](const QString &reason) {
+    const auto discard = [&](const QString &text) {
         if (fd >= 0)
             ::close(fd);
         ::unlink(temporary.constData());
-        return failed(reason);
+        return failed(text);
     };
 
-    const QString cut = writeAll(fd, content);
+    const QString cut = writeAll(fd, content, &bare);
     if (!cut.isEmpty())
         return discard(cut);
     if (haveOld) {
@@ -275,7 +279,7 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
         return failed(out.errorString());
 #endif
     (void)probed(E_WRITE_STEP::Replaced, replaced);
-    return syncFolderAfterRename(path, replaced, why);
+    return syncFolderAfterRename(path, replaced, why, reason);
 }
 
 #ifdef Q_OS_UNIX

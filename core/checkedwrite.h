@@ -44,9 +44,12 @@ enum class E_WRITE_RESULT
 // An existing file keeps its mode and, where the system permits, its owner
 // and group. permissions, when given, are the mode of a file the call
 // creates; without them a new file gets 0666 less the umask.
+// reason, when given, gets the bare reason of a failure or of a failed
+// sync, for a message to the user: the system's words ("Permission
+// denied") where the system gave them.
 E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
                                 std::optional<QFileDevice::Permissions> permissions = std::nullopt,
-                                QString *why = nullptr);
+                                QString *why = nullptr, QString *reason = nullptr);
 
 // Puts content at path as a new file: the name must be free, and a file, a
 // folder or a link there (even one to nothing), also one that appears while
