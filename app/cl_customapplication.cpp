@@ -37,8 +37,8 @@ bool CL_CustomApplication::pb_fn_IsUniqueInstance()
         return false;
     case DataFolderLock::E_STATE::Unavailable:
         // A folder the program cannot write, or a file system without locks:
-        // the start goes on (its writes there say why they fail), but
-        // removes nothing.
+        // the start goes on (its writes there say why they fail, and the
+        // start says what the missing lock means), but removes nothing.
         qWarning().noquote() << QStringLiteral("The data folder's lock '%1' cannot be taken: %2; "
                                                "what cut writes left there is not removed")
                                     .arg(dataFolderLock->path(), dataFolderLock->reason());
@@ -50,6 +50,14 @@ bool CL_CustomApplication::pb_fn_IsUniqueInstance()
 bool CL_CustomApplication::pb_fn_HoldsDataFolder() const
 {
     return dataFolderLock != nullptr && dataFolderLock->state() == DataFolderLock::E_STATE::Held;
+}
+
+QString CL_CustomApplication::pb_fn_DataFolderLockProblem() const
+{
+    if (dataFolderLock == nullptr ||
+        dataFolderLock->state() != DataFolderLock::E_STATE::Unavailable)
+        return QString();
+    return dataFolderLock->reason();
 }
 
 bool CL_CustomApplication::pv_fn_IsUniqueOnThisMachine()

@@ -25,6 +25,11 @@ public:
     // (see DataFolderLock), the instance runs without it.
     bool pb_fn_HoldsDataFolder() const;
 
+    // Why the data folder's lock cannot be had at all (a file system without
+    // locks, a folder that may not be written), for the start to say so;
+    // empty when this instance holds it or before the check.
+    QString pb_fn_DataFolderLockProblem() const;
+
 private:
     // The check in the temporary folder.
     bool pv_fn_IsUniqueOnThisMachine();

@@ -66,10 +66,11 @@ int main(int argc, char **argv)
     // the window says what is missing. An unreachable data folder was said
     // above, once.
     QString copyProblem;
+    bool folderSaid = !G_DataFolderProblem.isEmpty();
     if (!fillDataFolderFromShared(G_DataFolder, sharedDataFolder(), &copyProblem)) {
         qWarning("The models delivered with the program are not all in the data folder; "
                  "the next start tries again");
-        if (G_DataFolderProblem.isEmpty())
+        if (!folderSaid)
             CL_PopUpManager::pb_fn_PopUp(
                 QCoreApplication::translate("CL_MainWindow",
                                             "The models delivered with the program could not all "
@@ -77,7 +78,20 @@ int main(int argc, char **argv)
                                             "start tries again.")
                     .arg(G_DataFolder, copyProblem),
                 E_POPUP_WARNING);
+        folderSaid = true;
     }
+    // Without the data folder's lock the run goes on unguarded: said once,
+    // unless a box above already named the folder's trouble, which is then
+    // the lock's too.
+    const QString lockProblem = app->pb_fn_DataFolderLockProblem();
+    if (!lockProblem.isEmpty() && !folderSaid)
+        CL_PopUpManager::pb_fn_PopUp(
+            QCoreApplication::translate("CL_MainWindow",
+                                        "The data folder '%1' cannot be locked: %2. Another "
+                                        "instance on the same data folder is not refused, and "
+                                        "files left by an interrupted write are not removed.")
+                .arg(G_DataFolder, lockProblem),
+            E_POPUP_WARNING);
 
     int result = 0;
     {

@@ -4,11 +4,13 @@
 #include "core/temporaryfiles.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,214 @@ QString storeKey(int fd, const QByteArray &key)
     return QString();
 }
 
+// Each turn that finds the file replaced under it starts again, this many
+// times at most.
+constexpr int K_ATTEMPTS = 20;
+// How long a start waits for another one that is replacing the file.
+constexpr int K_REPLACE_WAIT_MS = 5000;
+
+// Never through a link, and never blocked by a FIFO put at the name.
+constexpr int K_OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// 0 once the whole file's lock of that type is this open's, else errno.
+// An open file description's lock goes with the last handle of this open,
+// a killed process's included, and another open in the same process is
+// refused like another process.
+int lockWhole(int fd, short type)
+{
+    struct flock whole = {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    int rc = 0;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &whole);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+bool heldElsewhere(int code)
+{
+    return code == EAGAIN || code == EACCES;
+}
+
+// Why a file at the lock's name is not one to lock; empty when it is.
+QString unfitFile(const struct stat &info)
+{
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a regular file");
+    // Another name of the same file is somebody's file: the key would be
+    // written over it.
+    if (info.st_nlink > 1)
+        return QStringLiteral("it has more than one name");
+    return QString();
+}
+
+enum class E_STEP
+{
+    Locked,     // fd holds the lock of the file at the name
+    Again,      // the name changed meanwhile
+    Taken,      // another holder has it
+    Unavailable // see reason
+};
+
+struct ST_STEP
+{
+    E_STEP step;
+    int fd = -1;
+    QString reason;
+};
+
+ST_STEP unavailableStep(const QString &reason)
+{
+    return {E_STEP::Unavailable, -1, reason};
+}
+
+// Locks an open file and makes sure it is still the one at the name.
+ST_STEP lockOpened(int fd, const QByteArray &local)
+{
+    const auto fail = [fd](E_STEP step, const QString &reason = QString()) {
+        ::close(fd);
+        return ST_STEP{step, -1, reason};
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return fail(E_STEP::Unavailable, platformErrorText(errno));
+    const QString unfit = unfitFile(info);
+    if (!unfit.isEmpty())
+        return fail(E_STEP::Unavailable, unfit);
+    const int code = lockWhole(fd, F_WRLCK);
+    if (heldElsewhere(code))
+        return fail(E_STEP::Taken);
+    if (code != 0)
+        return fail(E_STEP::Unavailable, platformErrorText(code));
+    // A file replaced or removed between the open and the lock is no one's
+    // lock any more: the holder is whoever locks what the name gives now.
+    struct stat atName;
+    if (::lstat(local.constData(), &atName) != 0 || !sameFile(atName, info))
+        return fail(E_STEP::Again);
+    return {E_STEP::Locked, fd, QString()};
+}
+
+// A lock file that may not be written, left by a run as another user (root
+// through sudo) in a folder this user may write: replaced by a new one of
+// this user's, as if deleted by hand, unless a holder has it. openCode is
+// why it could not be opened for writing; the reason where it stays.
+ST_STEP replaceUnwritable(const QByteArray &local, const QByteArray &folder, int openCode)
+{
+    const QString why = platformErrorText(openCode);
+    const int old = ::open(local.constData(), O_RDONLY | K_OPEN_FLAGS);
+    if (old < 0) {
+        if (errno == ENOENT)
+            return {E_STEP::Again, -1, QString()};
+        // Unreadable too: whether a holder has it cannot be told.
+        return unavailableStep(errno == ELOOP ? QStringLiteral("it is a link") : why);
+    }
+    int fresh = -1;
+    int dir = -1;
+    QByteArray freshPath;
+    const auto end = [&](E_STEP step, const QString &reason = QString()) {
+        if (fresh >= 0) {
+            ::unlink(freshPath.constData());
+            ::close(fresh);
+        }
+        if (dir >= 0)
+            ::close(dir);
+        ::close(old);
+        return ST_STEP{step, -1, reason};
+    };
+    struct stat oldInfo;
+    if (::fstat(old, &oldInfo) != 0)
+        return end(E_STEP::Unavailable, platformErrorText(errno));
+    const QString unfit = unfitFile(oldInfo);
+    if (!unfit.isEmpty())
+        return end(E_STEP::Unavailable, unfit);
+    // A holder's write lock refuses a read lock; held until the new file has
+    // the name, the read lock also refuses the old file to a start that
+    // could open it for writing.
+    int code = lockWhole(old, F_RDLCK);
+    if (heldElsewhere(code))
+        return end(E_STEP::Taken);
+    if (code != 0)
+        return end(E_STEP::Unavailable, platformErrorText(code));
+
+    // The new file, empty (the key is made once it is held) and locked
+    // before it takes the name.
+    for (int turn = 0; turn < K_ATTEMPTS && fresh < 0; ++turn) {
+        freshPath = temporaryPathFor(local);
+        fresh = ::open(freshPath.constData(), O_RDWR | O_CREAT | O_EXCL | K_OPEN_FLAGS, 0666);
+        if (fresh < 0 && errno != EEXIST)
+            break;
+    }
+    if (fresh < 0) {
+        code = errno;
+        // A folder this user may not write keeps the file as it is.
+        return end(E_STEP::Unavailable, code == EACCES || code == EPERM || code == EROFS
+                                            ? why
+                                            : platformErrorText(code));
+    }
+    code = lockWhole(fresh, F_WRLCK);
+    if (code != 0)
+        return end(E_STEP::Unavailable, platformErrorText(code));
+
+    // One start at a time puts a new file at the name: a second one that
+    // found the same old file free then sees the first one's file there
+    // and does not rename over it.
+    dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return end(E_STEP::Unavailable, why);
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(dir, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return end(E_STEP::Unavailable, why);
+        if (waited.elapsed() > K_REPLACE_WAIT_MS)
+            return end(E_STEP::Taken);
+        ::usleep(10000);
+    }
+    struct stat atName;
+    if (::lstat(local.constData(), &atName) != 0 || !sameFile(atName, oldInfo))
+        return end(E_STEP::Again);
+    if (::rename(freshPath.constData(), local.constData()) != 0) {
+        code = errno;
+        // A sticky folder keeps another user's file.
+        return end(E_STEP::Unavailable,
+                   code == EACCES || code == EPERM ? why : platformErrorText(code));
+    }
+    const int placed = fresh;
+    fresh = -1;
+    end(E_STEP::Locked);
+    return lockOpened(placed, local);
+}
+
+ST_STEP takeOnce(const QByteArray &local, const QByteArray &folder)
+{
+    int fd = ::open(local.constData(), O_RDWR | K_OPEN_FLAGS);
+    if (fd >= 0)
+        return lockOpened(fd, local);
+    int code = errno;
+    if (code == EACCES || code == EPERM)
+        return replaceUnwritable(local, folder, code);
+    if (code == ENOENT) {
+        // Made by the one that finds none; another one's file made meanwhile
+        // is opened on the next turn.
+        fd = ::open(local.constData(), O_RDWR | O_CREAT | O_EXCL | K_OPEN_FLAGS, 0666);
+        if (fd >= 0)
+            return lockOpened(fd, local);
+        code = errno;
+        if (code == EEXIST)
+            return {E_STEP::Again, -1, QString()};
+    }
+    return unavailableStep(code == ELOOP ? QStringLiteral("it is a link")
+                                         : platformErrorText(code));
+}
+
 } // namespace
 
 DataFolderLock::~DataFolderLock()
@@ -82,44 +292,19 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
         return m_state = E_STATE::Unavailable;
     };
 
-    // Never through a link, and never blocked by a FIFO put at the name.
-    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    for (int attempt = 0; attempt < 10 && m_fd < 0; ++attempt) {
-        m_fd = ::open(local.constData(), flags);
-        if (m_fd >= 0 || errno != ENOENT)
-            break;
-        // Made by the one that finds none; another one's file made meanwhile
-        // is opened on the next turn.
-        m_fd = ::open(local.constData(), flags | O_CREAT | O_EXCL, 0666);
-        if (m_fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (m_fd < 0)
-        return unavailable(errno == ELOOP ? QStringLiteral("it is a link") : platformErrorText(errno));
-    struct stat info;
-    if (::fstat(m_fd, &info) != 0)
-        return unavailable(platformErrorText(errno));
-    if (!S_ISREG(info.st_mode))
-        return unavailable(QStringLiteral("it is not a regular file"));
-
-    // An open file description's lock: it goes with the last handle of this
-    // open, a killed process's included, and another open in the same
-    // process is refused like another process.
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    int rc = 0;
-    do {
-        rc = ::fcntl(m_fd, F_OFD_SETLK, &whole);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int code = errno;
-        if (code == EAGAIN || code == EACCES) {
-            ::close(m_fd);
-            m_fd = -1;
-            return m_state = E_STATE::Taken;
-        }
-        return unavailable(platformErrorText(code));
+    ST_STEP step{E_STEP::Again, -1, QString()};
+    for (int attempt = 0; attempt < K_ATTEMPTS && step.step == E_STEP::Again; ++attempt)
+        step = takeOnce(local, QFile::encodeName(folder));
+    switch (step.step) {
+    case E_STEP::Locked:
+        m_fd = step.fd;
+        break;
+    case E_STEP::Taken:
+        return m_state = E_STATE::Taken;
+    case E_STEP::Unavailable:
+        return unavailable(step.reason);
+    case E_STEP::Again:
+        return unavailable(QStringLiteral("it was replaced each time it was taken"));
     }
 
     char stored[2 * K_TEMPORARY_KEY_BYTES + 2];
@@ -129,6 +314,13 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
     } while (got < 0 && errno == EINTR);
     m_key = got > 0 ? keyOf(QByteArray(stored, int(got))) : QByteArray();
     if (m_key.isEmpty()) {
+        // Another name given to the file since it was opened: not written.
+        struct stat info;
+        if (::fstat(m_fd, &info) != 0)
+            return unavailable(platformErrorText(errno));
+        const QString unfit = unfitFile(info);
+        if (!unfit.isEmpty())
+            return unavailable(unfit);
         // The old key is lost: what was left under it stays, the safe side.
         m_key = newTemporaryKey();
         const QString unstored = storeKey(m_fd, m_key);

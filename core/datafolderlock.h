@@ -28,13 +28,18 @@ public:
     DataFolderLock &operator=(const DataFolderLock &) = delete;
 
     // Opens (or creates) the lock's file in folder, which must exist, and
-    // takes its lock without waiting. Unavailable where the file cannot be
-    // opened for writing (a folder that may not be written or searched, a
-    // read-only file system, a name that is no folder), is no regular file
-    // (a link included) or the file system has no locks; reason() then says
-    // why in the system's words. Once held, the key is read from the file;
-    // a missing or damaged one is replaced by a new random key, which is
-    // kept for this run even when it cannot be stored (a warning says so).
+    // takes its lock without waiting. A file this user may not write (left
+    // by a run as root) in a folder this user may write is replaced, when no
+    // holder has it, by a new one of this user's with a new key, as if it
+    // had been deleted by hand. Unavailable where the file cannot be opened
+    // for writing nor replaced (a folder that may not be written or
+    // searched, a read-only file system, a name that is no folder), is no
+    // regular file (a link included), has more than one name (a hard link:
+    // the other name's bytes are never written) or the file system has no
+    // locks; reason() then says why, in the system's words where it is the
+    // system's. Once held, the key is read from the file; a missing or
+    // damaged one is replaced by a new random key, which is kept for this
+    // run even when it cannot be stored (a warning says so).
     E_STATE take(const QString &folder);
 
     E_STATE state() const { return m_state; }

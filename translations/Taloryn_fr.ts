@@ -239,9 +239,14 @@
         <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="74"/>
+        <location filename="../app/main.cpp" line="75"/>
         <source>The models delivered with the program could not all be copied into the data folder &apos;%1&apos;: %2. The next start tries again.</source>
         <translation>Les modèles livrés avec le programme n&apos;ont pas tous pu être copiés dans le dossier de données &apos;%1&apos;&#xa0;: %2. Le prochain démarrage essaiera de nouveau.</translation>
+    </message>
+    <message>
+        <location filename="../app/main.cpp" line="89"/>
+        <source>The data folder &apos;%1&apos; cannot be locked: %2. Another instance on the same data folder is not refused, and files left by an interrupted write are not removed.</source>
+        <translation>Le dossier de données &apos;%1&apos; ne peut pas être verrouillé&#xa0;: %2. Une autre instance sur le même dossier de données n&apos;est pas refusée, et les fichiers laissés par une écriture interrompue ne sont pas supprimés.</translation>
     </message>
     <message>
         <location filename="../forms/cl_mainwindow.ui" line="50"/>

@@ -2,6 +2,7 @@
 // single-instance lock, the command-line project path, and where the window
 // opens. Windows are found and closed through X itself, as a desktop would.
 #include "../foundation/temporarymark.h"
+#include "hexblackbox.h"
 #include "hexdemo.h"
 #include "hexfiles.h"
 #include "hextest.h"
@@ -11,8 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +29,9 @@ using hexx::XClient;
 const char *const kSecondInstance = "Multiple instances of Taloryn cannot be run at the same time.";
 const char *const kNoModels = "The program will close because it failed to load the models. "
                               "Please try to reinstall the software.";
+const char *const kNotLocked = "The data folder '%1' cannot be locked: %2. Another instance on "
+                               "the same data folder is not refused, and files left by an "
+                               "interrupted write are not removed.";
 const char *const kSmallScreen = "Screen resolution is smaller than minimal resolution required by "
                                  "the software. Software may not be entirely visible.";
 
@@ -197,6 +206,50 @@ private slots:
         QCOMPARE(first.process->state(), QProcess::Running);
         QVERIFY2(first.closeAndWait(x), qPrintable(first.log()));
         QCOMPARE(first.process->exitCode(), 0);
+    }
+
+    // A data folder whose lock cannot be had (here one the program may not
+    // write, which no lock file can be made in; a file system without
+    // locks is the same): the start says so once, in a box, and goes on.
+    // Before, only the log said it.
+    void unlockableDataFolder()
+    {
+        if (!bigScreen())
+            QSKIP("needs a screen of at least 1420 x 865");
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        const QString data = base + "/data";
+        const QByteArray local = QFile::encodeName(data);
+        const auto restore = qScopeGuard([local] { ::chmod(local.constData(), 0755); });
+        QCOMPARE(::chmod(local.constData(), 0555), 0);
+        // Root passes folder modes unless the started program loses the
+        // capabilities that let it.
+        HexOwnerRightsProcess mkdir;
+        mkdir.start("/bin/mkdir", {data + "/probe"});
+        QVERIFY(mkdir.waitForFinished(HEX_HANG_MS));
+        if (mkdir.exitCode() == 0)
+            QSKIP("cannot be tested here: the capabilities that pass folder modes cannot be "
+                  "dropped for a started program");
+
+        Run run;
+        hexx::startOwnerRightsOnly(run, base, data);
+        const QString box =
+            popupLine(QString(kNotLocked).arg(data, QString::fromLocal8Bit(std::strerror(EACCES))));
+        QVERIFY2(run.waitForText(box), qPrintable(run.log()));
+        // The box comes before the window; closed, the start goes on.
+        Window w = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (w == 0 && run.running() && timer.elapsed() < HEX_HANG_MS) {
+            for (Window other : x.windowsOf(run.pid()))
+                if (x.name(other) != kMainTitle)
+                    x.close(other);
+            w = run.waitForWindow(x, kMainTitle, 500);
+        }
+        QVERIFY2(w != 0, qPrintable(run.log()));
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QCOMPARE(run.read().count(box), 1);
+        QVERIFY2(!run.output.contains(kSecondInstance), qPrintable(run.log()));
     }
 
     void commandLinePath_data()

@@ -4,6 +4,7 @@
 #include "app/cl_customapplication.h"
 #include "core/datafolderlock.h"
 #include "core/settingsglobals.h"
+#include "hexownerrights.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -11,6 +12,10 @@
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 const char *const kKey = "AieykzWfupzcRjnRzeiQtnTwryfegjHkGvvqEiyewywszYsmbuzqdtjs";
@@ -81,6 +86,43 @@ private slots:
         QVERIFY(app->pb_fn_HoldsDataFolder());
         DataFolderLock later;
         QCOMPARE(later.take(data.path()), DataFolderLock::E_STATE::Taken);
+    }
+
+    // A data folder where no lock can be had (one the program may not
+    // write): the start goes on without it, and has the reason for the box
+    // that says so. Another instance's lock is no such problem: that start
+    // is refused instead.
+    void unlockableDataFolderGoesOn()
+    {
+        auto *app = static_cast<CL_CustomApplication *>(QCoreApplication::instance());
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString kept = G_DataFolder;
+        G_DataFolder = data.path();
+        const QByteArray local = QFile::encodeName(data.path());
+        const auto restore = qScopeGuard([kept, local] {
+            G_DataFolder = kept;
+            ::chmod(local.constData(), 0700);
+        });
+        QCOMPARE(::chmod(local.constData(), 0555), 0);
+        {
+            HexOwnerRightsOnly rights;
+            HEX_SKIP_UNLESS_ACTIVE(rights);
+            QVERIFY(app->pb_fn_IsUniqueInstance());
+        }
+        QVERIFY(!app->pb_fn_HoldsDataFolder());
+        QCOMPARE(app->pb_fn_DataFolderLockProblem(), QString::fromLocal8Bit(std::strerror(EACCES)));
+
+        QCOMPARE(::chmod(local.constData(), 0700), 0);
+        {
+            DataFolderLock other;
+            QCOMPARE(other.take(data.path()), DataFolderLock::E_STATE::Held);
+            QVERIFY(!app->pb_fn_IsUniqueInstance());
+            QCOMPARE(app->pb_fn_DataFolderLockProblem(), QString());
+        }
+        QVERIFY(app->pb_fn_IsUniqueInstance());
+        QVERIFY(app->pb_fn_HoldsDataFolder());
+        QCOMPARE(app->pb_fn_DataFolderLockProblem(), QString());
     }
 };
 

@@ -2,6 +2,7 @@
 // this process or another, freed by the kernel when its holder dies; the
 // key its file keeps; and where it cannot be had.
 #include "core/datafolderlock.h"
+#include "hexchild.h"
 #include "hexfiles.h"
 #include "hexownerrights.h"
 #include "hextest.h"
@@ -13,12 +14,14 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <grp.h>
+#include <memory>
 #include <optional>
+#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using E_STATE = DataFolderLock::E_STATE;
 Q_DECLARE_METATYPE(DataFolderLock::E_STATE)
@@ -28,6 +31,107 @@ namespace {
 QString systemText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QByteArray local(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The unprivileged user a child of a test run as root becomes, and the
+// child's statuses where it cannot.
+constexpr uid_t kNobody = 65534;
+constexpr int kNoUser = 90;
+constexpr int kUnreachable = 91;
+
+#define SKIP_UNLESS_BECAME_NOBODY(status)                                                          \
+    do {                                                                                           \
+        if ((status) == kNoUser)                                                                   \
+            QSKIP("cannot be tested here: a child cannot become the unprivileged user");           \
+        if ((status) == kUnreachable)                                                              \
+            QSKIP("cannot be tested here: the unprivileged user cannot reach the temporary "       \
+                  "folder");                                                                       \
+    } while (false)
+
+// In a forked child: gives up root for the unprivileged user, who must
+// reach folder, or ends.
+void becomeNobody(const QString &folder)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        ::_exit(kNoUser);
+    struct stat info;
+    if (::stat(local(folder).constData(), &info) != 0)
+        ::_exit(kUnreachable);
+}
+
+// Until the other end of the pipe is closed, within the bound.
+void waitForClose(int fd)
+{
+    pollfd ready = {fd, POLLIN, 0};
+    char byte = 0;
+    if (::poll(&ready, 1, HEX_HANG_MS) > 0)
+        (void)!::read(fd, &byte, 1);
+}
+
+// What a start as the unprivileged user found.
+struct ST_TAKING
+{
+    int status = -1; // the child's
+    E_STATE state = E_STATE::Unavailable;
+    QByteArray key; // in hex
+    QString reason;
+};
+
+ST_TAKING takeAsNobody(const QString &folder)
+{
+    HexChild child([&](const HexChild &self) {
+        becomeNobody(folder);
+        DataFolderLock lock;
+        const E_STATE state = lock.take(folder);
+        self.send(QByteArray::number(int(state)) + '\n' + lock.key().toHex() + '\n' +
+                  lock.reason().toUtf8());
+        ::_exit(0);
+    });
+    ST_TAKING taking;
+    const QList<QByteArray> said = child.receiveAll().split('\n');
+    taking.status = child.wait();
+    if (said.size() == 3) {
+        taking.state = E_STATE(said.at(0).toInt());
+        taking.key = said.at(1);
+        taking.reason = QString::fromUtf8(said.at(2));
+    }
+    return taking;
+}
+
+// Everything in a folder, hidden entries included.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+const QByteArray kRootsKey = hexStoredKey(QByteArray::fromHex("a1b2c3d4e5f60718293a4b5c6d7e8f90"));
+
+// A data folder as a run as root leaves it: the user's (or as setup says),
+// reachable by the unprivileged user, with a lock file of root's of mode
+// 0644 (root's umask) or 0600 ("unreadable"). Empty when it could not be
+// made.
+QString makeRootsLockFile(const QTemporaryDir &tmp, const QString &setup)
+{
+    const QString data = tmp.filePath("data");
+    if (::chmod(local(tmp.path()).constData(), 0755) != 0 || !QDir().mkpath(data))
+        return QString();
+    bool made = true;
+    if (setup == "root's folder")
+        made = ::chmod(local(data).constData(), 0755) == 0;
+    else if (setup == "sticky")
+        made = ::chmod(local(data).constData(), 01777) == 0;
+    else
+        made = ::chown(local(data).constData(), kNobody, kNobody) == 0;
+    const QString name = data + "/.taloryn.lock";
+    made = made && putFile(name, kRootsKey) &&
+           ::chmod(local(name).constData(), setup == "unreadable" ? 0600 : 0644) == 0;
+    return made ? data : QString();
 }
 
 } // namespace
@@ -66,38 +170,177 @@ private slots:
     {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        int ready[2];
-        QCOMPARE(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(ready[0]);
+        HexChild child([&](const HexChild &self) {
             DataFolderLock held;
-            const char answer = held.take(tmp.path()) == E_STATE::Held ? 'y' : 'n';
-            (void)!::write(ready[1], &answer, 1);
+            self.send(held.take(tmp.path()) == E_STATE::Held ? "y" : "n");
             // Until killed; bounded all the same.
             ::sleep(120);
-            ::_exit(0);
-        }
-        QVERIFY(child > 0);
-        bool reaped = false;
-        const auto reap = qScopeGuard([&] {
-            if (!reaped) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, nullptr, 0);
-            }
         });
-        ::close(ready[1]);
-        char answer = 0;
-        QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
-        ::close(ready[0]);
-        QCOMPARE(answer, 'y');
+        QVERIFY(child.started());
+        QCOMPARE(child.receive(1), QByteArray("y"));
         DataFolderLock next;
         QCOMPARE(next.take(tmp.path()), E_STATE::Taken);
-        QCOMPARE(::kill(child, SIGKILL), 0);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        reaped = true;
+        child.kill();
         QCOMPARE(next.take(tmp.path()), E_STATE::Held);
+    }
+
+    // A program the holder starts (the manual's viewer) does not hold the
+    // lock: once the holder has let it go, the next start takes it while
+    // that program still runs.
+    void notHeldByStartedPrograms()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        std::optional<HexChild> started;
+        {
+            DataFolderLock holder;
+            QCOMPARE(holder.take(tmp.path()), E_STATE::Held);
+            started.emplace([] {
+                ::execlp("sleep", "sleep", "60", static_cast<char *>(nullptr));
+                ::_exit(127);
+            });
+            QVERIFY(started->started());
+            // The child's end of its pipe closes at the exec.
+            QVERIFY(started->receive(1).isEmpty());
+            QVERIFY(started->closedByChild());
+        }
+        DataFolderLock next;
+        QCOMPARE(next.take(tmp.path()), E_STATE::Held);
+        QVERIFY2(started->running(), "sleep did not start");
+    }
+
+    // A lock file a run as root left in the user's data folder (sudo once),
+    // which the user may not write: the user's next start puts a file of its
+    // own in its place and holds it, unless a holder has the old one or the
+    // folder keeps another user's file. Before, every later start of the
+    // user's ran without the lock. Run as root, the user being the
+    // unprivileged one.
+    void rootsLockFile_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<E_STATE>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no holder: replaced") << "free" << E_STATE::Held << QString();
+        QTest::newRow("held by a run as root") << "held" << E_STATE::Taken << QString();
+        QTest::newRow("in a folder the user may not write")
+            << "root's folder" << E_STATE::Unavailable << systemText(EACCES);
+        QTest::newRow("in a sticky folder of root's")
+            << "sticky" << E_STATE::Unavailable << systemText(EACCES);
+        QTest::newRow("a file the user may not read either: a holder cannot be told")
+            << "unreadable" << E_STATE::Unavailable << systemText(EACCES);
+    }
+    void rootsLockFile()
+    {
+        QFETCH(QString, setup);
+        QFETCH(E_STATE, state);
+        QFETCH(QString, reason);
+        if (::geteuid() != 0)
+            QSKIP("cannot be tested here: needs root, to leave a file of another user's");
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString data = makeRootsLockFile(tmp, setup);
+        QVERIFY(!data.isEmpty());
+        const QString name = data + "/.taloryn.lock";
+        struct stat before;
+        QCOMPARE(::lstat(local(name).constData(), &before), 0);
+        std::optional<DataFolderLock> root;
+        if (setup == "held") {
+            root.emplace();
+            QCOMPARE(root->take(data), E_STATE::Held);
+        }
+
+        const ST_TAKING first = takeAsNobody(data);
+        SKIP_UNLESS_BECAME_NOBODY(first.status);
+        QCOMPARE(first.status, 0);
+        QCOMPARE(first.state, state);
+        QCOMPARE(first.reason, reason);
+        // Nothing is left beside it under a temporary name.
+        QCOMPARE(entriesOf(data), QStringList{".taloryn.lock"});
+        struct stat after;
+        QCOMPARE(::lstat(local(name).constData(), &after), 0);
+        if (state != E_STATE::Held) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_uid, uid_t(0));
+            QCOMPARE(readAll(name), kRootsKey);
+            return;
+        }
+        // A new file of the user's with a new key, as if root's had been
+        // deleted by hand.
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(after.st_uid, kNobody);
+        QCOMPARE(first.key.size(), 32);
+        QCOMPARE(readAll(name), first.key + '\n');
+        QVERIFY(readAll(name) != kRootsKey);
+        // The user's later starts hold that one, with its key.
+        const ST_TAKING later = takeAsNobody(data);
+        QCOMPARE(later.status, 0);
+        QCOMPARE(later.state, E_STATE::Held);
+        QCOMPARE(later.key, first.key);
+        struct stat again;
+        QCOMPARE(::lstat(local(name).constData(), &again), 0);
+        QCOMPARE(again.st_ino, after.st_ino);
+    }
+
+    // Starts of the user's that race for the folder after a run as root
+    // all find root's file free; one of them holds the folder, the others
+    // are refused, and one file of the user's is left at the name.
+    void racingStartsAfterRoot()
+    {
+        if (::geteuid() != 0)
+            QSKIP("cannot be tested here: needs root, to leave a file of another user's");
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString data = makeRootsLockFile(tmp, "free");
+        QVERIFY(!data.isEmpty());
+        // All go at once when the gate closes, and end when the release does.
+        int gate[2] = {-1, -1};
+        int release[2] = {-1, -1};
+        QCOMPARE(::pipe(gate), 0);
+        QCOMPARE(::pipe(release), 0);
+        const auto closeAll = qScopeGuard([&] {
+            for (int fd : {gate[0], gate[1], release[0], release[1]})
+                if (fd >= 0)
+                    ::close(fd);
+        });
+        const auto closeEnd = [](int &fd) {
+            ::close(fd);
+            fd = -1;
+        };
+        constexpr int kStarts = 6;
+        std::vector<std::unique_ptr<HexChild>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.push_back(std::make_unique<HexChild>([&](const HexChild &self) {
+                ::close(gate[1]);
+                ::close(release[1]);
+                becomeNobody(data);
+                waitForClose(gate[0]);
+                DataFolderLock lock;
+                self.send(QByteArray::number(int(lock.take(data))));
+                waitForClose(release[0]);
+                ::_exit(0);
+            }));
+            QVERIFY(starts.back()->started());
+        }
+        closeEnd(gate[0]);
+        closeEnd(release[0]);
+        closeEnd(gate[1]);
+        QList<E_STATE> states;
+        for (const auto &start : starts) {
+            const QByteArray said = start->receive(1);
+            states << (said.isEmpty() ? E_STATE(-1) : E_STATE(said.toInt()));
+        }
+        closeEnd(release[1]);
+        for (const auto &start : starts) {
+            const int status = start->wait();
+            SKIP_UNLESS_BECAME_NOBODY(status);
+            QCOMPARE(status, 0);
+        }
+        QCOMPARE(states.count(E_STATE::Held), 1);
+        QCOMPARE(states.count(E_STATE::Taken), kStarts - 1);
+        QCOMPARE(entriesOf(data), QStringList{".taloryn.lock"});
+        struct stat after;
+        QCOMPARE(::lstat(local(data + "/.taloryn.lock").constData(), &after), 0);
+        QCOMPARE(after.st_uid, kNobody);
     }
 
     // A key in the file is used as it is; anything else there is replaced
@@ -148,6 +391,8 @@ private slots:
                                             << "it is a link";
         QTest::newRow("a FIFO at the name") << "fifo"
                                             << "it is not a regular file";
+        QTest::newRow("a hard link to a user's file") << "hard link"
+                                                      << "it has more than one name";
         QTest::newRow("a folder at the name") << "folder" << systemText(EISDIR);
         QTest::newRow("no data folder") << "missing" << systemText(ENOENT);
         QTest::newRow("a file in the data folder's place") << "file" << systemText(ENOTDIR);
@@ -166,6 +411,10 @@ private slots:
         QVERIFY(putFile(outside, "the user's"));
         if (setup == "link")
             QVERIFY(QFile::link(outside, name));
+        else if (setup == "hard link")
+            QCOMPARE(
+                ::link(QFile::encodeName(outside).constData(), QFile::encodeName(name).constData()),
+                0);
         else if (setup == "fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
         else if (setup == "folder")
