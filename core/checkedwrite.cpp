@@ -294,10 +294,22 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
         if (::lstat(target.constData(), &entry) == 0)
             return failed(taken);
     }
+    // The folder's handle, for every step in it. A folder that may be
+    // written and searched but not read (mode 0300) is still written in:
+    // through a handle that only names it, with nothing to list there and
+    // its sync left to the path.
+    const QByteArray folderName = target.left(slash + 1);
+    bool readable = true;
     int folder = -1;
     do {
-        folder = ::open(target.left(slash + 1).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (folder < 0 && errno == EINTR);
+#ifdef O_PATH
+    if (folder < 0 && errno == EACCES) {
+        readable = false;
+        folder = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+#endif
     if (folder < 0)
         return failed(platformErrorText(errno));
     const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
@@ -313,7 +325,8 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
     const long nameMax = nameMaxOf(folder);
     // What a cut write of this name left beside it (the program killed, the
     // machine down) goes before this one leaves its own.
-    (void)removeOwnTemporariesOf(folder, folderPath, name, nameMax);
+    if (readable)
+        (void)removeOwnTemporariesOf(folder, folderPath, name, nameMax);
 
     // Never more rights than the file it becomes: the temporary beside an
     // existing file is made for its owner alone and gets that file's owner,
@@ -380,7 +393,7 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
         return discard(!replacing && code == EEXIST ? taken : platformErrorText(code));
     }
     (void)probed(E_WRITE_STEP::Replaced, placed);
-    return syncFolderAfterRename(path, placed, why, reason, folder);
+    return syncFolderAfterRename(path, placed, why, reason, readable ? folder : -1);
 #else
     if (!replacing && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
         return failed(taken);
