@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #ifndef Q_OS_UNIX
 #include <QDir>
 #include <QSaveFile>
@@ -16,6 +17,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -43,16 +45,18 @@ QString probed(E_WRITE_STEP step, const QString &path)
     return writeProbe() ? writeProbe()(step, path) : QString();
 }
 
-// Flushes the folder's entries, so that a rename in it survives a power cut.
-// Empty when done, else the reason.
-QString syncFolder(const QString &folder)
+// Flushes the folder's entries, so that a rename in it survives a power cut:
+// through the folder's handle where the caller holds one. Empty when done,
+// else the reason.
+QString syncFolder(const QString &folder, int handle)
 {
     const QString injected = probed(E_WRITE_STEP::FolderSynced, folder);
     if (!injected.isEmpty())
         return injected;
 #ifdef Q_OS_UNIX
-    const QByteArray local = QFile::encodeName(folder);
-    const int dir = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = handle >= 0 ? handle
+                                : ::open(QFile::encodeName(folder).constData(),
+                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return platformErrorText(errno);
     int rc = 0;
@@ -60,10 +64,13 @@ QString syncFolder(const QString &folder)
         rc = ::fsync(dir);
     } while (rc != 0 && errno == EINTR);
     const int code = errno;
-    ::close(dir);
+    if (dir != handle)
+        ::close(dir);
     // A file system that has nothing to sync for a folder says so.
     if (rc != 0 && code != EINVAL && code != ENOTSUP)
         return platformErrorText(code);
+#else
+    Q_UNUSED(handle)
 #endif
     return QString();
 }
@@ -79,13 +86,14 @@ void reportTo(QString *why, const QString &text)
 }
 
 // The last step of a write whose new file is in place at placed (path as
-// the caller named it): the folder's sync. Once the rename is made, no
-// message may say the file was not written.
+// the caller named it): the folder's sync, through folderHandle where the
+// caller holds one (else -1). Once the rename is made, no message may say
+// the file was not written.
 E_WRITE_RESULT syncFolderAfterRename(const QString &path, const QString &placed, QString *why,
-                                     QString *reason = nullptr)
+                                     QString *reason, int folderHandle)
 {
     const QString folder = QFileInfo(placed).absolutePath();
-    const QString unsynced = syncFolder(folder);
+    const QString unsynced = syncFolder(folder, folderHandle);
     if (unsynced.isEmpty())
         return E_WRITE_RESULT::Done;
     if (reason != nullptr)
@@ -114,23 +122,6 @@ QString nonRegularFileReason(const QString &path)
 
 #ifdef Q_OS_UNIX
 namespace {
-
-// A file of this call's own beside finalPath, under a temporary name that
-// carries the program's mark, made with O_EXCL: a name taken meanwhile is
-// never opened. Its mode is 0666 less the umask. -1 with errno on failure.
-int createBeside(const QByteArray &finalPath, QByteArray &temporary)
-{
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryPathFor(finalPath);
-        do {
-            fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    return fd;
-}
 
 // Writes all of content unbuffered, so that a short write (a full disk, a
 // file-size limit) is seen here. A write that comes back short leaves its
@@ -183,12 +174,91 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
+// Whether the last name of path is longer than its folder takes (where
+// the folder cannot be asked, than NAME_MAX).
+bool nameTooLong(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int slash = local.lastIndexOf('/');
+    long longest = ::pathconf(local.left(slash + 1).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    return local.size() - slash - 1 > longest;
+}
+
+// A hard link that the file system does not make, as opposed to a name
+// that is taken or a folder that may not be written.
+bool noHardLinks(int code)
+{
+    return code == EPERM || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+// Gives the entry from (in fromFolder) the name to (in toFolder) unless
+// something has it: 0, or -1 with errno (EEXIST when the name is taken).
+// The probe's naming step, with placed, comes right before each call that
+// would give the name.
+int renameNoReplaceAt(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to,
+                      const QString &placed)
+{
+    // Where the flag is not used, as a kernel without it answers.
+    errno = EINVAL;
+#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
+    if (renameSupport().renameFlag) {
+        (void)probed(E_WRITE_STEP::Renaming, placed);
+        if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) ==
+            0)
+            return 0;
+    }
+#endif
+    // A kernel or file system without the flag: a hard link, which never
+    // replaces a name either.
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    errno = EPERM; // as a file system without hard links answers
+    if (renameSupport().hardLinks) {
+        (void)probed(E_WRITE_STEP::Renaming, placed);
+        if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) == 0) {
+            (void)::unlinkat(fromFolder, from.constData(), 0);
+            return 0;
+        }
+    }
+    if (!noHardLinks(errno))
+        return -1;
+    // Neither (some FUSE file systems, a virtual machine's shared folder):
+    // the name is looked at again right before a plain rename, which would
+    // replace what it found.
+    struct stat entry;
+    if (::fstatat(toFolder, to.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    (void)probed(E_WRITE_STEP::Renaming, placed);
+    return ::renameat(fromFolder, from.constData(), toFolder, to.constData());
+}
+
 } // namespace
 #endif
 
-E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
-                                std::optional<QFileDevice::Permissions> permissions, QString *why,
-                                QString *reason)
+namespace {
+
+// How the new file takes its name: in place of what has it, or only while
+// the name is free.
+enum class E_PLACING
+{
+    Replacing,
+    NeverReplacing
+};
+
+// The one write of both: checks the name, makes a file of its own beside it
+// with the mark, gives it its owner, group and mode before the first byte,
+// fills, syncs and closes it, and puts it in place as placing says; then
+// syncs the folder. Whatever fails before the name is given leaves the old
+// file (or none) and nothing of the write's beside it.
+E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
+                            std::optional<QFileDevice::Permissions> permissions, E_PLACING placing,
+                            QString *why, QString *reason)
 {
     QString bare;
     const auto failed = [&path, why, reason, &bare](const QString &text) {
@@ -197,48 +267,112 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
         reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, text));
         return E_WRITE_RESULT::NotWritten;
     };
-
-    const QString refusal = nonRegularFileReason(path);
-    if (!refusal.isEmpty())
-        return failed(refusal);
-
+    const QString taken = QStringLiteral("something is there already");
+    const bool replacing = placing == E_PLACING::Replacing;
+    bool existing = false;
+#ifdef Q_OS_UNIX
+    if (nameTooLong(path))
+        return failed(platformErrorText(ENAMETOOLONG));
+#endif
+    if (replacing) {
+        const QString refusal = nonRegularFileReason(path);
+        if (!refusal.isEmpty())
+            return failed(refusal);
+        existing = checkRegularFile(path) == E_READ_OK;
+    }
     // The file actually replaced: through a link, its target, beside which
     // the new file is made, so that the rename stays in one folder.
-    const bool existing = checkRegularFile(path) == E_READ_OK;
-    const QString replaced =
+    const QString placed =
         existing ? QFileInfo(path).canonicalFilePath() : QFileInfo(path).absoluteFilePath();
 #ifdef Q_OS_UNIX
-    const QByteArray target = QFile::encodeName(replaced);
-    struct stat old;
-    const bool haveOld = existing && ::stat(target.constData(), &old) == 0;
+    const QByteArray target = QFile::encodeName(placed);
+    const int slash = target.lastIndexOf('/');
+    const QByteArray name = target.mid(slash + 1);
+    const QString folderPath = QFileInfo(placed).absolutePath();
+    if (!replacing) {
+        struct stat entry;
+        if (::lstat(target.constData(), &entry) == 0)
+            return failed(taken);
+    }
+    // The folder's handle, for every step in it. A folder that may be
+    // written and searched but not read (mode 0300) is still written in:
+    // through a handle that only names it, with nothing to list there and
+    // its sync left to the path.
+    const QByteArray folderName = target.left(slash + 1);
+    bool readable = true;
+    int folder = -1;
+    do {
+        folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (folder < 0 && errno == EINTR);
+#ifdef O_PATH
+    if (folder < 0 && errno == EACCES) {
+        readable = false;
+        folder = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+#endif
+    if (folder < 0)
+        return failed(platformErrorText(errno));
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
 
+    struct stat old;
+    existing = existing && ::fstatat(folder, name.constData(), &old, 0) == 0;
+    // A file the user may not write is not replaced, though its folder
+    // would let a rename through: the effective user's rights, as an open
+    // for writing checks them (root's pass).
+    if (existing && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
+        return failed(platformErrorText(errno));
+
+    const long nameMax = nameMaxOf(folder);
+    // What a cut write of this name left beside it (the program killed, the
+    // machine down) goes before this one leaves its own.
+    if (readable)
+        (void)removeOwnTemporariesOf(folder, folderPath, name, nameMax);
+
+    // Never more rights than the file it becomes: the temporary beside an
+    // existing file is made for its owner alone and gets that file's owner,
+    // group and mode before its first byte; a new file's is made with no
+    // more than the new file's mode, which it gets whole at the end.
+    const mode_t made = existing ? 0600 : permissions ? (modeOf(*permissions) & 0600) : 0666;
     QByteArray temporary;
-    int fd = createBeside(target, temporary);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryNameFor(name, nameMax);
+        do {
+            fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          made);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return failed(platformErrorText(errno));
     const auto discard = [&](const QString &text) {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(temporary.constData());
+        ::unlinkat(folder, temporary.constData(), 0);
         return failed(text);
     };
 
+    if (existing) {
+        // The owner first: a change of owner may clear mode bits. Only root
+        // may give a file away; a member of the file's group may give it
+        // that group.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+                (void)::fchown(fd, uid_t(-1), old.st_gid);
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return discard(platformErrorText(errno));
+    }
+    (void)probed(E_WRITE_STEP::Created, placed);
     const QString cut = writeAll(fd, content, &bare);
     if (!cut.isEmpty())
         return discard(cut);
-    if (haveOld) {
-        // The owner first: a change of owner may clear mode bits. Only root
-        // may give a file away, so elsewhere the writer stays its owner.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(fd, old.st_uid, old.st_gid);
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return discard(platformErrorText(errno));
-    } else if (permissions && ::fchmod(fd, modeOf(*permissions)) != 0) {
+    if (!existing && permissions && ::fchmod(fd, modeOf(*permissions)) != 0)
         return discard(platformErrorText(errno));
-    }
     // Space the file system only promised is claimed here (or refused); the
     // sync covers the owner and the mode too.
-    const QString injected = probed(E_WRITE_STEP::FileSynced, replaced);
+    const QString injected = probed(E_WRITE_STEP::FileSynced, placed);
     if (!injected.isEmpty())
         return discard(injected);
     if (::fsync(fd) != 0)
@@ -247,17 +381,32 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
     fd = -1;
     if (closed != 0)
         return discard(platformErrorText(errno));
-    (void)probed(E_WRITE_STEP::Renaming, replaced);
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return discard(platformErrorText(errno));
+    int named = -1;
+    if (replacing) {
+        (void)probed(E_WRITE_STEP::Renaming, placed);
+        named = ::renameat(folder, temporary.constData(), folder, name.constData());
+    } else {
+        named = renameNoReplaceAt(folder, temporary, folder, name, placed);
+    }
+    if (named != 0) {
+        const int code = errno;
+        return discard(!replacing && code == EEXIST ? taken : platformErrorText(code));
+    }
+    (void)probed(E_WRITE_STEP::Replaced, placed);
+    return syncFolderAfterRename(path, placed, why, reason, readable ? folder : -1);
 #else
+    if (!replacing && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+        return failed(taken);
+    if (existing && !QFileInfo(path).isWritable())
+        return failed(QStringLiteral("Permission denied"));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(out.errorString());
-    const auto cancel = [&out, &failed](const QString &reason) {
+    const auto cancel = [&out, &failed](const QString &text) {
         out.cancelWriting();
-        return failed(reason);
+        return failed(text);
     };
+    (void)probed(E_WRITE_STEP::Created, placed);
     qint64 done = 0;
     while (done < content.size()) {
         const qint64 n = out.write(content.constData() + done, content.size() - done);
@@ -274,137 +423,30 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
         return cancel(out.errorString());
     if (!existing && permissions && !out.setPermissions(*permissions))
         return cancel(out.errorString());
-    (void)probed(E_WRITE_STEP::Renaming, replaced);
+    (void)probed(E_WRITE_STEP::Renaming, placed);
     if (!out.commit())
         return failed(out.errorString());
+    (void)probed(E_WRITE_STEP::Replaced, placed);
+    return syncFolderAfterRename(path, placed, why, reason, -1);
 #endif
-    (void)probed(E_WRITE_STEP::Replaced, replaced);
-    return syncFolderAfterRename(path, replaced, why, reason);
 }
-
-#ifdef Q_OS_UNIX
-namespace {
-
-// A hard link that the file system does not make, as opposed to a name
-// that is taken or a folder that may not be written.
-bool noHardLinks(int code)
-{
-    return code == EPERM || code == EOPNOTSUPP || code == ENOSYS;
-}
-
-// Gives the file at from the name to unless something has it: 0, or -1 with
-// errno (EEXIST when the name is taken). The probe's naming step comes right
-// before each call that would give the name.
-int renameNoReplace(const QByteArray &from, const QByteArray &to, const QString &placed)
-{
-    // Where the flag is not used, as a kernel without it answers.
-    errno = EINVAL;
-#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
-    if (renameSupport().renameFlag) {
-        (void)probed(E_WRITE_STEP::Renaming, placed);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) ==
-            0)
-            return 0;
-    }
-#endif
-    // A kernel or file system without the flag: a hard link, which never
-    // replaces a name either.
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    errno = EPERM; // as a file system without hard links answers
-    if (renameSupport().hardLinks) {
-        (void)probed(E_WRITE_STEP::Renaming, placed);
-        if (::link(from.constData(), to.constData()) == 0) {
-            (void)::unlink(from.constData());
-            return 0;
-        }
-    }
-    if (!noHardLinks(errno))
-        return -1;
-    // Neither (some FUSE file systems, a virtual machine's shared folder):
-    // the name is looked at again right before a plain rename, which would
-    // replace what it found.
-    struct stat entry;
-    if (::lstat(to.constData(), &entry) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    if (errno != ENOENT)
-        return -1;
-    (void)probed(E_WRITE_STEP::Renaming, placed);
-    return ::rename(from.constData(), to.constData());
-}
-
-} // namespace
-#endif
-
-namespace {
 
 // writeNewFileChecked, with the bare reason of a failure (the system's
 // words) in reason when it is given.
 E_WRITE_RESULT writeNewFile(const QString &path, const QByteArray &content, QString *why,
                             QString *reason)
 {
-    QString bare;
-    const auto failed = [&path, why, reason, &bare](const QString &text) {
-        if (reason != nullptr)
-            *reason = bare.isEmpty() ? text : bare;
-        reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, text));
-        return E_WRITE_RESULT::NotWritten;
-    };
-    const QString taken = QStringLiteral("something is there already");
-#ifdef Q_OS_UNIX
-    const QString placed = QFileInfo(path).absoluteFilePath();
-    const QByteArray target = QFile::encodeName(placed);
-    struct stat entry;
-    if (::lstat(target.constData(), &entry) == 0)
-        return failed(taken);
-
-    QByteArray temporary;
-    int fd = createBeside(target, temporary);
-    if (fd < 0)
-        return failed(platformErrorText(errno));
-    const auto discard = [&](const QString &text) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.constData());
-        return failed(text);
-    };
-
-    const QString cut = writeAll(fd, content, &bare);
-    if (!cut.isEmpty())
-        return discard(cut);
-    const QString injected = probed(E_WRITE_STEP::FileSynced, placed);
-    if (!injected.isEmpty())
-        return discard(injected);
-    if (::fsync(fd) != 0)
-        return discard(platformErrorText(errno));
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return discard(platformErrorText(errno));
-    if (renameNoReplace(temporary, target, placed) != 0) {
-        const int code = errno;
-        return discard(code == EEXIST ? taken : platformErrorText(code));
-    }
-    (void)probed(E_WRITE_STEP::Replaced, placed);
-    return syncFolderAfterRename(path, placed, why, reason);
-#else
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink())
-        return failed(taken);
-    QString full;
-    const E_WRITE_RESULT written = writeFileChecked(path, content, std::nullopt, &full);
-    if (written != E_WRITE_RESULT::Done) {
-        if (reason != nullptr)
-            *reason = full;
-        reportTo(why, full);
-    }
-    return written;
-#endif
+    return writeChecked(path, content, std::nullopt, E_PLACING::NeverReplacing, why, reason);
 }
 
 } // namespace
+
+E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
+                                std::optional<QFileDevice::Permissions> permissions, QString *why,
+                                QString *reason)
+{
+    return writeChecked(path, content, permissions, E_PLACING::Replacing, why, reason);
+}
 
 E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content, QString *why)
 {
@@ -414,7 +456,8 @@ E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &conten
 int renameWithoutReplacing(const QString &from, const QString &to)
 {
 #ifdef Q_OS_UNIX
-    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), to);
+    return renameNoReplaceAt(AT_FDCWD, QFile::encodeName(from), AT_FDCWD, QFile::encodeName(to),
+                             to);
 #else
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
         errno = EEXIST;

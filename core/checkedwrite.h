@@ -41,9 +41,23 @@ enum class E_WRITE_RESULT
 // (a folder on the way that may not be searched), is never written or
 // followed. A link to a regular file is written through: the link stays,
 // its target is replaced.
-// An existing file keeps its mode and, where the system permits, its owner
-// and group. permissions, when given, are the mode of a file the call
-// creates; without them a new file gets 0666 less the umask.
+// An existing file that the user running the program may not write
+// (through a link, its target) is refused with the system's reason
+// ("Permission denied"), as an open of it for writing would be; root may
+// write it, as it may open it. An existing file keeps its mode and, where
+// the system permits, its owner and group (root gives both, a member of the
+// file's group the group): the file of the call's own gets them before its
+// first byte, so it never has more rights than the file it becomes.
+// permissions, when given, are the mode of a file the call creates, whose
+// own file has no more than them until it gets them at the end; without
+// them a new file gets 0666 less the umask.
+// Before it writes, the call removes what a cut write of the same name left
+// beside the file: regular files with the mark of the current key for that
+// name (removeOwnTemporariesOf in core/temporaryfiles.h). A name the file
+// system takes is written, however long: where the mark would make its own
+// file's name too long, that name carries the final name's first whole
+// characters (temporaryStemFor); a longer name is refused ("File name too
+// long").
 // reason, when given, gets the bare reason of a failure or of a failed
 // sync, for a message to the user: the system's words ("Permission
 // denied") where the system gave them.
@@ -61,9 +75,10 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
 // (some FUSE file systems, a virtual machine's shared folder), the name is
 // looked at again right before a plain rename; only there can something
 // that appears between that look and the rename be replaced. The results,
-// the warnings and why are those of writeFileChecked; NotWritten leaves
-// nothing at path and nothing beside it. A new file gets 0666 less the
-// umask.
+// the warnings and why are those of writeFileChecked, as are the removal of
+// what a cut write of the name left and the rule for long names;
+// NotWritten leaves nothing at path and nothing beside it. A new file gets
+// 0666 less the umask.
 E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content,
                                    QString *why = nullptr);
 
@@ -98,6 +113,7 @@ void ignoreFileSizeLimitSignal();
 // The steps of a write that reach the disk, in their order.
 enum class E_WRITE_STEP
 {
+    Created,     // the file of the write's own, its owner, group and mode set, before any byte
     FileSynced,  // the new bytes, before the rename
     Renaming,    // right before each call that would give the new file its name
     Replaced,    // the rename that puts the new file in place

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,9 @@ namespace {
 const char K_MARK[] = ".~";
 constexpr int K_RANDOM_LETTERS = 8;
 constexpr int K_CHECK_BYTES = 6; // 12 hex digits
+static_assert(K_TEMPORARY_MARK_BYTES ==
+                  int(sizeof K_MARK) - 1 + K_RANDOM_LETTERS + 1 + 2 * K_CHECK_BYTES,
+              "the mark's length");
 
 QByteArray &currentKey()
 {
@@ -38,6 +42,28 @@ QByteArray checkOf(const QByteArray &finalName, const QByteArray &random)
 bool isAlphanumeric(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The stem of a name that carries the mark made with the current key
+// ("<stem>.~<random>-<check>", the stem not empty), else an empty one.
+QByteArray ownStemOf(const QByteArray &name)
+{
+    const int tail = K_TEMPORARY_MARK_BYTES;
+    if (name.size() <= tail)
+        return QByteArray();
+    const int at = name.size() - tail;
+    if (name.mid(at, int(sizeof K_MARK) - 1) != K_MARK)
+        return QByteArray();
+    const QByteArray random = name.mid(at + int(sizeof K_MARK) - 1, K_RANDOM_LETTERS);
+    for (const char c : random) {
+        if (!isAlphanumeric(c))
+            return QByteArray();
+    }
+    const int dash = at + int(sizeof K_MARK) - 1 + K_RANDOM_LETTERS;
+    if (name.at(dash) != '-')
+        return QByteArray();
+    const QByteArray stem = name.left(at);
+    return name.mid(dash + 1) == checkOf(stem, random) ? stem : QByteArray();
 }
 
 QString pathIn(const QString &folder, const QByteArray &name)
@@ -113,6 +139,23 @@ enum class E_TAKEN
     Both
 };
 
+// Removes the regular file name of folder, which a write left; false when
+// it could not be removed. Both are logged.
+bool removeLeftFile(int folder, const QString &folderPath, const QByteArray &name)
+{
+    const QString path = pathIn(folderPath, name);
+    // unlinkat() never follows a link, so a link put here after the look
+    // loses only itself.
+    if (::unlinkat(folder, name.constData(), 0) != 0) {
+        qWarning().noquote() << QStringLiteral("File '%1', left by a write that did not "
+                                               "end, could not be removed: %2")
+                                    .arg(path, platformErrorText(errno));
+        return false;
+    }
+    qInfo().noquote() << QStringLiteral("Removed '%1', left by a write that did not end").arg(path);
+    return true;
+}
+
 void removeIn(const QString &folderPath, E_TAKEN taken, QStringList &removed)
 {
     // The folder itself may be a link (a data folder on another disk).
@@ -128,17 +171,8 @@ void removeIn(const QString &folderPath, E_TAKEN taken, QStringList &removed)
         const QString path = pathIn(folderPath, name);
         const mode_t type = typeIn(folder, name);
         if (type == S_IFREG && files) {
-            // unlinkat() never follows a link, so a link put here after the
-            // look loses only itself.
-            if (::unlinkat(folder, name.constData(), 0) != 0) {
-                qWarning().noquote() << QStringLiteral("File '%1', left by a write that did not "
-                                                       "end, could not be removed: %2")
-                                            .arg(path, platformErrorText(errno));
-                continue;
-            }
-            removed << path;
-            qInfo().noquote()
-                << QStringLiteral("Removed '%1', left by a write that did not end").arg(path);
+            if (removeLeftFile(folder, folderPath, name))
+                removed << path;
         } else if (type == S_IFDIR && folders) {
             bool kept = true;
             const QString why = removeCopyFolder(folder, name, &kept);
@@ -173,15 +207,47 @@ void setTemporaryKey(const QByteArray &key)
         currentKey() = key;
 }
 
-QByteArray temporaryPathFor(const QByteArray &finalPath)
+long nameMaxOf(int folder)
+{
+    const long longest = ::fpathconf(folder, _PC_NAME_MAX);
+    return longest > 0 ? longest : long(NAME_MAX);
+}
+
+QByteArray temporaryStemFor(const QByteArray &finalName, long nameMax)
+{
+    const long room = nameMax - K_TEMPORARY_MARK_BYTES;
+    if (room < 1 || finalName.size() <= room)
+        return finalName;
+    // Back to the first byte of a character (at most three bytes of one
+    // follow it); a name that is no UTF-8 there is cut where it fits.
+    int cut = int(room);
+    const auto continues = [&finalName](int at) {
+        return (uchar(finalName.at(at)) & 0xC0) == 0x80;
+    };
+    for (int back = 0; back < 3 && cut > 1 && continues(cut); ++back)
+        --cut;
+    if (continues(cut))
+        cut = int(room);
+    return finalName.left(cut);
+}
+
+QByteArray temporaryNameFor(const QByteArray &finalName, long nameMax)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray random;
     for (int i = 0; i < K_RANDOM_LETTERS; ++i)
         random += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    const QByteArray stem = temporaryStemFor(finalName, nameMax);
+    return stem + K_MARK + random + '-' + checkOf(stem, random);
+}
+
+QByteArray temporaryPathFor(const QByteArray &finalPath)
+{
     const int slash = finalPath.lastIndexOf('/');
-    const QByteArray finalName = finalPath.mid(slash + 1);
-    return finalPath + K_MARK + random + '-' + checkOf(finalName, random);
+    const QByteArray folder = slash < 0 ? QByteArray(".") : finalPath.left(slash + 1);
+    const long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    return finalPath.left(slash + 1) +
+           temporaryNameFor(finalPath.mid(slash + 1), longest > 0 ? longest : long(NAME_MAX));
 }
 
 QString temporaryPathFor(const QString &finalPath)
@@ -191,22 +257,21 @@ QString temporaryPathFor(const QString &finalPath)
 
 bool isOwnTemporaryName(const QByteArray &name)
 {
-    // "<final name>.~<random>-<check>", the final name not empty.
-    const int tail = int(sizeof K_MARK) - 1 + K_RANDOM_LETTERS + 1 + 2 * K_CHECK_BYTES;
-    if (name.size() <= tail)
-        return false;
-    const int at = name.size() - tail;
-    if (name.mid(at, int(sizeof K_MARK) - 1) != K_MARK)
-        return false;
-    const QByteArray random = name.mid(at + int(sizeof K_MARK) - 1, K_RANDOM_LETTERS);
-    for (const char c : random) {
-        if (!isAlphanumeric(c))
-            return false;
+    return !ownStemOf(name).isEmpty();
+}
+
+QStringList removeOwnTemporariesOf(int folder, const QString &folderPath,
+                                   const QByteArray &finalName, long nameMax)
+{
+    QStringList removed;
+    const QByteArray stem = temporaryStemFor(finalName, nameMax);
+    for (const QByteArray &name : namesIn(folder)) {
+        if (ownStemOf(name) != stem || typeIn(folder, name) != S_IFREG)
+            continue;
+        if (removeLeftFile(folder, folderPath, name))
+            removed << pathIn(folderPath, name);
     }
-    const int dash = at + int(sizeof K_MARK) - 1 + K_RANDOM_LETTERS;
-    if (name.at(dash) != '-')
-        return false;
-    return name.mid(dash + 1) == checkOf(name.left(at), random);
+    return removed;
 }
 
 QStringList removeWriteLeftovers(const QString &dataFolder)
@@ -216,6 +281,7 @@ QStringList removeWriteLeftovers(const QString &dataFolder)
         return removed;
     removeIn(dataFolder, E_TAKEN::Both, removed);
     removeIn(dataFolder + QStringLiteral("/models"), E_TAKEN::Files, removed);
+    removeIn(dataFolder + QStringLiteral("/sequence"), E_TAKEN::Files, removed);
     removeIn(dataFolder + QStringLiteral("/objects"), E_TAKEN::Folders, removed);
     return removed;
 }

@@ -20,22 +20,50 @@ QByteArray newTemporaryKey();
 // ignored.
 void setTemporaryKey(const QByteArray &key);
 
-// A name beside finalPath (a file or a folder that is to take that name)
-// that carries the program's mark: "<final name>.~<8 letters or digits>-<12
-// hex digits>", the hex digits made from the key, the final name and the
+// The bytes the mark adds to a name.
+constexpr int K_TEMPORARY_MARK_BYTES = 23;
+
+// The longest name the open folder takes (its file system's), NAME_MAX
+// where the system does not say.
+long nameMaxOf(int folder);
+
+// What of finalName a temporary name beside it carries: all of it, or,
+// where the marked name would be longer than nameMax bytes, its first bytes,
+// cut before a UTF-8 character, so that the marked name fits.
+QByteArray temporaryStemFor(const QByteArray &finalName, long nameMax);
+
+// A name for a file or folder that is to take finalName, in a folder whose
+// names have at most nameMax bytes, that carries the program's mark:
+// "<stem>.~<8 letters or digits>-<12 hex digits>", the stem that of
+// temporaryStemFor, the hex digits made from the key, the stem and the
 // random letters. Each call gives another one; the caller creates it
 // exclusively (O_EXCL, mkdir) and tries again when it is taken.
+QByteArray temporaryNameFor(const QByteArray &finalName, long nameMax);
+
+// The same beside finalPath, for its folder's longest name.
 QByteArray temporaryPathFor(const QByteArray &finalPath);
 QString temporaryPathFor(const QString &finalPath);
 
 // Whether a folder entry's name carries the mark made with the current key.
 bool isOwnTemporaryName(const QByteArray &name);
 
+// Removes from the open folder (at folderPath, for the log) what a cut
+// write of finalName left there: the regular files whose name carries the
+// mark of the current key for finalName, as temporaryNameFor names them
+// with nameMax (for a name cut to fit, also those of a name cut to the same
+// stem). Links, folders, anything else, and the marks of other names or
+// keys stay. For the writer, before it writes: a process writes one file at
+// a time, and the key is that of the data folder's one holder. Each removal
+// is logged, as is an entry that could not be removed. Returns the paths
+// removed.
+QStringList removeOwnTemporariesOf(int folder, const QString &folderPath,
+                                   const QByteArray &finalName, long nameMax);
+
 // Removes what cut writes left in dataFolder: regular files with the mark
 // (never links, folders or anything else) in the data folder and its
-// models/ folder; and, in the data folder and its objects/ folder, the
-// folders with the mark that a first start's copy was building, when they
-// hold nothing but regular files. Every other entry stays, whatever its
+// models/ and sequence/ folders; and, in the data folder and its objects/
+// folder, the folders with the mark that a first start's copy was building,
+// when they hold nothing but regular files. Every other entry stays, whatever its
 // name. Only the instance that holds the data folder's lock may call it,
 // before it writes: another one's write in progress would lose its file.
 // Each removal is logged, as is an entry that could not be removed. Returns

@@ -6,6 +6,7 @@
 #include "core/datafolderlock.h"
 #include "core/firststart.h"
 #include "core/temporaryfiles.h"
+#include "hexchild.h"
 #include "hexfiles.h"
 #include "hexownerrights.h"
 #include "hextest.h"
@@ -13,7 +14,6 @@
 #include "temporarymark.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -22,7 +22,6 @@
 #include <csignal>
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -98,39 +97,41 @@ const QStringList kOwnFiles = {"project_autosave.taloryn",
 const QByteArray kKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray kOtherKey = QByteArray::fromHex("ffeeddccbbaa99887766554433221100");
 
+// What of a final name a temporary name carries in a folder of 255-byte
+// names: the whole name, or its first characters that take 232 bytes at
+// most, so that the 23 bytes of the mark fit.
+QString stemFor(const QString &finalName)
+{
+    QString stem;
+    for (const uint c : finalName.toUcs4()) {
+        const QString next = stem + QString::fromUcs4(&c, 1);
+        if (finalName.toUtf8().size() <= 232 || next.toUtf8().size() <= 232)
+            stem = next;
+        else
+            break;
+    }
+    return stem;
+}
+
 // "<folder>/<final name>" with the mark made with key: "config.ini" gives
-// "config.ini.~Ab12Cd34-<check>", "models/VEKO.vqm" the same in models/.
+// "config.ini.~Ab12Cd34-<check>", "models/VEKO.vqm" the same in models/; a
+// name too long for the mark gives its stem with the mark.
 QString marked(const QString &relative, const QByteArray &key = kKey,
                const QByteArray &letters = "Ab12Cd34")
 {
     const int slash = relative.lastIndexOf('/');
-    return relative.left(slash + 1) + hexMarkedName(key, relative.mid(slash + 1), letters);
+    return relative.left(slash + 1) + hexMarkedName(key, stemFor(relative.mid(slash + 1)), letters);
 }
 
-// Runs action in a child process; the child's status, or -1 when it did
-// not end within the bound (it is then killed).
-template <typename Action>
-int inChild(Action action)
+// A name of 255 bytes, the longest most file systems take: 85 characters
+// of three bytes each, so that the stem (77 of them) ends before a cut one.
+const QString kLongName(85, QChar(0x8A9E));
+
+// Names in folder, hidden ones too.
+QStringList entries(const QString &folder)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        action();
-        ::_exit(3);
-    }
-    if (child < 0)
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (timer.elapsed() > HEX_HANG_MS) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return -1;
-        }
-        ::usleep(10000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 constexpr int kKilledAtRename = 42;
@@ -194,8 +195,11 @@ private slots:
         QTest::newRow("one digit more") << longer << "file" << false;
         QTest::newRow("seven letters") << marked("config.ini", kKey, "Ab12Cd3") << "file" << false;
         QTest::newRow("nine letters") << marked("config.ini", kKey, "Ab12Cd34e") << "file" << false;
+        QTest::newRow("in sequence") << marked("sequence/moves.txt") << "file" << true;
         QTest::newRow("with the mark in another folder")
-            << marked("sequence/sequence_autosave.txt") << "file" << false;
+            << marked("debug/2024-05-01.log") << "file" << false;
+        QTest::newRow("a folder with the mark in sequence")
+            << marked("sequence/moves") << "folder" << false;
         QTest::newRow("a file with the mark in objects")
             << marked("objects/VEKO") << "file" << false;
         QTest::newRow("a folder with the mark in models")
@@ -324,6 +328,7 @@ private slots:
         QTest::addColumn<QString>("killedAt"); // the path named at the rename, in data
         QTest::newRow("replacing write") << "replace"
                                          << "config.ini";
+        QTest::newRow("replacing write of a 255-byte name") << "replace" << kLongName;
         QTest::newRow("new-file write") << "new"
                                         << "models/NOVA.vqm";
         QTest::newRow("new-file write, hard links but no rename flag") << "new, link"
@@ -348,6 +353,8 @@ private slots:
         QVERIFY(QDir().mkpath(data + "/objects"));
         QVERIFY(make(shared + "/models/demo.vqm", "file"));
         QVERIFY(make(shared + "/objects/demo/base.obj", "file"));
+        if (writer == "replace")
+            QVERIFY(make(data + "/" + killedAt, "file"));
         if (writer == "copy" && !killedAt.startsWith("objects"))
             QVERIFY(QDir(data + "/models").removeRecursively());
         {
@@ -357,7 +364,7 @@ private slots:
         }
         const QStringList before = fileTree(data);
 
-        const int status = inChild([&] {
+        const int status = hexInChild([&] {
             DataFolderLock lock;
             if (lock.take(data) != DataFolderLock::E_STATE::Held)
                 ::_exit(2);
@@ -374,7 +381,7 @@ private slots:
             if (writer.endsWith(", link"))
                 setRenameSupportForTests({false, true});
             if (writer == "replace")
-                writeFileChecked(data + "/config.ini", "new settings");
+                writeFileChecked(data + "/" + killedAt, "new settings");
             else if (writer.startsWith("new"))
                 writeNewFileChecked(data + "/models/NOVA.vqm", "new model");
             else
@@ -387,10 +394,11 @@ private slots:
         // One file or folder beside the final name, and what it holds.
         QVERIFY2(!left.isEmpty(), "nothing left by the killed write");
         const QString leftover = left.first();
-        QVERIFY2(QFileInfo(data + "/" + leftover)
-                     .fileName()
-                     .startsWith(QFileInfo(killedAt.section(".~", 0, 0)).fileName() + ".~"),
-                 qPrintable(left.join(' ')));
+        QVERIFY2(
+            QFileInfo(data + "/" + leftover)
+                .fileName()
+                .startsWith(stemFor(QFileInfo(killedAt.section(".~", 0, 0)).fileName()) + ".~"),
+            qPrintable(left.join(' ')));
         for (const QString &inner : left)
             QVERIFY2(inner.startsWith(leftover), qPrintable(left.join(' ')));
 
@@ -402,6 +410,128 @@ private slots:
         QCOMPARE(fileTree(data), before);
         QCOMPARE(readAll(data + "/config.ini"), "left " + QFile::encodeName(data + "/config.ini"));
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+    }
+
+    // A write killed beside a user's file, outside the data folder or in
+    // its sequence/ folder: the next save of that name by the holder of the same key removes
+    // what the killed one left, and nothing else. A user's file with a mark
+    // near it, the mark of another key or of another name, and anything but
+    // a regular file stay, whatever their name.
+    void killedWriteRemovedAtNextSave_data()
+    {
+        QTest::addColumn<QString>("writer"); // "replace" or "new"
+        QTest::addColumn<QString>("folder"); // "outside" or "sequence"
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("step"); // E_WRITE_STEP the child is killed at
+
+        const int created = int(E_WRITE_STEP::Created);
+        const int naming = int(E_WRITE_STEP::Renaming);
+        QTest::newRow("project saved outside, killed at the naming") << "replace"
+                                                                     << "outside"
+                                                                     << "job.taloryn" << naming;
+        QTest::newRow("project saved outside, killed before the first byte")
+            << "replace"
+            << "outside"
+            << "job.taloryn" << created;
+        QTest::newRow("new file outside, killed at the naming") << "new"
+                                                                << "outside"
+                                                                << "copy.taloryn" << naming;
+        QTest::newRow("sequence saved in sequence, killed at the naming") << "replace"
+                                                                          << "sequence"
+                                                                          << "moves.txt" << naming;
+        QTest::newRow("255-byte name outside, killed at the naming")
+            << "replace"
+            << "outside" << kLongName << naming;
+    }
+    void killedWriteRemovedAtNextSave()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(int, step);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString data = tmp.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        const QString at = folder == "outside" ? tmp.filePath("projects") : data + "/sequence";
+        const QString path = at + "/" + name;
+        if (writer == "replace")
+            QVERIFY(make(path, "file"));
+        else
+            QVERIFY(QDir().mkpath(at));
+        // The user's own entries, which stay.
+        const QString stem = stemFor(name);
+        QString wrongCheck = marked(name);
+        wrongCheck.replace(wrongCheck.size() - 12, 12, QStringLiteral("0123456789ab"));
+        QString capitals = marked(name);
+        capitals = capitals.left(capitals.size() - 12) + capitals.right(12).toUpper();
+        QList<QPair<QString, QString>> kept = {{stem + ".bak", "file"},
+                                               {stem + ".~backup", "file"},
+                                               {wrongCheck, "file"},
+                                               {marked(name, kKey, "Ab12Cd3"), "file"},
+                                               {marked(name, kOtherKey), "file"},
+                                               {marked(stem.chopped(1) + "x"), "file"},
+                                               {marked(name, kKey, "LinkLink"), "link"},
+                                               {marked(name, kKey, "DangLing"), "dangling"},
+                                               {marked(name, kKey, "FifoFifo"), "fifo"},
+                                               {marked(name, kKey, "FoldFold"), "folder"}};
+        if (capitals != marked(name))
+            kept.append({capitals, "file"});
+        const QString linked = tmp.filePath("linked");
+        QVERIFY(putFile(linked, "the link's own file"));
+        for (const auto &entry : kept)
+            QVERIFY2(make(at + "/" + entry.first, entry.second, linked), qPrintable(entry.first));
+        {
+            DataFolderLock earlier;
+            QCOMPARE(earlier.take(data), DataFolderLock::E_STATE::Held);
+        }
+        const QStringList before = entries(at);
+        QCOMPARE(before.size(), kept.size() + (writer == "replace" ? 1 : 0));
+
+        const int status = hexInChild([&] {
+            DataFolderLock lock;
+            if (lock.take(data) != DataFolderLock::E_STATE::Held)
+                ::_exit(2);
+            setTemporaryKey(lock.key());
+            setWriteProbeForTests([&](E_WRITE_STEP now, const QString &written) {
+                if (int(now) == step && QFileInfo(written).fileName() == name)
+                    ::_exit(kKilledAtRename);
+                return QString();
+            });
+            if (writer == "replace")
+                writeFileChecked(path, "killed save");
+            else
+                writeNewFileChecked(path, "killed save");
+        });
+        QCOMPARE(status, kKilledAtRename);
+        QStringList left = entries(at);
+        for (const QString &entry : before)
+            left.removeOne(entry);
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left.first().startsWith(stemFor(name) + ".~"), qPrintable(left.first()));
+
+        DataFolderLock next;
+        QCOMPARE(next.take(data), DataFolderLock::E_STATE::Held);
+        setTemporaryKey(next.key());
+        LogCapture log;
+        const E_WRITE_RESULT saved = writer == "replace" ? writeFileChecked(path, "saved")
+                                                         : writeNewFileChecked(path, "saved");
+        QCOMPARE(saved, E_WRITE_RESULT::Done);
+        QCOMPARE(readAll(path), QByteArray("saved"));
+        QStringList expected = before;
+        if (writer == "new")
+            expected << name;
+        expected.sort();
+        QStringList after = entries(at);
+        after.sort();
+        QCOMPARE(after, expected);
+        QCOMPARE(log.messages(QtInfoMsg),
+                 QStringList{QStringLiteral("Removed '%1', left by a write that did not end")
+                                 .arg(at + "/" + left.first())});
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+        QCOMPARE(readAll(linked), QByteArray("the link's own file"));
+        const QString bak = at + "/" + stem + ".bak";
+        QCOMPARE(readAll(bak), "left " + QFile::encodeName(bak));
     }
 };
 

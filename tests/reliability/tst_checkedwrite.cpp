@@ -1,6 +1,7 @@
 // The one write path of the program: every byte on the disk, or the old file
 // left as it was.
 #include "core/checkedwrite.h"
+#include "hexchild.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
 #include "hexlockedfolder.h"
@@ -14,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -50,6 +53,37 @@ QString systemText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+struct stat statOf(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_mode = 0;
+    return info;
+}
+
+// The one entry of folder that is not one of names (the file a write is
+// filling), or "" when there is none or more than one.
+QString onlyOtherEntry(const QString &folder, const QStringList &names)
+{
+    QStringList others = entries(folder);
+    for (const QString &name : names)
+        others.removeAll(name);
+    return others.size() == 1 ? folder + QLatin1Char('/') + others.first() : QString();
+}
+
+// Sets the umask while it lives.
+class UmaskGuard
+{
+public:
+    explicit UmaskGuard(mode_t mask) : saved(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(saved); }
+    UmaskGuard(const UmaskGuard &) = delete;
+    UmaskGuard &operator=(const UmaskGuard &) = delete;
+
+private:
+    mode_t saved;
+};
+
 mode_t typeOf(const QString &path, bool follow)
 {
     struct stat info;
@@ -80,7 +114,16 @@ private slots:
     void stepsInOrder();
     void failedSync_data();
     void failedSync();
-    void existingFileKeepsModeAndOwner();
+    void existingFile_data();
+    void existingFile();
+    void failedWriteKeepsMode();
+    void givenAwayFileKeepsOwner();
+    void temporaryNeverWider_data();
+    void temporaryNeverWider();
+    void otherUsersFile_data();
+    void otherUsersFile();
+    void longNames_data();
+    void longNames();
     void missingFolder();
     void copyNeverReplaces_data();
     void copyNeverReplaces();
@@ -374,22 +417,26 @@ void TestCheckedWrite::linkIntoAnotherFolder()
              QStringList{QStringLiteral("real.txt")});
 }
 
-// A write reaches the disk in this order: the new bytes synced, the file
-// renamed into place (the naming step right before), the folder synced; a
-// power cut between two steps leaves the old file or the whole new one.
+// A write reaches the disk in this order: its own file made (before any
+// byte), the new bytes synced, the file renamed into place (the naming step
+// right before), the folder synced; a power cut between two steps leaves
+// the old file or the whole new one.
 void TestCheckedWrite::stepsInOrder_data()
 {
     QTest::addColumn<bool>("existing");
     QTest::addColumn<bool>("throughLink");
-    QTest::newRow("new file") << false << false;
-    QTest::newRow("existing file") << true << false;
-    QTest::newRow("through a link") << true << true;
+    QTest::addColumn<bool>("neverReplacing");
+    QTest::newRow("new file") << false << false << false;
+    QTest::newRow("existing file") << true << false << false;
+    QTest::newRow("through a link") << true << true << false;
+    QTest::newRow("new file, never replacing") << false << false << true;
 }
 
 void TestCheckedWrite::stepsInOrder()
 {
     QFETCH(bool, existing);
     QFETCH(bool, throughLink);
+    QFETCH(bool, neverReplacing);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
@@ -403,18 +450,20 @@ void TestCheckedWrite::stepsInOrder()
     }
     QStringList steps;
     setWriteProbeForTests([&steps](E_WRITE_STEP step, const QString &at) {
-        const char *name = step == E_WRITE_STEP::FileSynced ? "file synced"
-                           : step == E_WRITE_STEP::Renaming ? "naming"
-                           : step == E_WRITE_STEP::Replaced ? "renamed"
-                                                            : "folder synced";
+        const char *name = step == E_WRITE_STEP::Created      ? "created"
+                           : step == E_WRITE_STEP::FileSynced ? "file synced"
+                           : step == E_WRITE_STEP::Renaming   ? "naming"
+                           : step == E_WRITE_STEP::Replaced   ? "renamed"
+                                                              : "folder synced";
         steps << QStringLiteral("%1 %2").arg(QLatin1String(name), at);
         return QString();
     });
-    const bool written = writeFileChecked(path, "new") == E_WRITE_RESULT::Done;
+    const bool written = (neverReplacing ? writeNewFileChecked(path, "new")
+                                         : writeFileChecked(path, "new")) == E_WRITE_RESULT::Done;
     setWriteProbeForTests(nullptr);
     QVERIFY(written);
-    QCOMPARE(steps, (QStringList{"file synced " + file, "naming " + file, "renamed " + file,
-                                 "folder synced " + folder}));
+    QCOMPARE(steps, (QStringList{"created " + file, "file synced " + file, "naming " + file,
+                                 "renamed " + file, "folder synced " + folder}));
     QCOMPARE(readAll(file), QByteArray("new"));
 }
 
@@ -465,9 +514,37 @@ void TestCheckedWrite::failedSync()
 }
 
 // The mode asked for is that of a new file; an existing file keeps its own
-// mode, and (where the writer may give files away, as root) its owner.
-void TestCheckedWrite::existingFileKeepsModeAndOwner()
+// mode. A file its user may not write (through a link, its target) is not
+// replaced, though its folder would let the rename through: the write is
+// refused with the system's reason and the file stays as it was, the same
+// file, with nothing beside it. Root may write it, as it may open it for
+// writing; the rows of the owner's rights run without root's override.
+void TestCheckedWrite::existingFile_data()
 {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ownerRightsOnly");
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("0600") << 0600 << false << false << true;
+    QTest::newRow("0640") << 0640 << false << false << true;
+    QTest::newRow("0604") << 0604 << false << false << true;
+    QTest::newRow("0644, the owner's rights") << 0644 << true << false << true;
+    QTest::newRow("0444, the owner's rights") << 0444 << true << false << false;
+    QTest::newRow("0400, the owner's rights") << 0400 << true << false << false;
+    QTest::newRow("0444 through a link, the owner's rights") << 0444 << true << true << false;
+    QTest::newRow("0444, root's rights") << 0444 << false << false << true;
+}
+
+void TestCheckedWrite::existingFile()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, ownerRightsOnly);
+    QFETCH(bool, throughLink);
+    QFETCH(bool, written);
+    if (!ownerRightsOnly && (mode & 0200) == 0 && ::geteuid() != 0)
+        QSKIP("only root may write a file whose mode keeps its owner from writing");
+
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QFileDevice::Permissions asked = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -475,37 +552,350 @@ void TestCheckedWrite::existingFileKeepsModeAndOwner()
     const QString fresh = tmp.filePath(QStringLiteral("new.txt"));
     QCOMPARE(writeFileChecked(fresh, "new", asked), E_WRITE_RESULT::Done);
     QCOMPARE(modeOf(fresh), 0644);
+    QVERIFY(QFile::remove(fresh));
 
     const QString path = tmp.filePath(QStringLiteral("f.txt"));
-    for (int mode : {0600, 0640, 0604}) {
-        QVERIFY(putFile(path, "old"));
-        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
-        QCOMPARE(writeFileChecked(path, "new", asked), E_WRITE_RESULT::Done);
-        QCOMPARE(modeOf(path), mode);
-        QCOMPARE(writeFileChecked(path, "newer"), E_WRITE_RESULT::Done);
-        QCOMPARE(modeOf(path), mode);
-        QCOMPARE(readAll(path), QByteArray("newer"));
+    QString named = path;
+    QStringList names{QStringLiteral("f.txt")};
+    if (throughLink) {
+        named = tmp.filePath(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(path, named));
+        names << QStringLiteral("link.txt");
     }
+    QVERIFY(putFile(path, "old"));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    const ino_t inode = statOf(path).st_ino;
 
-    // A failed write leaves the old file's mode too.
+    LogCapture log;
+    QString reason;
+    E_WRITE_RESULT first = E_WRITE_RESULT::NotWritten;
+    E_WRITE_RESULT second = E_WRITE_RESULT::NotWritten;
+    {
+        std::optional<HexOwnerRightsOnly> rights;
+        if (ownerRightsOnly) {
+            rights.emplace();
+            HEX_SKIP_UNLESS_ACTIVE(*rights);
+        }
+        first = writeFileChecked(named, "new", asked, nullptr, &reason);
+        if (first == E_WRITE_RESULT::Done)
+            second = writeFileChecked(named, "newer");
+    }
+    QStringList left = entries(tmp.path());
+    left.sort();
+    QCOMPARE(left, names);
+    QCOMPARE(modeOf(path), mode);
+    if (throughLink)
+        QCOMPARE(typeOf(named, false), mode_t(S_IFLNK));
+    if (written) {
+        QCOMPARE(first, E_WRITE_RESULT::Done);
+        QCOMPARE(second, E_WRITE_RESULT::Done);
+        QCOMPARE(readAll(path), QByteArray("newer"));
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+        return;
+    }
+    QCOMPARE(first, E_WRITE_RESULT::NotWritten);
+    QCOMPARE(reason, systemText(EACCES));
+    QCOMPARE(log.warnings().size(), 1);
+    const QString warning = log.warnings().first();
+    QVERIFY2(warning.contains(named) && warning.contains(systemText(EACCES)), qPrintable(warning));
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(statOf(path).st_ino, inode);
+}
+
+// A failed write leaves the old file's mode too.
+void TestCheckedWrite::failedWriteKeepsMode()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("f.txt"));
+    QVERIFY(putFile(path, "newer"));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
     E_WRITE_RESULT result = E_WRITE_RESULT::Done;
-    QVERIFY(
-        hexWithFileSizeLimit(1, [&] { result = writeFileChecked(path, "longer content", asked); }));
+    QVERIFY(hexWithFileSizeLimit(
+        1, [&] { result = writeFileChecked(path, "longer content", QFileDevice::ReadOwner); }));
     QCOMPARE(result, E_WRITE_RESULT::NotWritten);
     QCOMPARE(modeOf(path), 0600);
     QCOMPARE(readAll(path), QByteArray("newer"));
+    QCOMPARE(entries(tmp.path()), QStringList{QStringLiteral("f.txt")});
+}
 
+// Where the writer may give files away (as root), an existing file keeps its
+// owner and group.
+void TestCheckedWrite::givenAwayFileKeepsOwner()
+{
     if (::geteuid() != 0)
-        return;
+        QSKIP("only root may give a file away");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("f.txt"));
+    QVERIFY(putFile(path, "old"));
     const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chmod(native.constData(), 0600), 0);
     QCOMPARE(::chown(native.constData(), 4321, 4322), 0);
     QCOMPARE(writeFileChecked(path, "given away"), E_WRITE_RESULT::Done);
-    struct stat info;
-    QCOMPARE(::stat(native.constData(), &info), 0);
+    const struct stat info = statOf(path);
     QCOMPARE(int(info.st_uid), 4321);
     QCOMPARE(int(info.st_gid), 4322);
     QCOMPARE(int(info.st_mode & 07777), 0600);
+    QCOMPARE(readAll(path), QByteArray("given away"));
+}
+
+// The write's own file never has more rights than the file it becomes:
+// beside an existing file it has that file's mode, owner and group before
+// its first byte, and a new file's has no more than the new file's mode
+// from the start. The write's first step comes before any byte is there.
+void TestCheckedWrite::temporaryNeverWider_data()
+{
+    QTest::addColumn<int>("oldMode"); // -1: no file there
+    QTest::addColumn<int>("asked");   // -1: no mode asked
+    QTest::addColumn<bool>("givenAway");
+    QTest::addColumn<int>("finalMode");
+
+    QTest::newRow("existing 0600") << 0600 << -1 << false << 0600;
+    QTest::newRow("existing 0600, 0644 asked") << 0600 << 0644 << false << 0600;
+    QTest::newRow("existing 0640") << 0640 << -1 << false << 0640;
+    QTest::newRow("existing 0600 of another owner and group") << 0600 << -1 << true << 0600;
+    QTest::newRow("new file, 0600 asked") << -1 << 0600 << false << 0600;
+    QTest::newRow("new file, 0400 asked") << -1 << 0400 << false << 0400;
+    QTest::newRow("new file, 0640 asked") << -1 << 0640 << false << 0640;
+    QTest::newRow("new file, no mode asked") << -1 << -1 << false << 0644;
+}
+
+void TestCheckedWrite::temporaryNeverWider()
+{
+    QFETCH(int, oldMode);
+    QFETCH(int, asked);
+    QFETCH(bool, givenAway);
+    QFETCH(int, finalMode);
+    if (givenAway && ::geteuid() != 0)
+        QSKIP("only root may give a file away");
+
+    const UmaskGuard mask(022);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+    const QString path = folder + QStringLiteral("/f.txt");
+    const QByteArray native = QFile::encodeName(path);
+    uid_t owner = ::geteuid();
+    gid_t group = ::getegid();
+    if (oldMode >= 0) {
+        QVERIFY(putFile(path, "old"));
+        QCOMPARE(::chmod(native.constData(), mode_t(oldMode)), 0);
+        if (givenAway) {
+            owner = 4321;
+            group = 4322;
+            QCOMPARE(::chown(native.constData(), owner, group), 0);
+        }
+    }
+    std::optional<QFileDevice::Permissions> permissions;
+    if (asked >= 0) {
+        const QFileDevice::Permissions bits[] = {
+            QFileDevice::ExeOther, QFileDevice::WriteOther, QFileDevice::ReadOther,
+            QFileDevice::ExeGroup, QFileDevice::WriteGroup, QFileDevice::ReadGroup,
+            QFileDevice::ExeOwner, QFileDevice::WriteOwner, QFileDevice::ReadOwner};
+        permissions = QFileDevice::Permissions();
+        for (int bit = 0; bit < 9; ++bit) {
+            if (asked & (1 << bit))
+                *permissions |= bits[bit];
+        }
+    }
+
+    // What the write's own file is at each step until it takes the name.
+    struct ST_SEEN
+    {
+        bool found;
+        qint64 size;
+        int mode;
+        uid_t uid;
+        gid_t gid;
+    };
+    QList<ST_SEEN> seen;
+    setWriteProbeForTests([&](E_WRITE_STEP step, const QString &) {
+        if (step == E_WRITE_STEP::Replaced || step == E_WRITE_STEP::FolderSynced)
+            return QString();
+        const QString own = onlyOtherEntry(folder, {QStringLiteral("f.txt")});
+        const struct stat info = statOf(own);
+        seen << ST_SEEN{!own.isEmpty() && S_ISREG(info.st_mode), qint64(info.st_size),
+                        int(info.st_mode & 07777), info.st_uid, info.st_gid};
+        return QString();
+    });
+    const E_WRITE_RESULT result = writeFileChecked(path, "new content", permissions);
+    setWriteProbeForTests(nullptr);
+    QCOMPARE(result, E_WRITE_RESULT::Done);
+    QVERIFY(!seen.isEmpty());
+    for (const ST_SEEN &at : seen) {
+        QVERIFY(at.found);
+        QVERIFY2((at.mode & ~finalMode) == 0, qPrintable(QString::number(at.mode, 8)));
+    }
+    QCOMPARE(seen.first().size, qint64(0));
+    if (oldMode >= 0) {
+        QCOMPARE(seen.first().mode, oldMode);
+        QCOMPARE(seen.first().uid, owner);
+        QCOMPARE(seen.first().gid, group);
+    }
+    QCOMPARE(modeOf(path), finalMode);
+    QCOMPARE(statOf(path).st_uid, owner);
+    QCOMPARE(statOf(path).st_gid, group);
+    QCOMPARE(readAll(path), QByteArray("new content"));
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("f.txt")});
+}
+
+// A file of another user, saved by a writer that is not root (a child that
+// gives root up): a member of the file's group who may write it through the
+// group keeps the file's group and mode; one the writer may not write is
+// refused and stays; one anybody may write, saved by a writer outside its
+// group, is saved with the writer's own group.
+void TestCheckedWrite::otherUsersFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("fileGroup"); // else the writer's own
+
+    QTest::newRow("0664, a member of its group") << 0664 << true << true << true;
+    QTest::newRow("0660, a member of its group") << 0660 << true << true << true;
+    QTest::newRow("0664, not a member of its group") << 0664 << false << false << true;
+    QTest::newRow("0644, a member of its group") << 0644 << true << false << true;
+    QTest::newRow("0666, not a member of its group") << 0666 << false << true << false;
+}
+
+void TestCheckedWrite::otherUsersFile()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, member);
+    QFETCH(bool, written);
+    QFETCH(bool, fileGroup);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to make a file of another user and to write as a third one");
+    const uid_t owner = 4321;
+    const gid_t group = 4322;
+    const uid_t writer = 4400;
+    const gid_t writerGroup = 4401;
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 0777), 0);
+    const QString path = tmp.filePath(QStringLiteral("f.txt"));
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(putFile(path, "old"));
+    QCOMPARE(::chown(native.constData(), owner, group), 0);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+    const ino_t inode = statOf(path).st_ino;
+    const QByteArray folder = QFile::encodeName(tmp.path());
+
+    constexpr int kUnreachable = 11;
+    constexpr int kRefused = 20;
+    const int status = hexInChild([&] {
+        const gid_t groups[] = {member ? group : writerGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(writerGroup) != 0 || ::setuid(writer) != 0)
+            ::_exit(10);
+        if (::access(folder.constData(), W_OK | X_OK) != 0)
+            ::_exit(kUnreachable);
+        QString why;
+        QString reason;
+        const E_WRITE_RESULT result = writeFileChecked(path, "saved", std::nullopt, &why, &reason);
+        if (result == E_WRITE_RESULT::Done)
+            ::_exit(0);
+        ::_exit(result == E_WRITE_RESULT::NotWritten && reason == systemText(EACCES) ? kRefused
+                                                                                     : 21);
+    });
+    if (status == kUnreachable)
+        QSKIP("the test's folder cannot be reached by another user");
+    QCOMPARE(status, written ? 0 : kRefused);
+    const struct stat info = statOf(path);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(info.st_gid, written && !fileGroup ? writerGroup : group);
+    if (written) {
+        QCOMPARE(info.st_uid, writer);
+        QCOMPARE(readAll(path), QByteArray("saved"));
+    } else {
+        QCOMPARE(info.st_uid, owner);
+        QCOMPARE(info.st_ino, inode);
+        QCOMPARE(readAll(path), QByteArray("old"));
+    }
+    QCOMPARE(entries(tmp.path()), QStringList{QStringLiteral("f.txt")});
+}
+
+// A name the file system takes is written, however long: where the mark
+// would make the name of the write's own file too long, that file carries
+// the name's first whole characters. A longer name is refused with the
+// system's reason.
+void TestCheckedWrite::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+
+    const QString clef = QString::fromUcs4(U"\U0001D11E"); // four bytes
+    QTest::newRow("232 bytes") << QString(232, QLatin1Char('a')) << true;
+    QTest::newRow("233 bytes") << QString(233, QLatin1Char('b')) << true;
+    QTest::newRow("248 bytes") << QString(248, QLatin1Char('c')) << true;
+    QTest::newRow("255 bytes") << QString(255, QLatin1Char('d')) << true;
+    QTest::newRow("233 bytes, two-byte characters")
+        << QStringLiteral("a") + QString(116, QChar(0xE9)) << true;
+    QTest::newRow("248 bytes, three-byte characters")
+        << QStringLiteral("ab") + QString(82, QChar(0x65E5)) << true;
+    QTest::newRow("255 bytes, three-byte characters") << QString(85, QChar(0x65E5)) << true;
+    QTest::newRow("255 bytes, four-byte characters")
+        << QStringLiteral("abc") + clef.repeated(63) << true;
+    QTest::newRow("256 bytes") << QString(256, QLatin1Char('e')) << false;
+    QTest::newRow("256 bytes, two-byte characters") << QString(128, QChar(0xE9)) << false;
+}
+
+void TestCheckedWrite::longNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+    if (::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX) != 255)
+        QSKIP("the test's folder does not take names of 255 bytes");
+    if (QFile::encodeName(name) != name.toUtf8())
+        QSKIP("file names are not UTF-8 here");
+    const QString path = folder + QLatin1Char('/') + name;
+
+    // The first whole characters that leave room for the 23 bytes of the
+    // mark in 255.
+    QString stem;
+    for (const uint c : name.toUcs4()) {
+        const QString next = stem + QString::fromUcs4(&c, 1);
+        if (name.toUtf8().size() > 232 && next.toUtf8().size() > 232)
+            break;
+        stem = next;
+    }
+    QStringList own;
+    setWriteProbeForTests([&](E_WRITE_STEP step, const QString &) {
+        if (step != E_WRITE_STEP::Replaced && step != E_WRITE_STEP::FolderSynced)
+            own << QFileInfo(onlyOtherEntry(folder, {name})).fileName();
+        return QString();
+    });
+    const auto restore = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+
+    LogCapture log;
+    QString reason;
+    QString why;
+    const E_WRITE_RESULT created = writeNewFileChecked(path, "first", &why);
+    if (!written) {
+        QCOMPARE(created, E_WRITE_RESULT::NotWritten);
+        QVERIFY2(why.contains(systemText(ENAMETOOLONG)), qPrintable(why));
+        QCOMPARE(writeFileChecked(path, "second", std::nullopt, nullptr, &reason),
+                 E_WRITE_RESULT::NotWritten);
+        QCOMPARE(reason, systemText(ENAMETOOLONG));
+        QCOMPARE(entries(folder), QStringList());
+        return;
+    }
+    QCOMPARE(created, E_WRITE_RESULT::Done);
+    QCOMPARE(readAll(path), QByteArray("first"));
+    QCOMPARE(writeFileChecked(path, "second"), E_WRITE_RESULT::Done);
+    QCOMPARE(readAll(path), QByteArray("second"));
+    QCOMPARE(entries(folder), QStringList{name});
+    QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+    QVERIFY(!own.isEmpty());
+    for (const QString &temporary : own) {
+        QVERIFY2(temporary.startsWith(stem + QStringLiteral(".~")), qPrintable(temporary));
+        QCOMPARE(QFile::encodeName(temporary).size(), stem.toUtf8().size() + 23);
+    }
 }
 
 void TestCheckedWrite::missingFolder()

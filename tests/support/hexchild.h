@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <type_traits>
+#include <utility>
 #include <unistd.h>
 
 class HexChild
@@ -168,3 +169,13 @@ private:
     bool m_killed = false;
     bool m_closed = false;
 };
+
+// Runs action in a child process and waits for it: the child's exit status
+// (3 when action returns), or -1 when it did not end by itself within the
+// bound (it is then killed) or was ended by a signal.
+template <typename Action>
+int hexInChild(Action &&action)
+{
+    HexChild child(std::forward<Action>(action));
+    return child.wait();
+}
