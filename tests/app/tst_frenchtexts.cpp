@@ -1,6 +1,7 @@
 // The main window in French with the program's style sheet: every button of
 // the window, its docks and its dialogs shows its whole text at the default
-// font; none is cut.
+// font; none is cut. The boxes of a failed save keep their French sentence
+// above the writer's reason.
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"

@@ -1,7 +1,8 @@
 // The main window's writes on a nearly full disk: "Save project" and
 // "Install new model" either put the whole new file in place or keep the old
-// one, say so, and count nothing as saved or installed. A project in place
-// whose folder could not be synced is saved, and the user hears of the sync.
+// one, say so with the writer's reason, and count nothing as saved or
+// installed. A project in place whose folder could not be synced is saved,
+// and the user hears of the sync.
 #include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "core/textiniformat.h"
