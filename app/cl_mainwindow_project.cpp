@@ -329,18 +329,24 @@ bool CL_MainWindow::pv_sl_ExportSettings()
     pv_fn_UpdateProjectFromUi();
     // A project that did not reach the disk is not saved: the user hears of
     // it, the state stays, and a close waiting on this save stays open.
-    const E_WRITE_RESULT written = saveProjectFile(projectPath);
+    // The writer's reason, also logged, goes on a line of its own.
+    QString reason;
+    const E_WRITE_RESULT written = saveProjectFile(projectPath, &reason);
+    const auto withReason = [&reason](const QString &sentence) {
+        return reason.isEmpty() ? sentence : sentence + QLatin1Char('\n') + reason;
+    };
     if (written == E_WRITE_RESULT::NotWritten) {
-        CL_PopUpManager::pb_fn_PopUp(tr("The project could not be saved to '%1'.").arg(projectPath),
-                                     E_POPUP_WARNING);
+        CL_PopUpManager::pb_fn_PopUp(
+            withReason(tr("The project could not be saved to '%1'.").arg(projectPath)),
+            E_POPUP_WARNING);
         return false;
     }
     // A whole file in place is saved; the user hears that a power cut may
     // still bring the old one back.
     if (written == E_WRITE_RESULT::InPlaceNotSynced)
-        CL_PopUpManager::pb_fn_PopUp(tr("The project is saved to '%1', but its folder could not "
-                                        "be synced to the disk.")
-                                         .arg(projectPath),
+        CL_PopUpManager::pb_fn_PopUp(withReason(tr("The project is saved to '%1', but its folder "
+                                                   "could not be synced to the disk.")
+                                                    .arg(projectPath)),
                                      E_POPUP_WARNING);
     projectPathLabel->setText(projectPath);
     projectState = PROJECT_SAVED;

@@ -163,14 +163,14 @@ void writeConfig(SettingsMap &settings, const ST_APP_CONFIG &config)
 // it holds is unknown, so this run never replaces it.
 bool s_configUnreadable = false;
 
-// The whole of G_AppConfig in place of the file's content.
-bool writeConfigFile()
+// The whole of G_AppConfig in place of the file's content; the writer logs
+// a failure or a failed sync with its reason.
+E_WRITE_RESULT writeConfigFile()
 {
     QDir().mkpath(QFileInfo(G_ConfigPath).absolutePath()); // as the settings library would
     SettingsMap settings;
     writeConfig(settings, G_AppConfig);
-    return writeSettingsFile(G_ConfigPath, settings.toMap(), true, K_SETTINGS_MAX_BYTES) ==
-           E_WRITE_RESULT::Done;
+    return writeSettingsFile(G_ConfigPath, settings.toMap(), true, K_SETTINGS_MAX_BYTES);
 }
 
 } // namespace
@@ -182,7 +182,7 @@ void loadConfig()
     const E_READ_STATUS read = readRegularFile(G_ConfigPath, K_SETTINGS_MAX_BYTES, bytes);
     if (read == E_READ_MISSING) {
         // A first start: the defaults, without a warning per key.
-        if (writeConfigFile())
+        if (writeConfigFile() != E_WRITE_RESULT::NotWritten)
             qInfo().noquote() << QStringLiteral("File '%1' did not exist; it was written with "
                                                 "the default values")
                                      .arg(G_ConfigPath);
@@ -223,7 +223,8 @@ void saveConfig()
         return;
     }
     // Report a failure instead of losing the configuration silently; the
-    // values stay in memory for the run.
-    if (!writeConfigFile())
+    // values stay in memory for the run. A file in place whose folder could
+    // not be synced is written: the writer's warning says so.
+    if (writeConfigFile() == E_WRITE_RESULT::NotWritten)
         qWarning() << QStringLiteral("Failed to write configuration file '%1'").arg(G_ConfigPath);
 }

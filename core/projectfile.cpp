@@ -151,7 +151,7 @@ static void writeProject(SettingsMap &settings, const ST_PROJECT &p)
     settings.endGroup();
 }
 
-E_WRITE_RESULT saveProjectFile(const QString &path)
+E_WRITE_RESULT saveProjectFile(const QString &path, QString *reason)
 {
     // Keys of other programs in the old file are kept; its own keys are all
     // written anew. The old file is read only as far as a project can be
@@ -163,6 +163,8 @@ E_WRITE_RESULT saveProjectFile(const QString &path)
     if (kind == E_READ_NOT_REGULAR || kind == E_READ_UNREACHABLE) {
         qWarning().noquote() << readProblemText(kind, path, K_PROJECT_MAX_BYTES);
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);
+        if (reason != nullptr)
+            *reason = nonRegularFileReason(path);
         return E_WRITE_RESULT::NotWritten;
     }
     SettingsMap settings;
@@ -181,7 +183,7 @@ E_WRITE_RESULT saveProjectFile(const QString &path)
     }
     writeProject(settings, G_Project);
     const E_WRITE_RESULT written =
-        writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES);
+        writeSettingsFile(path, settings.toMap(), false, K_PROJECT_MAX_BYTES, reason);
     // In place but not synced, the writer's own warning says so.
     if (written == E_WRITE_RESULT::NotWritten)
         qWarning() << QStringLiteral("Project file could not be written: %1").arg(path);

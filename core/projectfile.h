@@ -9,7 +9,9 @@
 // Writes the whole of G_Project to path before returning, with the writer's
 // result (NotWritten for a path refused before the write); the caller acts
 // on it as core/checkedwrite.h says. The record itself is not changed.
-E_WRITE_RESULT saveProjectFile(const QString &path);
+// reason, when given, gets the bare reason of a refusal, a failure or a
+// failed sync, for a message to the user; the log has it either way.
+E_WRITE_RESULT saveProjectFile(const QString &path, QString *reason = nullptr);
 
 // Reads path into G_Project, repairing bad values in the file on the way.
 // A missing file is read as all defaults (and created with them); an

@@ -9,27 +9,27 @@
 #include <QDebug>
 
 E_WRITE_RESULT writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8,
-                                 qint64 maxBytes)
+                                 qint64 maxBytes, QString *reason)
 {
-    QByteArray text;
-    if (!writeIniText(map, utf8, text)) {
+    const auto refused = [&path, reason](const QString &why, const QString &tail) {
+        if (reason != nullptr)
+            *reason = why;
         qWarning().noquote()
-            << QStringLiteral("File '%1' was not written: a value has a form the file cannot hold")
-                   .arg(path);
+            << QStringLiteral("File '%1' was not written: %2%3").arg(path, why, tail);
         return E_WRITE_RESULT::NotWritten;
-    }
+    };
+    QByteArray text;
+    if (!writeIniText(map, utf8, text))
+        return refused(QStringLiteral("a value has a form the file cannot hold"), QString());
     // Re-escaping can make the text longer than the file it came from; a
     // file the reader would then refuse must not take the old one's place.
-    if (text.size() > maxBytes) {
-        qWarning().noquote()
-            << QStringLiteral("File '%1' was not written: its text of %2 bytes is larger than "
-                              "the %3 bytes the program reads; the file is left as it was")
-                   .arg(path)
-                   .arg(text.size())
-                   .arg(maxBytes);
-        return E_WRITE_RESULT::NotWritten;
-    }
-    return writeFileChecked(path, text);
+    if (text.size() > maxBytes)
+        return refused(QStringLiteral("its text of %1 bytes is larger than the %2 bytes the "
+                                      "program reads")
+                           .arg(text.size())
+                           .arg(maxBytes),
+                       QStringLiteral("; the file is left as it was"));
+    return writeFileChecked(path, text, std::nullopt, nullptr, reason);
 }
 
 QVariantMap textIniMapOf(const QByteArray &text, bool utf8, QString *problem)

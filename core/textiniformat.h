@@ -20,9 +20,10 @@
 // longer than maxBytes, the bound the file's reader applies, is refused with
 // a warning and the old file kept (NotWritten), so that the program never
 // writes a file it would refuse to read. utf8: the text is UTF-8, else
-// Latin-1 with escapes.
+// Latin-1 with escapes. reason, when given, gets the bare reason of a
+// refusal, a failure or a failed sync, for a message to the user.
 E_WRITE_RESULT writeSettingsFile(const QString &path, const QVariantMap &map, bool utf8,
-                                 qint64 maxBytes);
+                                 qint64 maxBytes, QString *reason = nullptr);
 
 // The keys and values the format reads from text. A damaged text reads as no
 // key: one larger than any file of ours, or whose keys would hold more than

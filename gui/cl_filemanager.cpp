@@ -141,10 +141,11 @@ void CL_FileManager::pb_fn_CloseFile(ST_LOG_FILE &handle)
     handle.file = nullptr;
 }
 
-E_WRITE_RESULT CL_FileManager::pb_fn_WriteTextFile(const QString &path, const QString &content)
+E_WRITE_RESULT CL_FileManager::pb_fn_WriteTextFile(const QString &path, const QString &content,
+                                                   QString *reason)
 {
     // 8-bit text in the local encoding, as a text stream writes it.
-    return writeFileChecked(path, content.toLocal8Bit());
+    return writeFileChecked(path, content.toLocal8Bit(), std::nullopt, nullptr, reason);
 }
 
 QString CL_FileManager::pb_fn_GetFileName(const QString &path)

@@ -69,7 +69,10 @@ public:
 
     // Replaces the file with content through writeFileChecked, whose result
     // it gives: Done only once the whole content and its folder are on the disk.
-    static E_WRITE_RESULT pb_fn_WriteTextFile(const QString &path, const QString &content);
+    // reason, when given, gets the writer's bare reason of a failure or of a
+    // failed sync; the writer logs it either way.
+    static E_WRITE_RESULT pb_fn_WriteTextFile(const QString &path, const QString &content,
+                                              QString *reason = nullptr);
 
     // Last component of path ("" for an empty path).
     static QString pb_fn_GetFileName(const QString &path);

@@ -305,10 +305,16 @@ bool CL_SubWin_Sequence::pb_sl_SaveSequenceFile()
     if (!CL_FileManager::pb_fn_GetSaveFileName(this, tr("Sequence file"), {QStringLiteral(".txt")},
                                                &path, pv_fn_SequenceFolder(), &baseName))
         return false;
-    const E_WRITE_RESULT written = CL_FileManager::pb_fn_WriteTextFile(path, text);
+    // The writer's reason, also logged, goes on a line of its own.
+    QString reason;
+    const E_WRITE_RESULT written = CL_FileManager::pb_fn_WriteTextFile(path, text, &reason);
+    const auto withReason = [&reason](const QString &sentence) {
+        return reason.isEmpty() ? sentence : sentence + QLatin1Char('\n') + reason;
+    };
     if (written == E_WRITE_RESULT::NotWritten) {
-        CL_PopUpManager::pb_fn_PopUp(tr("The sequence file '%1' could not be written.").arg(path),
-                                     E_POPUP_WARNING);
+        CL_PopUpManager::pb_fn_PopUp(
+            withReason(tr("The sequence file '%1' could not be written.").arg(path)),
+            E_POPUP_WARNING);
         return false;
     }
     filePath = path;
@@ -318,8 +324,9 @@ bool CL_SubWin_Sequence::pb_sl_SaveSequenceFile()
     // may still bring the old file back.
     if (written == E_WRITE_RESULT::InPlaceNotSynced)
         CL_PopUpManager::pb_fn_PopUp(
-            tr("The sequence file '%1' is saved, but its folder could not be synced to the disk.")
-                .arg(path),
+            withReason(tr("The sequence file '%1' is saved, but its folder could not be synced "
+                          "to the disk.")
+                           .arg(path)),
             E_POPUP_WARNING);
     return true;
 }

@@ -512,12 +512,12 @@ La prochaine sauvegarde automatique le remplace.</translation>
         <translation>Enregistrer le projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="334"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="340"/>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="341"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="347"/>
         <source>The project is saved to &apos;%1&apos;, but its folder could not be synced to the disk.</source>
         <translation>Le projet est enregistré sous &apos;%1&apos;, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>
@@ -1233,12 +1233,12 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
         <translation>Le fichier de séquence &apos;%1&apos; dépasse %2 Mio et n&apos;a pas été ouvert.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="310"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="316"/>
         <source>The sequence file &apos;%1&apos; could not be written.</source>
         <translation>Le fichier de séquence &apos;%1&apos; n&apos;a pas pu être écrit.</translation>
     </message>
     <message>
-        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="321"/>
+        <location filename="../sequence/cl_subwin_sequence_files.cpp" line="327"/>
         <source>The sequence file &apos;%1&apos; is saved, but its folder could not be synced to the disk.</source>
         <translation>Le fichier de séquence &apos;%1&apos; est enregistré, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>

@@ -1,9 +1,11 @@
 // The main window in French with the program's style sheet: every button of
 // the window, its docks and its dialogs shows its whole text at the default
-// font; none is cut.
+// font; none is cut. The boxes of a failed save keep their French sentence
+// above the writer's reason.
 #include "app/cl_mainwindow.h"
 #include "app/cl_menu.h"
 #include "core/appconfig.h"
+#include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
@@ -11,6 +13,7 @@
 #include "hexdemo.h"
 #include "hextest.h"
 #include "scene3d/cl_scenemodifier.h"
+#include "sequence/cl_subwin_sequence.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,9 +22,11 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
 
@@ -138,6 +143,73 @@ private slots:
         CL_FileManager::pb_fn_SetFileDialogHook({});
         QCOMPARE(titles, (QStringList{QString::fromUtf8("Ouvrir un projet"),
                                       QString::fromUtf8("Enregistrer le projet")}));
+    }
+
+    // A save that fails, or whose folder could not be synced, says so in
+    // French, the writer's reason on a line of its own below the sentence.
+    void failedSavesGiveTheReason_data()
+    {
+        QTest::addColumn<bool>("project"); // else the sequence window's Save
+        QTest::addColumn<bool>("inPlace"); // the folder's sync fails, else the folder is missing
+        QTest::addColumn<QString>("said"); // %1 the path
+        QTest::newRow("project, folder missing")
+            << true << false
+            << QString::fromUtf8("Le projet n'a pas pu être enregistré sous '%1'.\n"
+                                 "No such file or directory");
+        QTest::newRow("project, folder not synced")
+            << true << true
+            << QString::fromUtf8("Le projet est enregistré sous '%1', mais son dossier n'a pas "
+                                 "pu être synchronisé sur le disque.\ninput/output error");
+        QTest::newRow("sequence, folder missing")
+            << false << false
+            << QString::fromUtf8("Le fichier de séquence '%1' n'a pas pu être écrit.\n"
+                                 "No such file or directory");
+        QTest::newRow("sequence, folder not synced")
+            << false << true
+            << QString::fromUtf8("Le fichier de séquence '%1' est enregistré, mais son dossier "
+                                 "n'a pas pu être synchronisé sur le disque.\ninput/output error");
+    }
+    void failedSavesGiveTheReason()
+    {
+        QFETCH(bool, project);
+        QFETCH(bool, inPlace);
+        QFETCH(QString, said);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString name =
+            project ? QStringLiteral("saved.taloryn") : QStringLiteral("saved.txt");
+        const QString path = tmp.filePath(inPlace ? name : QStringLiteral("gone/") + name);
+        const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+        if (inPlace)
+            setWriteProbeForTests([folder](E_WRITE_STEP step, const QString &at) {
+                return step == E_WRITE_STEP::FolderSynced && at == folder
+                           ? QStringLiteral("input/output error")
+                           : QString();
+            });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        QStringList popups;
+        CL_PopUpManager::pb_fn_SetPopUpHook([&popups](const ST_POPUP_RECORD &box) {
+            popups << box.text;
+            return QMessageBox::Ok;
+        });
+        CL_FileManager::pb_fn_SetFileDialogHook(
+            [path](const ST_FILE_DIALOG_REQUEST &) { return path; });
+        const auto dropHooks = qScopeGuard([] {
+            CL_PopUpManager::pb_fn_SetPopUpHook(
+                [](const ST_POPUP_RECORD &) { return QMessageBox::Ok; });
+            CL_FileManager::pb_fn_SetFileDialogHook({});
+        });
+        if (project) {
+            auto *menu = w->findChild<CL_Menu *>();
+            QVERIFY(menu != nullptr);
+            menu->action_SaveProject->trigger();
+        } else {
+            auto *dock = w->findChild<CL_SubWin_Sequence *>();
+            QVERIFY(dock != nullptr);
+            dock->pb_sl_InsertSequence(QStringLiteral("1 2 3 0 0 0"), false);
+            QCOMPARE(dock->pb_sl_SaveSequenceFile(), inPlace);
+        }
+        QCOMPARE(popups, QStringList{said.arg(path)});
     }
 };
 

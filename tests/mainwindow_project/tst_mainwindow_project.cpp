@@ -59,9 +59,10 @@ QString notInstalled(const QString &model)
                    "instead of \"%1\".")
         .arg(model);
 }
-QString saveFailed(const QString &path)
+// The box of a failed save, the system's reason on a line of its own.
+QString saveFailed(const QString &path, const QString &reason)
 {
-    return QString("The project could not be saved to '%1'.").arg(path);
+    return QString("The project could not be saved to '%1'.\n%2").arg(path, reason);
 }
 
 QByteArray fileBytes(const QString &path)
@@ -551,7 +552,7 @@ private slots:
         QCOMPARE(!w->isVisible(), closes);
         QStringList expected{question};
         if (saveTo == "blocked")
-            expected << saveFailed(target);
+            expected << saveFailed(target, "Not a directory");
         QCOMPARE(popups, expected);
         QCOMPARE(dialogRequests.size(), saveTo.isEmpty() ? 0 : 1);
 
@@ -662,7 +663,8 @@ private slots:
         QVERIFY2(request.startPath.startsWith(G_DataFolder + "/Taloryn_project_"),
                  qPrintable(request.startPath));
         QVERIFY2(request.filter.contains("*.taloryn"), qPrintable(request.filter));
-        QCOMPARE(popups, choice == "blocked" ? QStringList{saveFailed(path)} : QStringList());
+        QCOMPARE(popups, choice == "blocked" ? QStringList{saveFailed(path, "Not a directory")}
+                                             : QStringList());
         QCOMPARE(w->projectState, written ? int(PROJECT_SAVED) : int(PROJECT_MODIFIED));
         QCOMPARE(w->projectPathLabel->text(), written ? path : before);
         QCOMPARE(QFile::exists(path), written);
@@ -1098,6 +1100,81 @@ private slots:
         QCOMPARE(w->sequenceDock->pb_fn_GetSequenceText(true), rows);
         QVERIFY(w->sequenceDock->saved);
         QVERIFY(!QFile::exists(unsavedRecordPath()));
+        destroy();
+    }
+
+    // A config.ini that the exit cannot write is left as it is, and the log
+    // says why, naming the file; one in place whose folder could not be
+    // synced is written, and the log says only that.
+    void exitConfigWriteFails_data()
+    {
+        QTest::addColumn<QString>("kind");     // "fifo", "refused", "unsynced"
+        QTest::addColumn<QStringList>("said"); // the lines naming the file; %1 it, %2 its folder
+        const QString failed = "\"Failed to write configuration file '%1'\"";
+        QTest::newRow("a FIFO in its place")
+            << "fifo"
+            << QStringList{"File '%1' could not be written: it is not a regular file", failed};
+        QTest::newRow("its new bytes refused")
+            << "refused"
+            << QStringList{"File '%1' could not be written: Permission denied", failed};
+        QTest::newRow("in place, its folder not synced")
+            << "unsynced"
+            << QStringList{"File '%1' is in place, but its folder '%2' could not be synced to the "
+                           "disk: input/output error"};
+    }
+    void exitConfigWriteFails()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, said);
+        destroy();
+        removeExitFiles();
+        build();
+        REQUIRE_MODEL_LOAD();
+        w->projectState = PROJECT_SAVED;
+        // The file as the user left it: one value the exit would change.
+        const QByteArray before = "[General]\nVersion=1.1\n[HMI]\nDigit_rot=5\n";
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(G_ConfigPath).constData(), 0600) == 0);
+        else
+            QVERIFY(putFile(G_ConfigPath, before));
+        const QString config = QFileInfo(G_ConfigPath).fileName();
+        QStringList placed;
+        setWriteProbeForTests([&placed, kind, config](E_WRITE_STEP step, const QString &at) {
+            if (step == E_WRITE_STEP::Replaced)
+                placed << QFileInfo(at).fileName();
+            if (kind == "refused" && step == E_WRITE_STEP::FileSynced &&
+                QFileInfo(at).fileName() == config)
+                return QStringLiteral("Permission denied");
+            // The probe is told the folder: the file is the one just put in place.
+            if (kind == "unsynced" && step == E_WRITE_STEP::FolderSynced && !placed.isEmpty() &&
+                placed.last() == config)
+                return QStringLiteral("input/output error");
+            return QString();
+        });
+        const auto dropProbe = qScopeGuard([] { setWriteProbeForTests(nullptr); });
+        answers << QMessageBox::Yes;
+        logLines.clear();
+        QVERIFY(w->close());
+        setWriteProbeForTests(nullptr);
+
+        QStringList expected;
+        const QString folder =
+            QFileInfo(QFileInfo(G_ConfigPath).absolutePath()).canonicalFilePath();
+        for (const QString &line : said)
+            expected << QString(line).replace("%1", G_ConfigPath).replace("%2", folder);
+        QCOMPARE(logLines.filter(G_ConfigPath), expected);
+        struct stat node;
+        QVERIFY(::lstat(QFile::encodeName(G_ConfigPath).constData(), &node) == 0);
+        if (kind == "fifo") {
+            QVERIFY(S_ISFIFO(node.st_mode));
+        } else if (kind == "refused") {
+            QCOMPARE(fileBytes(G_ConfigPath), before);
+        } else {
+            QCOMPARE(storedIniValue(G_ConfigPath, "HMI/Digit_rot", true).toInt(),
+                     G_AppConfig.Digit_rot);
+            QVERIFY(fileBytes(G_ConfigPath) != before);
+        }
+        QFile::remove(G_ConfigPath);
         destroy();
     }
 

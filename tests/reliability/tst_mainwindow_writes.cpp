@@ -1,9 +1,11 @@
 // The main window's writes on a nearly full disk: "Save project" and
 // "Install new model" either put the whole new file in place or keep the old
-// one, say so, and count nothing as saved or installed. A project in place
-// whose folder could not be synced is saved, and the user hears of the sync.
+// one, say so with the writer's reason, and count nothing as saved or
+// installed. A project in place whose folder could not be synced is saved,
+// and the user hears of the sync.
 #include "core/checkedwrite.h"
 #include "core/settingsglobals.h"
+#include "core/textiniformat.h"
 #include "core/vqmwriter.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_popupmanager.h"
@@ -14,6 +16,7 @@
 #include "ui_cl_mainwindow.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -153,9 +157,10 @@ private slots:
             QCOMPARE(w->projectPathLabel->text(), path);
         } else {
             QCOMPARE(bytesOf(path), old);
-            QCOMPARE(
-                popups,
-                QStringList{QStringLiteral("The project could not be saved to '%1'.").arg(path)});
+            // The system's reason on a line of its own.
+            QCOMPARE(popups, QStringList{QStringLiteral("The project could not be saved to '%1'.\n"
+                                                        "No space left on device")
+                                             .arg(path)});
             QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
             QCOMPARE(w->projectPathLabel->text(), QStringLiteral("before"));
         }
@@ -211,7 +216,7 @@ private slots:
             inPlace ? QStringLiteral("The project is saved to '%1', but its folder could not be "
                                      "synced to the disk.")
                     : QStringLiteral("The project could not be saved to '%1'.");
-        QCOMPARE(popups, QStringList{said.arg(path)});
+        QCOMPARE(popups, QStringList{said.arg(path) + QStringLiteral("\ninput/output error")});
         // The date stamp aside, which a save across midnight changes.
         const auto undated = [](QByteArray bytes) {
             const int at = bytes.indexOf("\nDate=");
@@ -221,6 +226,82 @@ private slots:
         QCOMPARE(w->projectState, inPlace ? int(PROJECT_SAVED) : int(PROJECT_MODIFIED));
         QCOMPARE(w->projectPathLabel->text(), inPlace ? path : QStringLiteral("before"));
         QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("project.taloryn")});
+    }
+
+    // A save refused before any byte is written: the box gives the reason on
+    // a line of its own, in the system's words or the writer's, and nothing
+    // at the path changes.
+    void saveProjectRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // the box's second line ends with it
+        QTest::newRow("folder that does not exist") << "missing folder"
+                                                    << "No such file or directory";
+        QTest::newRow("FIFO at the path") << "fifo"
+                                          << "it is not a regular file";
+        QTest::newRow("folder at the path") << "folder"
+                                            << "it is not a regular file";
+        QTest::newRow("name of 300 bytes") << "long name"
+                                           << "File name too long";
+    }
+    void saveProjectRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QString path = tmp.filePath(QStringLiteral("project.taloryn"));
+        if (kind == QLatin1String("missing folder")) {
+            path = tmp.filePath(QStringLiteral("gone/project.taloryn"));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            path = tmp.filePath(QString(300 - 8, QLatin1Char('p')) + QStringLiteral(".taloryn"));
+            QCOMPARE(QFileInfo(path).fileName().toUtf8().size(), 300);
+        }
+        const QStringList before = namesIn(tmp.path());
+
+        w->projectState = PROJECT_MODIFIED;
+        w->projectPathLabel->setText(QStringLiteral("before"));
+        popups.clear();
+        chosen << path;
+        QVERIFY(!w->pv_sl_ExportSettings());
+        QCOMPARE(popups.size(), 1);
+        const QStringList lines = popups.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(),
+                 QStringLiteral("The project could not be saved to '%1'.").arg(path));
+        QVERIFY2(lines.last().endsWith(reason), qPrintable(lines.last()));
+        QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
+        QCOMPARE(w->projectPathLabel->text(), QStringLiteral("before"));
+        QCOMPARE(namesIn(tmp.path()), before);
+    }
+
+    // The settings writer's own refusals give their reason too, for the
+    // project's box: a text above the reader's bound, a value the file
+    // cannot hold. The old file stays.
+    void settingsRefusalGivesItsReason()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString path = tmp.filePath(QStringLiteral("project.taloryn"));
+        const QByteArray old("[General]\nVersion=5.1\n");
+        QVERIFY(putFile(path, old));
+        const QVariantMap map{{QStringLiteral("Note"), QString(40, QLatin1Char('n'))}};
+        QString reason;
+        QCOMPARE(writeSettingsFile(path, map, false, 20, &reason), E_WRITE_RESULT::NotWritten);
+        // "[General]", "Note=" and 40 letters, two line ends: 56 bytes.
+        QCOMPARE(reason, QStringLiteral(
+                             "its text of 56 bytes is larger than the 20 bytes the program reads"));
+        QCOMPARE(bytesOf(path), old);
+        reason.clear();
+        // A date: no form of the file holds it.
+        const QVariantMap odd{{QStringLiteral("Odd"), QVariant(QDate(2020, 1, 2))}};
+        QCOMPARE(writeSettingsFile(path, odd, false, 1000, &reason), E_WRITE_RESULT::NotWritten);
+        QCOMPARE(reason, QStringLiteral("a value has a form the file cannot hold"));
+        QCOMPARE(bytesOf(path), old);
     }
 
     // A new model, and one over the installed model, with the model folder

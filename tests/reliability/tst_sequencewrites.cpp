@@ -67,6 +67,8 @@ private slots:
     void saveAfterWriterResult();
     void saveOnFullDisk_data();
     void saveOnFullDisk();
+    void saveRefused_data();
+    void saveRefused();
     void autosaveOnFullDisk();
     void autosaveNameNotARegularFile_data();
     void autosaveNameNotARegularFile();
@@ -87,13 +89,14 @@ void TestSequenceWrites::saveAfterWriterResult_data()
     QTest::addColumn<QString>("shown"); // the pop-up, %1 the path; empty for none
 
     QTest::newRow("written") << -1 << true << QString();
+    // The writer's reason on a line of its own.
     QTest::newRow("the new bytes not synced")
         << int(E_WRITE_STEP::FileSynced) << false
-        << QStringLiteral("The sequence file '%1' could not be written.");
+        << QStringLiteral("The sequence file '%1' could not be written.\nInput/output error");
     QTest::newRow("in place, its folder not synced")
         << int(E_WRITE_STEP::FolderSynced) << true
-        << QStringLiteral(
-               "The sequence file '%1' is saved, but its folder could not be synced to the disk.");
+        << QStringLiteral("The sequence file '%1' is saved, but its folder could not be synced to "
+                          "the disk.\nInput/output error");
 }
 
 void TestSequenceWrites::saveAfterWriterResult()
@@ -178,15 +181,74 @@ void TestSequenceWrites::saveOnFullDisk()
         QVERIFY(!dock.windowTitle().endsWith(QLatin1String(" (*)")));
     } else {
         QCOMPARE(readFileBytes(path), old);
-        QCOMPARE(
-            popups.texts,
-            QStringList{QStringLiteral("The sequence file '%1' could not be written.").arg(path)});
+        QCOMPARE(popups.texts, QStringList{QStringLiteral("The sequence file '%1' could not be "
+                                                          "written.\nNo space left on device")
+                                               .arg(path)});
         QVERIFY(dock.windowTitle().endsWith(QLatin1String(" (*)")));
         QVERIFY(!A::hasFile(dock));
     }
     QStringList left = QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral(".filler"));
     QCOMPARE(left, QStringList{QStringLiteral("moves.txt")});
+}
+
+// Save to a name the writer refuses before any byte is written: the box
+// gives the reason on a line of its own, in the system's words or the
+// writer's; nothing at the name changes and the table stays unsaved.
+void TestSequenceWrites::saveRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the box's second line ends with it
+    QTest::newRow("folder that does not exist") << "missing folder"
+                                                << "No such file or directory";
+    QTest::newRow("FIFO at the name") << "fifo"
+                                      << "it is not a regular file";
+    QTest::newRow("folder at the name") << "folder"
+                                        << "it is not a regular file";
+    QTest::newRow("name of 300 bytes") << "long name"
+                                       << "File name too long";
+}
+
+void TestSequenceWrites::saveRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QString path = tmp.filePath(QStringLiteral("moves.txt"));
+    if (kind == QLatin1String("missing folder")) {
+        path = tmp.filePath(QStringLiteral("gone/moves.txt"));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        path = tmp.filePath(QString(300 - 4, QLatin1Char('m')) + QStringLiteral(".txt"));
+        QCOMPARE(QFileInfo(path).fileName().toUtf8().size(), 300);
+    }
+    const QDir::Filters all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(tmp.path()).entryList(all);
+
+    CL_SubWin_Sequence dock(nullptr);
+    dock.pb_sl_InsertSequence(indexedRows(3), false);
+    PopUps popups;
+    Dialogs dialogs;
+    dialogs.queue << path;
+    LogCapture log;
+    QVERIFY(!dock.pb_sl_SaveSequenceFile());
+
+    QCOMPARE(popups.texts.size(), 1);
+    const QStringList lines = popups.texts.first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(),
+             QStringLiteral("The sequence file '%1' could not be written.").arg(path));
+    QVERIFY2(lines.last().endsWith(reason), qPrintable(lines.last()));
+    // The log has it too.
+    QCOMPARE(log.warnings().filter(lines.last()).size(), 1);
+    QVERIFY(dock.windowTitle().endsWith(QLatin1String(" (*)")));
+    QVERIFY(!A::hasFile(dock));
+    QCOMPARE(QDir(tmp.path()).entryList(all), before);
 }
 
 // The autosave on a full data folder stays out of date, keeps the old file,
