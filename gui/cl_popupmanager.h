@@ -50,10 +50,18 @@ struct ST_POPUP_RECORD
 // other way of closing). The program itself never sets it.
 using T_POPUP_HOOK = std::function<QMessageBox::StandardButton(const ST_POPUP_RECORD &)>;
 
-// Gives the keyboard back, when it goes, to the window that had it when it
-// was made, whose own focus control takes it again. A modal window that
-// closes leaves the keyboard where the window manager puts it: on its
-// parent, or nowhere without a window manager.
+// Gives the keyboard back, once the modal window it is made for has gone, to
+// the window and the control that had it (a modal window that closes leaves
+// the keyboard where the window manager puts it: on its parent, or nowhere
+// without one). Windows that follow one another make one chain: one opened
+// as another closes, or by the program itself before the user has pressed a
+// key or a button since the last one closed, while the keyboard may still be
+// on its way back or the program has moved it (a button disabled while the
+// program works gives it to the next control). The keyboard goes back, on
+// the event loop's next turn after the last of them has gone, to where it was
+// when the first opened: to the control if it is still shown and enabled,
+// else to its window; not when the user has since pressed a key or a button.
+// One made while another is open gives the keyboard back to that one.
 class CL_KeyboardReturn
 {
 public:
@@ -63,7 +71,9 @@ public:
     CL_KeyboardReturn &operator=(const CL_KeyboardReturn &) = delete;
 
 private:
-    QPointer<QWindow> window;
+    bool counted = false; // made with widgets, so among the open ones
+    bool nested = false;
+    QPointer<QWindow> outer; // the open modal window, when nested
 };
 
 // Message boxes and the debug log. One hidden instance, created on first use
