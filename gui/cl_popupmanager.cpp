@@ -55,6 +55,7 @@ struct ST_KEYBOARD_HOME
     bool chain = false;     // a chain's home is kept
     bool userActed = false; // a key or button pressed since the last one closed
     bool displaced = false; // the control has been disabled or hidden meanwhile
+    bool returning = false; // the last one has closed, the window is not back yet
     quint64 turn = 0;       // a return asked for before the latest open or close is void
     QPointer<QWindow> window;
     QPointer<QWidget> widget;
@@ -69,11 +70,19 @@ ST_KEYBOARD_HOME &keyboardHome()
 // Ends the chain at the user's first key or button pressed outside a modal
 // window: the keyboard is where the user wants it then. Notes when the
 // control that had the keyboard is disabled or hidden, which moves the
-// keyboard on to the next control: only then does it take it back.
+// keyboard on to the next control: only then does it take it back. Notes
+// when the window has the keyboard back.
 class CL_KeyboardWatch : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit CL_KeyboardWatch(QObject *parent) : QObject(parent)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
+            ST_KEYBOARD_HOME &home = keyboardHome();
+            if (home.depth == 0 && window != nullptr && window == home.window)
+                home.returning = false;
+        });
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -124,6 +133,8 @@ void returnKeyboardHome()
         widget->setFocus(Qt::ActiveWindowFocusReason);
     if (window != nullptr && window->isVisible() && QGuiApplication::focusWindow() != window)
         window->requestActivate();
+    else
+        home.returning = false;
 }
 
 } // namespace
@@ -140,7 +151,10 @@ CL_KeyboardReturn::CL_KeyboardReturn()
         nested = true;
         QWidget *modal = QApplication::activeModalWidget();
         outer = modal != nullptr ? modal->windowHandle() : QGuiApplication::focusWindow();
-    } else if (!home.chain || home.userActed) {
+    } else if (!home.chain || home.userActed ||
+               (!home.returning && QGuiApplication::focusWindow() != home.window)) {
+        // A new chain, unless the keyboard is still on its way back to the
+        // last one's window or there still, as the user left it.
         home.window = QGuiApplication::focusWindow();
         QWidget *focus = QApplication::focusWidget();
         home.widget =
@@ -171,6 +185,7 @@ CL_KeyboardReturn::~CL_KeyboardReturn()
     // What the user does from now on counts; a window opened before the
     // next turn goes on with the chain.
     home.userActed = false;
+    home.returning = true;
     QTimer::singleShot(0, qApp, [turn] {
         if (keyboardHome().turn == turn)
             returnKeyboardHome();

@@ -54,14 +54,15 @@ using T_POPUP_HOOK = std::function<QMessageBox::StandardButton(const ST_POPUP_RE
 // the window and the control that had it (a modal window that closes leaves
 // the keyboard where the window manager puts it: on its parent, or nowhere
 // without one). Windows that follow one another make one chain: one opened
-// as another closes, or by the program itself before the user has pressed a
-// key or a button since the last one closed, while the keyboard may still be
-// on its way back or the program has moved it (a button disabled while the
-// program works gives it to the next control). The keyboard goes back, on
-// the event loop's next turn after the last of them has gone, to where it was
-// when the first opened: to the control if it is still shown and enabled,
-// else to its window; not when the user has since pressed a key or a button.
-// One made while another is open gives the keyboard back to that one.
+// while the keyboard is on its way back from the last, or back in its window
+// with no key or button pressed since, belongs to the chain of the last, so
+// that the keyboard goes where it was before the first of them. That is once
+// the last has gone, on the event loop's next turn, and only if the user has
+// not pressed a key or a button since: to the window, and to the control
+// again if the program disabled or hid it meanwhile (which moves the keyboard
+// on to the next control) and it is shown and enabled again; a control the
+// program gave the keyboard to meanwhile keeps it. One made while another is
+// open gives the keyboard back to that one.
 class CL_KeyboardReturn
 {
 public:

@@ -267,7 +267,6 @@ private slots:
     // Menu button; where the user had moved it before does not count.
     void sequenceDockFloatedAgain()
     {
-        QVERIFY(firstDockFrame.isValid());
         QDockWidget *dock = w->sequenceDock;
         // Floating and closed for the next case, whatever this one's outcome.
         const auto closed = qScopeGuard([&] {
@@ -277,7 +276,11 @@ private slots:
         });
         w->toolButton_sequence->click();
         QVERIFY(QTest::qWaitForWindowExposed(dock));
-        QVERIFY(dock->frameGeometry().topLeft() != firstDockFrame.topLeft());
+        if (!firstDockFrame.isValid()) // the case runs alone: this is the first show
+            firstDockFrame = dock->frameGeometry();
+        const QPoint moved = firstDockFrame.topLeft() + QPoint(-30, 20);
+        dock->move(moved);
+        QTRY_COMPARE(dock->frameGeometry().topLeft(), moved);
         auto *floatButton = dock->findChild<QAbstractButton *>("qt_dockwidget_floatbutton");
         QVERIFY(floatButton);
         floatButton->click();
