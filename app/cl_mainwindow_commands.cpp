@@ -105,8 +105,8 @@ void CL_MainWindow::pv_sl_DockWidget_topLevelChanged()
         return;
     if (!dock->isFloating())
         dock->raise();
-    // Floated again, the dock would land where Qt last had it as a window of
-    // its own; it is shown again where its first show put it instead.
+    // Floated again, Qt would show the dock at the screen's corner, over the
+    // window's controls; its next show puts it where its first show did.
     if (dock == sequenceDock)
         pv_sequenceDockDocked = !dock->isFloating();
 }
