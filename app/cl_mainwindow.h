@@ -201,7 +201,9 @@ private:
     void pv_fn_Raise3DView();
     // Connects the screen the window is on; called again when it moves.
     void pv_fn_FollowScreen();
-    // Puts the floating sequence dock over the 3D view, once per run.
+    // Puts the floating sequence dock beside the window or over the 3D view,
+    // once per run, and there again when it is floated again from its docked
+    // place.
     void pv_fn_PlaceSequenceDock();
 
     CL_GuiManager *guiManager = nullptr;
@@ -259,6 +261,10 @@ private:
     // The sequence dock has had its first floating place; later shows keep
     // wherever the user put it.
     bool pv_sequenceDockPlaced = false;
+    // That first place (its frame's top left), and whether the dock has been
+    // docked since it was last shown floating.
+    QPoint pv_sequenceDockPlace;
+    bool pv_sequenceDockDocked = false;
 
     friend class TestMainWindow;
     friend class TestPositionController;

@@ -101,8 +101,14 @@ void CL_MainWindow::pv_sl_UserChanged(bool changed, int accountType)
 void CL_MainWindow::pv_sl_DockWidget_topLevelChanged()
 {
     auto *dock = qobject_cast<QDockWidget *>(sender());
-    if (dock != nullptr && !dock->isFloating())
+    if (dock == nullptr)
+        return;
+    if (!dock->isFloating())
         dock->raise();
+    // Floated again, Qt would show the dock at the screen's corner, over the
+    // window's controls; its next show puts it where its first show did.
+    if (dock == sequenceDock)
+        pv_sequenceDockDocked = !dock->isFloating();
 }
 
 void CL_MainWindow::pv_sl_openConfigDisplay()
@@ -225,8 +231,18 @@ bool CL_MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void CL_MainWindow::pv_fn_PlaceSequenceDock()
 {
-    if (pv_sequenceDockPlaced || !sequenceDock->isFloating() || view3DDock == nullptr)
+    if (!sequenceDock->isFloating() || view3DDock == nullptr)
         return;
+    if (pv_sequenceDockPlaced) {
+        // Floated again from its docked place. One dragged out of it goes
+        // where the user drops it: Qt shows a dragged dock past the window
+        // manager.
+        if (pv_sequenceDockDocked &&
+            !sequenceDock->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+            sequenceDock->move(pv_sequenceDockPlace);
+        pv_sequenceDockDocked = false;
+        return;
+    }
     // The 3D view proper (the window container of the scene), not the dock
     // around it: its camera buttons lie beside the view, not on it.
     QWidget *view = nullptr;
@@ -275,7 +291,8 @@ void CL_MainWindow::pv_fn_PlaceSequenceDock()
         placed.moveLeft(std::max(placed.left(), area.left()));
         placed.moveTop(std::max(placed.top(), area.top()));
     }
-    sequenceDock->move(placed.topLeft());
+    pv_sequenceDockPlace = placed.topLeft();
+    sequenceDock->move(pv_sequenceDockPlace);
 }
 
 void CL_MainWindow::pv_fn_Raise3DView()

@@ -48,6 +48,7 @@ class TestMainWindow : public QObject
 
     CL_MainWindow *w = nullptr;
     QStringList popups;
+    QRect firstDockFrame; // where the sequence dock's first show put it
 
     QStackedWidget *stack() const { return w->ui->stackedWidget_positioning; }
     QStringList checkedPageButtons() const
@@ -237,6 +238,7 @@ private slots:
         QVERIFY(w->sequenceDock->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(w->sequenceDock));
         const QRect frame = w->sequenceDock->frameGeometry();
+        firstDockFrame = frame;
         const QString where = QStringLiteral("dock %1 view %2 screen %3")
                                   .arg(rectText(frame), rectText(area), rectText(screen));
         QVERIFY2(screen.contains(frame), qPrintable(where));
@@ -258,6 +260,40 @@ private slots:
         QCOMPARE(w->sequenceDock->frameGeometry().topLeft(), moved);
         w->toolButton_sequence->click();
         QVERIFY(!w->sequenceDock->isVisible());
+    }
+
+    // Docked with its float button and floated again with it, the dock comes
+    // back where its first show put it, not at the screen's corner over the
+    // Menu button; where the user had moved it before does not count.
+    void sequenceDockFloatedAgain()
+    {
+        QDockWidget *dock = w->sequenceDock;
+        // Floating and closed for the next case, whatever this one's outcome.
+        const auto closed = qScopeGuard([&] {
+            dock->setFloating(true);
+            if (dock->isVisible())
+                w->toolButton_sequence->click();
+        });
+        w->toolButton_sequence->click();
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        if (!firstDockFrame.isValid()) // the case runs alone: this is the first show
+            firstDockFrame = dock->frameGeometry();
+        const QPoint moved = firstDockFrame.topLeft() + QPoint(-30, 20);
+        dock->move(moved);
+        QTRY_COMPARE(dock->frameGeometry().topLeft(), moved);
+        auto *floatButton = dock->findChild<QAbstractButton *>("qt_dockwidget_floatbutton");
+        QVERIFY(floatButton);
+        floatButton->click();
+        QTRY_VERIFY(!dock->isFloating());
+        dock->raise();
+        QTRY_VERIFY(floatButton->isVisible());
+        floatButton->click();
+        QTRY_VERIFY(dock->isFloating());
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        const QRect frame = dock->frameGeometry();
+        const QStringList hidden = buttonsUnder(frame);
+        QVERIFY2(hidden.isEmpty(), qPrintable(rectText(frame) + " hides " + hidden.join(", ")));
+        QCOMPARE(frame, firstDockFrame);
     }
 
     // A window with no room beside it on the screen: the dock lies over the

@@ -448,40 +448,95 @@ private slots:
         QTRY_VERIFY(!dock->isVisible());
     }
 
-    // A box or chooser opened from the floating dock and answered with Enter
-    // gives the keyboard back to the dock, on the button that opened it: the
-    // next Tab goes on in the dock. Each stands in for the program's own
-    // window through its test seam, built as the program asks (parent,
-    // flags), and is answered once it has the keyboard.
+    // A box or chooser opened from the dock and answered with Enter gives
+    // the keyboard back to the dock, on the button that opened it, and so
+    // does the last of a chain of them: the next Tab goes on in the dock.
+    // Floating, the dock is a window of its own; docked, it is the main
+    // window's. Each stands in for the program's own window through its
+    // test seam, built as the program asks (parent, flags), and is answered
+    // once it has the keyboard. Start's chain asks where to start (the added
+    // row is the selected one), whether to validate, then refuses the row
+    // out of reach after the validation; Save's chooser is given a file in a
+    // folder that does not exist.
     void dockModalWindows_data()
     {
         QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("docked");
         QTest::addColumn<QStringList>("presses");
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QString>("fileName"); // given in the chooser, laid there with these rows
+        QTest::addColumn<QString>("fileRows");
+        QTest::addColumn<QString>("keyboard"); // where the keyboard is then
         QTest::addColumn<QString>("next");
         const QString red = QStringLiteral("0\t0\t0\t0\t0\t0\r\n0\t0\t900\t0\t0\t0");
+        const QString refusal =
+            QStringLiteral("One or several positions in the sequence are not valid. Sequence "
+                           "execution has been cancelled.");
+        const QStringList startChain = {
+            "Do you want to start the sequence from the selected line (YES) or from the first "
+            "line (NO)?",
+            "The sequence must be validated before being played. Proceed to validation?", refusal};
+        const QStringList saveChain = {kChooser,
+                                       "The sequence file '<path>' could not be written."};
+        const QString outOfReach = QStringLiteral("38\t0\t0\t0\t0\t0");
+        const QString missing = QStringLiteral("missing/rows.txt");
         QTest::newRow("refusal of a red row")
-            << red << QStringList{"pushButton_Validate", "pushButton_Start"}
-            << "One or several positions in the sequence are not valid. Sequence execution has "
-               "been cancelled."
+            << red << QString() << false << QStringList{"pushButton_Validate", "pushButton_Start"}
+            << QStringList{refusal} << QString() << QString() << "pushButton_Start"
             << "pushButton_New";
         QTest::newRow("question on Stop")
-            << kTwoRows
+            << kTwoRows << QString() << false
             << QStringList{"pushButton_Validate", "pushButton_Start", "pushButton_Start"}
-            << "Do you really want to stop the sequence procedure?"
+            << QStringList{"Do you really want to stop the sequence procedure?"} << QString()
+            << QString() << "pushButton_Start"
             << "pushButton_New";
         QTest::newRow("file chooser of Save")
-            << kTwoRows << QStringList{"pushButton_Save"} << kChooser << "table";
+            << kTwoRows << QString() << false << QStringList{"pushButton_Save"}
+            << QStringList{kChooser} << "rows.txt" << QString() << "pushButton_Save"
+            << "table";
+        // The rows read take the keyboard, as the program gives it them.
+        QTest::newRow("file chooser of Open")
+            << kTwoRows << QString() << false << QStringList{"pushButton_Open"}
+            << QStringList{kChooser} << "rows.txt" << red << "table"
+            << "toolButton_AddLine";
+        QTest::newRow("Start's chain, floating")
+            << kTwoRows << outOfReach << false << QStringList{"pushButton_Start"} << startChain
+            << QString() << QString() << "pushButton_Start"
+            << "pushButton_New";
+        QTest::newRow("Start's chain, docked")
+            << kTwoRows << outOfReach << true << QStringList{"pushButton_Start"} << startChain
+            << QString() << QString() << "pushButton_Start" << kDockTabs;
+        QTest::newRow("Save's chooser and failure, floating")
+            << kTwoRows << QString() << false << QStringList{"pushButton_Save"} << saveChain
+            << missing << QString() << "pushButton_Save"
+            << "table";
+        QTest::newRow("Save's chooser and failure, docked")
+            << kTwoRows << QString() << true << QStringList{"pushButton_Save"} << saveChain
+            << missing << QString() << "pushButton_Save"
+            << "table";
     }
     void dockModalWindows()
     {
         QFETCH(QString, rows);
+        QFETCH(QString, added);
+        QFETCH(bool, docked);
         QFETCH(QStringList, presses);
-        QFETCH(QString, window);
+        QFETCH(QStringList, windows);
+        QFETCH(QString, fileName);
+        QFETCH(QString, fileRows);
+        QFETCH(QString, keyboard);
         QFETCH(QString, next);
         CL_SubWin_Sequence *dock = sequenceDock();
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
+        const QString path = folder.filePath(fileName);
+        windows.replaceInStrings("<path>", path);
+        if (!fileRows.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(fileRows.toUtf8()), qint64(fileRows.toUtf8().size()));
+        }
         // What each modal window showed, and whether it had the keyboard.
         QStringList shown;
         CL_PopUpManager::pb_fn_SetPopUpHook([&shown](const ST_POPUP_RECORD &record) {
@@ -494,7 +549,6 @@ private slots:
             return box.clickedButton() != nullptr ? box.standardButton(box.clickedButton())
                                                   : QMessageBox::NoButton;
         });
-        const QString path = folder.filePath("rows.txt");
         CL_FileManager::pb_fn_SetFileDialogHook(
             [&shown, &path](const ST_FILE_DIALOG_REQUEST &request) {
                 QDialog chooser(request.parent);
@@ -513,19 +567,36 @@ private slots:
         press(Qt::Key_Space);
         QTRY_COMPARE(QGuiApplication::focusWindow(), dock->windowHandle());
         fillTable(rows);
+        if (!added.isEmpty()) {
+            dock->pb_sl_InsertSequence(added, false, true);
+            QCOMPARE(dock->findChild<QTableView *>()->currentIndex().row(), rows.count('\n') + 1);
+        }
+        if (docked) {
+            auto *floatButton = dock->findChild<QAbstractButton *>("qt_dockwidget_floatbutton");
+            QVERIFY(floatButton);
+            floatButton->click();
+            QTRY_VERIFY(!dock->isFloating());
+            dock->raise();
+            QTRY_VERIFY(w->rect().contains(dock->geometry()));
+        }
         for (const QString &button : presses) {
             // Validation ends, and playback starts, on the program's clock.
             QTRY_VERIFY(named(button)->isEnabled());
             focusOn(button);
             press(Qt::Key_Space);
         }
-        QCOMPARE(shown, QStringList{window});
-        const QString opener = presses.last();
-        QVERIFY2(QTest::qWaitFor([&] { return keyboardAt() == opener; }, kStepMs),
+        // The last box of Start's chain comes once the validation has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(shown, windows, kStepMs * windows.size());
+        QWindow *home = docked ? w->windowHandle() : dock->windowHandle();
+        QVERIFY2(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == home; }, kStepMs),
                  qPrintable("the keyboard is at " + keyboardAt()));
+        QVERIFY2(QTest::qWaitFor([&] { return QApplication::focusWidget() == named(keyboard); },
+                                 kStepMs),
+                 qPrintable("the keyboard is at " + keyboardAt()));
+        QCOMPARE(keyboardAt(), keyboard);
         QVERIFY(walk({next}, false));
-        if (window == kChooser)
-            QVERIFY(QFileInfo::exists(path));
+        if (!fileName.isEmpty())
+            QCOMPARE(QFileInfo::exists(path), windows.last() == kChooser);
         QTRY_COMPARE(dock->state, SEQ_IDLE);
         focusOn("toolButton_sequence");
         press(Qt::Key_Space);
