@@ -6,10 +6,11 @@
 // and the dock plays two cycles of warm-up and 2N measured rows. At the end of
 // every row's motion the bench reads the heap in use (summed over all of
 // glibc's arenas from malloc_info, large blocks mapped on their own
-// included), the anonymous resident memory and the process's CPU time; at
-// rows 0, N and 2N also the longest layer list of the scene's shader
-// builders. A memory growth a row is the median slope between every two
-// readings of rows 0..N, and of rows N..2N. Needs a display (Xvfb):
+// included), the anonymous resident memory, the CPU time of the process and
+// of the main thread, and the motion steps drawn so far; at rows 0, N and 2N
+// also the longest layer list of the scene's shader builders. A memory growth
+// a row is the median slope between every two readings of rows 0..N, and of
+// rows N..2N. Needs a display (Xvfb):
 //
 //   export TALORYN_DATA_DIR=$(mktemp -d)
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/hex_bench_playback_memory [N]
@@ -17,6 +18,12 @@
 // N defaults to 200 (about 10 minutes); it is rounded up to a multiple of 5,
 // so that the run is whole cycles of the table. The demo model is copied into
 // that data folder first.
+//
+// The program's own CPU is the main thread's: it computes every motion step
+// and moves the scene, at about 2 ms a step drawn. Without a GPU the
+// process's CPU is mostly the GL driver's (Mesa's llvmpipe draws the frames
+// on threads of its own), and it falls as fewer of a row's 90 steps are
+// drawn: it has no target and is printed beside the steps drawn.
 #include "app/cl_mainwindow.h"
 #include "benchwindow.h"
 #include "core/cl_simulationmode.h"
@@ -167,12 +174,12 @@ bool waitFor(Done done, qint64 limitMs)
     return true;
 }
 
-void print(const char *what, double late, double early, const char *unit, const char *target)
+void print(const char *what, const char *per, double late, double early, const char *unit,
+           const char *target)
 {
     // No colon after the case's name: bench/run_all.sh reads "<case>: <figure> (target <t>)".
-    std::printf("%s a played row, rows N..2N against rows 0..N: %.3f %s against %.3f %s "
-                "(target %s)\n",
-                what, late, unit, early, unit, target);
+    std::printf("%s %s, rows N..2N against rows 0..N: %.3f %s against %.3f %s (target %s)\n", what,
+                per, late, unit, early, unit, target);
 }
 
 } // namespace
@@ -276,29 +283,45 @@ int main(int argc, char **argv)
     const Reading &r2N = readings.back();
     std::printf("rows N = %d (after %d rows of warm-up), pause 0 s; at rows 0, N, 2N: longest "
                 "shader layer list %d, %d, %d; heap in use %.0f, %.0f, %.0f kB; anonymous "
-                "memory %.0f, %.0f, %.0f kB; process CPU %.0f, %.0f, %.0f ms; real time %.0f, "
+                "memory %.0f, %.0f, %.0f kB; process CPU %.0f, %.0f, %.0f ms; main thread CPU "
+                "%.0f, %.0f, %.0f ms; motion steps drawn %lld, %lld, %lld; real time %.0f, "
                 "%.0f, %.0f ms\n",
                 n, kWarmUpRows, layers[0], layers[1], layers[2], r0.heapKb, rN.heapKb, r2N.heapKb,
-                r0.anonKb, rN.anonKb, r2N.anonKb, r0.cpuMs, rN.cpuMs, r2N.cpuMs, r0.wallMs,
-                rN.wallMs, r2N.wallMs);
+                r0.anonKb, rN.anonKb, r2N.anonKb, r0.cpuMs, rN.cpuMs, r2N.cpuMs, r0.mainCpuMs,
+                rN.mainCpuMs, r2N.mainCpuMs, static_cast<long long>(r0.motionSteps),
+                static_cast<long long>(rN.motionSteps), static_cast<long long>(r2N.motionSteps),
+                r0.wallMs, rN.wallMs, r2N.wallMs);
     const auto perRow = [n](double a, double b) { return (b - a) / n; };
-    print("longest shader layer list growth", perRow(layers[1], layers[2]),
+    const auto perStep = [](double cpu, qint64 steps) { return steps > 0 ? cpu / steps : 0.0; };
+    const char *row = "a played row";
+    print("longest shader layer list growth", row, perRow(layers[1], layers[2]),
           perRow(layers[0], layers[1]), "layers", "0");
-    print("heap in use (all arenas, median slope)", slope(readings, n, 2 * n, &Reading::heapKb),
-          slope(readings, 0, n, &Reading::heapKb), "kB", "< 0.5 kB");
-    print("process CPU time", perRow(rN.cpuMs, r2N.cpuMs), perRow(r0.cpuMs, rN.cpuMs), "ms",
-          "< 1500 ms, under one core over a row's 1.5 s motion");
+    print("heap in use (all arenas, median slope)", row,
+          slope(readings, n, 2 * n, &Reading::heapKb), slope(readings, 0, n, &Reading::heapKb),
+          "kB", "< 0.5 kB");
+    // The target holds with all 90 steps drawn, as a GPU draws them (about
+    // 180 ms), and is about twice the figure without one (40 to 60 steps
+    // drawn): a step's work doubled fails it from about 65 steps drawn.
+    print("main thread CPU time (the program's own)", row, perRow(rN.mainCpuMs, r2N.mainCpuMs),
+          perRow(r0.mainCpuMs, rN.mainCpuMs), "ms",
+          "< 250 ms; about 2 ms a drawn step, 90 steps at most");
+    print("main thread CPU time", "a drawn motion step",
+          perStep(r2N.mainCpuMs - rN.mainCpuMs, r2N.motionSteps - rN.motionSteps),
+          perStep(rN.mainCpuMs - r0.mainCpuMs, rN.motionSteps - r0.motionSteps), "ms",
+          "none; the row's figure over its steps drawn");
+    print("process CPU time (every thread)", row, perRow(rN.cpuMs, r2N.cpuMs),
+          perRow(r0.cpuMs, rN.cpuMs), "ms",
+          "none; without a GPU mostly the GL driver's, less with fewer steps drawn");
+    print("motion steps drawn (of 90)", row,
+          perRow(double(rN.motionSteps), double(r2N.motionSteps)),
+          perRow(double(r0.motionSteps), double(rN.motionSteps)), "steps",
+          "none; fewer when the frames are slow to draw");
     // Without a target: glibc's thread arenas keep freed memory by the
     // megabyte and give it back when they choose.
     std::printf("anonymous resident memory a played row, median slope, rows N..2N: %.3f kB (rows "
                 "0..N: %.3f kB)\n",
                 slope(readings, n, 2 * n, &Reading::anonKb),
                 slope(readings, 0, n, &Reading::anonKb));
-    std::printf("main thread CPU time a played row, rows N..2N: %.3f ms (rows 0..N: %.3f)\n",
-                perRow(rN.mainCpuMs, r2N.mainCpuMs), perRow(r0.mainCpuMs, rN.mainCpuMs));
-    std::printf("motion steps a played row, rows N..2N: %.1f (rows 0..N: %.1f)\n",
-                perRow(double(rN.motionSteps), double(r2N.motionSteps)),
-                perRow(double(r0.motionSteps), double(rN.motionSteps)));
     const double lateWall = r2N.wallMs - rN.wallMs;
     const double earlyWall = rN.wallMs - r0.wallMs;
     std::printf("real time a played row, rows N..2N: %.1f ms (rows 0..N: %.1f); process CPU "
