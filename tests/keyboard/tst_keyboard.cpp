@@ -478,7 +478,8 @@ private slots:
             "line (NO)?",
             "The sequence must be validated before being played. Proceed to validation?", refusal};
         const QStringList saveChain = {kChooser,
-                                       "The sequence file '<path>' could not be written."};
+                                       "The sequence file '<path>' could not be written.\n"
+                                       "No such file or directory"};
         const QString outOfReach = QStringLiteral("38\t0\t0\t0\t0\t0");
         const QString missing = QStringLiteral("missing/rows.txt");
         QTest::newRow("refusal of a red row")
