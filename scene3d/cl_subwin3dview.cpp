@@ -250,6 +250,12 @@ void CL_SubWin3DView::pv_fn_ViewFocused()
         pv_fn_KeyboardToWidgets();
         return;
     }
+    if (!CL_GuiManager::pb_fn_IsShownToUser(container)) {
+        // Behind the tab of the dock docked with it: the keyboard goes on to
+        // the next control shown, as Tab would take it.
+        pv_fn_LeaveView(true);
+        return;
+    }
     if (top->focusWidget() == nullptr)
         container->setFocus(Qt::OtherFocusReason);
     pv_fn_ShowKeyboardFrame(true);

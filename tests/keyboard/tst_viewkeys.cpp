@@ -5,10 +5,12 @@
 // has the keyboard, and back in the window (Alt+Tab) the keyboard is where
 // it was, unless a click on a control brought the window back. Each step
 // that goes wrong fails within seconds, named, with where the keyboard is.
+#include "gui/cl_guimanager.h"
 #include "hexkeyboardwindow.h"
 #include "hextest.h"
 #include "scene3d/cl_cameracontroller.h"
 #include "scene3d/cl_subwin3dview.h"
+#include "sequence/cl_subwin_sequence.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -367,6 +369,44 @@ private slots:
         HEX_STEPS(pageUpZooms());
         x.keyStroke(x.focused(), XK_Tab);
         HEX_KEYBOARD_STEP(kb, settledAt("tbtn_CubeMiddle"), "Tab from the view");
+    }
+
+    // The sequence dock docked with the view and its tab brought to the
+    // front while the view has the keyboard: back in the window, the
+    // keyboard goes on to the next control shown, the dock's first, and not
+    // to the view behind it.
+    void keyboardBackBehindDockTab()
+    {
+        const Window other = x.createWindow(QRect(400, 40, 200, 100));
+        QVERIFY(other != 0);
+        const auto cleanup = qScopeGuard([&] { x.destroyWindow(other); });
+        CL_SubWin_Sequence *sequence = kb.sequenceDock();
+        auto *sequenceButton = qobject_cast<QAbstractButton *>(kb.named("toolButton_sequence"));
+        QVERIFY(sequence && sequenceButton);
+        const auto floatAgain = qScopeGuard([&] {
+            sequence->setFloating(true);
+            sequenceButton->setChecked(false);
+            dock()->raise();
+        });
+        sequenceButton->click();
+        HEX_KEYBOARD_STEP(kb, sequence->isVisible(), "the sequence dock opened");
+        sequence->setFloating(false);
+        dock()->raise();
+        HEX_KEYBOARD_STEP(kb, CL_GuiManager::pb_fn_IsShownToUser(dock()->pb_fn_ViewContainer()),
+                          "the view in front of the docked sequence dock");
+
+        HEX_STEPS(tabIntoView());
+        sequence->raise();
+        HEX_KEYBOARD_STEP(kb,
+                          !CL_GuiManager::pb_fn_IsShownToUser(dock()->pb_fn_ViewContainer()) &&
+                              CL_GuiManager::pb_fn_IsShownToUser(sequence),
+                          "the sequence dock in front of the view");
+        HEX_STEPS(leaveView(Away::OtherProgram, 0, other));
+
+        x.focus(mainId());
+        HEX_KEYBOARD_STEP(kb, settledAt("pushButton_New"),
+                          "back in the main window, the keyboard on the dock's first control");
+        QVERIFY(!dock()->pb_fn_ShowsKeyboardFrame());
     }
 
     // Back in the main window by a click on a field, as a window manager
