@@ -5,6 +5,7 @@
 #include "scene3d/cl_scenemodifier.h"
 #include "ui_cl_subwin3dview.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QForwardRenderer>
@@ -74,6 +76,18 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
     container = QWidget::createWindowContainer(view3D, viewFrame);
     container->setFocusPolicy(Qt::TabFocus);
     view3D->installEventFilter(this);
+    // The container clears the application's focus widget whenever the 3D
+    // window gets the keyboard, even on a request gone stale, and leaves its
+    // window with no focus widget: coming back to that window then gives
+    // the keyboard to the first control, unmarked. The container stays the
+    // focus widget instead while the view has the keyboard.
+    if (container->metaObject()->indexOfSlot("focusWindowChanged(QWindow*)") >= 0)
+        disconnect(qGuiApp, SIGNAL(focusWindowChanged(QWindow *)), container,
+                   SLOT(focusWindowChanged(QWindow *)));
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            &CL_SubWin3DView::pv_fn_FocusWindowChanged);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { pv_fn_FocusWidgetChanged(now); });
     container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     frameLayout->addWidget(container);
 
@@ -156,8 +170,9 @@ void CL_SubWin3DView::resizeEvent(QResizeEvent *event)
 
 void CL_SubWin3DView::pv_fn_LeaveView(bool forward)
 {
-    // From the container, as a click in the view leaves the focus widget where
-    // it was; the ring is the main window's Tab chain, set from pb_fn_TabStops.
+    // From the container, the window's focus widget while the view has the
+    // keyboard; the ring is the main window's Tab chain, set from
+    // pb_fn_TabStops.
     QWidget *target = CL_GuiManager::pb_fn_NextTabStop(container, forward);
     if (target == nullptr)
         return;
@@ -172,9 +187,12 @@ bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
         pv_fn_PaintKeyboardFrame();
         return true;
     }
-    if (watched == view3D &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        pv_fn_ShowKeyboardFrame(event->type() == QEvent::FocusIn);
+    if (watched == view3D && event->type() == QEvent::FocusIn)
+        pv_fn_ViewFocused();
+    if (watched == view3D && event->type() == QEvent::FocusOut)
+        pv_fn_ShowKeyboardFrame(false);
+    if (watched == view3D && event->type() == QEvent::MouseButtonPress)
+        pv_fn_ViewPressed();
     if (watched == view3D && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers();
@@ -205,6 +223,75 @@ bool CL_SubWin3DView::eventFilter(QObject *watched, QEvent *event)
         ui->tbtn_ObjUp->setText(QString());
     }
     return QDockWidget::eventFilter(watched, event);
+}
+
+bool CL_SubWin3DView::pv_fn_ViewHasFocusWidget() const
+{
+    return container->window()->focusWidget() == container;
+}
+
+void CL_SubWin3DView::pv_fn_KeyboardToWidgets()
+{
+    QWindow *top = container->window()->windowHandle();
+    if (top == nullptr)
+        return;
+    keyboardToWidgetsAsked = true;
+    top->requestActivate();
+}
+
+void CL_SubWin3DView::pv_fn_ViewFocused()
+{
+    // The answer to a request for the view, made when Tab, a click or the
+    // window's activation made the container the focus widget: a control
+    // that got the focus since (a click on a field that brought the window
+    // back) keeps the keyboard.
+    QWidget *top = container->window();
+    if (top->focusWidget() != nullptr && !pv_fn_ViewHasFocusWidget()) {
+        pv_fn_KeyboardToWidgets();
+        return;
+    }
+    if (!CL_GuiManager::pb_fn_IsShownToUser(container)) {
+        // Behind the tab of the dock docked with it: the keyboard goes on to
+        // the next control shown, as Tab would take it.
+        pv_fn_LeaveView(true);
+        return;
+    }
+    if (top->focusWidget() == nullptr)
+        container->setFocus(Qt::OtherFocusReason);
+    pv_fn_ShowKeyboardFrame(true);
+}
+
+void CL_SubWin3DView::pv_fn_ViewPressed()
+{
+    // A click in the view gives it the keyboard, as a click on a field does.
+    // The window system was asked on the press already, but its answer may
+    // have come first and been handed back to the widgets: ask again then.
+    if (!pv_fn_ViewHasFocusWidget())
+        container->setFocus(Qt::MouseFocusReason);
+    if (QGuiApplication::focusWindow() != view3D || keyboardToWidgetsAsked)
+        view3D->requestActivate();
+}
+
+void CL_SubWin3DView::pv_fn_FocusWindowChanged(QWindow *window)
+{
+    if (window == view3D)
+        return;
+    keyboardToWidgetsAsked = false;
+    // The widgets' window got the keyboard while the container is its focus
+    // widget: activated again with it (the container asks for the view too
+    // then), or given it by the window manager straight from the view.
+    if (window != nullptr && window == container->window()->windowHandle() &&
+        pv_fn_ViewHasFocusWidget() && CL_GuiManager::pb_fn_IsShownToUser(container))
+        view3D->requestActivate();
+}
+
+void CL_SubWin3DView::pv_fn_FocusWidgetChanged(QWidget *now)
+{
+    // A control of the view's window took the focus (Tab out of the view,
+    // the program) while the view has the keyboard.
+    if (now != nullptr && now != container && now->window() == container->window() &&
+        QGuiApplication::focusWindow() == view3D)
+        pv_fn_KeyboardToWidgets();
 }
 
 void CL_SubWin3DView::pv_fn_ShowKeyboardFrame(bool shown)

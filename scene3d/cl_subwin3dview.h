@@ -7,6 +7,7 @@ class QEvent;
 class QResizeEvent;
 class QToolBar;
 class QWidget;
+class QWindow;
 class Ui_CL_SubWin3DView;
 class CL_SceneModifier;
 class CL_CameraController;
@@ -71,6 +72,19 @@ private:
 
     QWidget *viewFrame = nullptr;
     bool keyboardFrameShown = false;
+
+    // Which of the window's widgets has the keyboard is told by its focus
+    // widget, the container standing for the 3D window; the window system's
+    // focus follows it, by requests that it answers later. Each answer is
+    // checked against the focus widget of then, so that a click or a key
+    // that moved the focus while a request was on its way wins over it.
+    void pv_fn_ViewFocused();
+    void pv_fn_ViewPressed();
+    void pv_fn_FocusWindowChanged(QWindow *window);
+    void pv_fn_FocusWidgetChanged(QWidget *now);
+    bool pv_fn_ViewHasFocusWidget() const;
+    void pv_fn_KeyboardToWidgets();
+    bool keyboardToWidgetsAsked = false;
 
 private:
     // Tab and Shift+Tab reach the 3D window, not its container: they go on to

@@ -1,17 +1,16 @@
-// The 3D view of the real main window and the keyboard leaving it, through
-// the X server as a keyboard, a mouse and a window manager would drive it: a
-// key held in the view while the keyboard goes to another window counts as
-// released there, and the frame around the view shows when it has the
-// keyboard.
-#include "app/cl_mainwindow.h"
-#include "core/appconfig.h"
-#include "gui/cl_generic.h"
-#include "gui/cl_popupmanager.h"
-#include "hexdemo.h"
+// The 3D view of the real main window and the keyboard leaving it and coming
+// back, through the X server as a keyboard, a mouse and a window manager
+// would drive it: a key held in the view while the keyboard goes to another
+// window counts as released there, the frame around the view shows when it
+// has the keyboard, and back in the window (Alt+Tab) the keyboard is where
+// it was, unless a click on a control brought the window back. Each step
+// that goes wrong fails within seconds, named, with where the keyboard is.
+#include "gui/cl_guimanager.h"
+#include "hexkeyboardwindow.h"
 #include "hextest.h"
 #include "scene3d/cl_cameracontroller.h"
-#include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
+#include "sequence/cl_subwin_sequence.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -57,32 +56,67 @@ Q_DECLARE_METATYPE(Away)
 
 #include <memory>
 
+// A helper's failed step ends the test function that called it.
+#define HEX_STEPS(call)                                                                            \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
 class TestViewKeys : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<CL_MainWindow> w;
+    HexKeyboardWindow kb;
     std::unique_ptr<QLineEdit> second; // another top-level window of the program
     hexx::XClient x;
 
-    CL_SubWin3DView *dock() const { return w->findChild<CL_SubWin3DView *>(); }
-    QWindow *view() const { return dock()->view3D; }
+    CL_SubWin3DView *dock() const { return kb.viewDock(); }
+    QWindow *view() const { return kb.view(); }
     CL_CameraController *controller() const { return dock()->cameraController; }
     Window viewId() const { return static_cast<Window>(view()->winId()); }
-    Window mainId() const { return static_cast<Window>(w->winId()); }
+    Window mainId() const { return static_cast<Window>(kb.window()->winId()); }
     QPoint middle() const { return QPoint(view()->width() / 2, view()->height() / 2); }
 
-    QWidget *field(const char *name) const { return w->findChild<QWidget *>(name); }
-
-    // Gives the keyboard to a field of the main window, as a click would.
-    void focusOnField(const char *name)
+    // The keyboard is at the control and the X server sends the keys to its
+    // window: no request for the keyboard is on its way any more.
+    bool settledAt(const QString &name)
     {
-        QWidget *control = field(name);
-        QVERIFY2(control, name);
+        return kb.keyboardAt() == name &&
+               x.focused() == (name == HexKeyboardWindow::kView ? viewId() : mainId());
+    }
+
+    // A left click in the middle of a control of the main window, sent
+    // through the X server; only where the control is shown there, as a
+    // click elsewhere could open a menu that waits for the user.
+    void clickOn(QWidget *control)
+    {
+        const QPoint at = control->mapTo(kb.window(), control->rect().center());
+        QWidget *hit = kb.window()->childAt(at);
+        QVERIFY2(hit == control || control->isAncestorOf(hit),
+                 qPrintable(control->objectName() + " is not shown at its place"));
+        x.leftClick(mainId(), at);
+    }
+
+    // Gives the keyboard to a control of the main window as a user does: the
+    // window first, as a window manager gives it, then a click on the
+    // control; one that a click does not focus (a tool button) gets it as
+    // Tab gives it.
+    void focusOnField(const QString &name)
+    {
+        QWidget *control = kb.named(name);
+        QVERIFY2(control, qPrintable(name));
         x.focus(mainId());
-        QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
-        control->setFocus(Qt::MouseFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), control);
+        HEX_KEYBOARD_STEP(kb,
+                          QGuiApplication::focusWindow() == kb.window()->windowHandle() ||
+                              QGuiApplication::focusWindow() == view(),
+                          "the main window gets the keyboard");
+        if (control->focusPolicy() & Qt::ClickFocus)
+            HEX_STEPS(clickOn(control));
+        else
+            control->setFocus(Qt::TabFocusReason);
+        HEX_KEYBOARD_STEP(kb, settledAt(name), "the keyboard given to " + name);
     }
 
     // The camera's frame steps so far: the controller signals one a frame.
@@ -93,16 +127,35 @@ class TestViewKeys : public QObject
     void letFramesPass()
     {
         const int from = frames;
-        QTRY_VERIFY(frames >= from + 3);
+        HEX_KEYBOARD_STEP(kb, frames >= from + 3, "three frames of the camera");
     }
 
     // The view gets the keyboard by a click, from a field of the main window
     // as a user's click would; the click itself is over before the next step.
     void clickIntoView()
     {
-        focusOnField("lineEdit_tx_val");
+        HEX_STEPS(focusOnField("lineEdit_tx_val"));
         x.leftClick(viewId(), middle());
-        QTRY_COMPARE(QGuiApplication::focusWindow(), view());
+        HEX_KEYBOARD_STEP(kb, settledAt(HexKeyboardWindow::kView), "a click into the view");
+        letFramesPass();
+    }
+
+    // The view gets the keyboard by Tab from the page's last field.
+    void tabIntoView()
+    {
+        HEX_STEPS(focusOnField("lineEdit_rz_max"));
+        x.keyStroke(mainId(), XK_Tab);
+        HEX_KEYBOARD_STEP(kb, settledAt(HexKeyboardWindow::kView), "Tab into the view");
+    }
+
+    // Page Up in the view asks for a zoom in, and holds no key after.
+    void pageUpZooms()
+    {
+        QSignalSpy zoom(controller(), &CL_CameraController::pb_sg_ZoomChanged);
+        x.keyDown(x.focused(), XK_Page_Up);
+        HEX_KEYBOARD_STEP(kb, !zoom.isEmpty(), "Page Up zooms");
+        x.keyUp(x.focused(), XK_Page_Up);
+        QVERIFY(zoom.first().first().toBool());
         letFramesPass();
     }
 
@@ -111,44 +164,46 @@ class TestViewKeys : public QObject
     {
         QSignalSpy zoom(controller(), &CL_CameraController::pb_sg_ZoomChanged);
         x.wheel(viewId(), middle(), true);
-        QTRY_VERIFY2(!zoom.isEmpty(), "the wheel does not zoom");
+        HEX_KEYBOARD_STEP(kb, !zoom.isEmpty(), "the wheel zooms");
         QVERIFY(zoom.first().first().toBool());
-        letFramesPass();
-
-        zoom.clear();
-        x.keyDown(viewId(), XK_Page_Up);
-        QTRY_VERIFY2(!zoom.isEmpty(), "Page Up does not zoom");
-        x.keyUp(viewId(), XK_Page_Up);
-        QVERIFY(zoom.first().first().toBool());
-        letFramesPass();
+        HEX_STEPS(letFramesPass());
+        pageUpZooms();
     }
 
-    // Moves the keyboard out of the view while a key is down, the given way,
-    // and returns the window that gets the key's release.
-    Window leaveView(Away away, unsigned int held, Window other)
+    // The window that gets the keys once the keyboard has left the view.
+    Window windowAway(Away away, Window other) const
+    {
+        switch (away) {
+        case Away::ShiftTab:
+            return mainId();
+        case Away::OwnWindow:
+            return static_cast<Window>(second->winId());
+        case Away::OtherProgram:
+            return other;
+        }
+        return 0;
+    }
+
+    // Moves the keyboard out of the view the given way, with the modifiers
+    // of a key held down.
+    void leaveView(Away away, unsigned int held, Window other)
     {
         switch (away) {
         case Away::ShiftTab:
             x.keyStroke(viewId(), XK_Tab, held | ShiftMask);
-            [&] {
-                QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
-                QTRY_COMPARE(QApplication::focusWidget(), field("lineEdit_rz_max"));
-            }();
-            return mainId();
-        case Away::OwnWindow: {
-            const Window own = static_cast<Window>(second->winId());
-            x.focus(own);
-            [&] { QTRY_COMPARE(QGuiApplication::focusWindow(), second->windowHandle()); }();
-            return own;
-        }
+            HEX_KEYBOARD_STEP(kb, settledAt("lineEdit_rz_max"), "Shift+Tab out of the view");
+            return;
+        case Away::OwnWindow:
+            x.focus(windowAway(away, other));
+            HEX_KEYBOARD_STEP(kb, QGuiApplication::focusWindow() == second->windowHandle(),
+                              "the keyboard to another window of the program");
+            return;
         case Away::OtherProgram:
             x.focus(other);
-            [&] {
-                QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(nullptr));
-            }();
-            return other;
+            HEX_KEYBOARD_STEP(kb, QGuiApplication::focusWindow() == nullptr,
+                              "the keyboard to another program's window");
+            return;
         }
-        return 0;
     }
 
     // The frame drawn around the 3D window, as the screen shows it.
@@ -158,27 +213,18 @@ class TestViewKeys : public QObject
         const QImage image = frame->grab().toImage();
         return image.pixelColor(0, image.height() / 2);
     }
+    QColor highlight() const { return dock()->palette().color(QPalette::Highlight); }
+    QColor background() const { return dock()->view3D->defaultFrameGraph()->clearColor(); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(x.ok());
-        QVERIFY(hexInstallDemo());
-        CL_PopUpManager::pb_fn_SetPopUpHook([](const ST_POPUP_RECORD &box) {
-            qWarning("unexpected message box: %s", qPrintable(box.text));
-            return QMessageBox::No;
-        });
-        initConfig();
-        CL_Generic::pb_fn_InitGenericTexts();
-        w = std::make_unique<CL_MainWindow>(nullptr);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        CL_SceneModifier *scene = w->pb_fn_GetSceneModifier();
-        QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);
-        QVERIFY(scene->modelLoaded || loaded.wait(120000));
-        QVERIFY(QTest::qWaitForWindowExposed(view()));
+        const QString failed = kb.open();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         connect(controller(), &CL_CameraController::pb_sg_PositionChanged, this,
                 [this] { ++frames; });
+        QVERIFY(highlight() != background());
 
         second = std::make_unique<QLineEdit>();
         second->setWindowTitle(QStringLiteral("Second window"));
@@ -187,23 +233,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(second.get()));
 
         // The positioning page, whose last field comes before the view.
-        focusOnField("toolButton_cmd");
-        qobject_cast<QAbstractButton *>(field("toolButton_cmd"))->click();
+        HEX_STEPS(focusOnField("toolButton_cmd"));
+        qobject_cast<QAbstractButton *>(kb.named("toolButton_cmd"))->click();
     }
 
     void cleanupTestCase()
     {
         second.reset();
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        kb.close();
     }
 
     // What the rows below count on: in the view as it starts, the wheel and
     // Page Up zoom.
     void wheelAndPageUpZoom()
     {
-        clickIntoView();
+        HEX_STEPS(clickIntoView());
         checkZoomComesBack();
     }
 
@@ -234,24 +278,24 @@ private slots:
         QVERIFY(other != 0);
         const auto cleanup = qScopeGuard([&] { x.destroyWindow(other); });
 
-        clickIntoView();
+        HEX_STEPS(clickIntoView());
         KeyLog log;
         view()->installEventFilter(&log);
         const auto unlog = qScopeGuard([&] { view()->removeEventFilter(&log); });
         x.keyDown(viewId(), key);
         const int qtKey = key == XK_Alt_L ? Qt::Key_Alt : Qt::Key_Shift;
-        QTRY_VERIFY(log.keys.contains(qMakePair(qtKey, true)));
-        letFramesPass();
+        HEX_KEYBOARD_STEP(kb, log.keys.contains(qMakePair(qtKey, true)),
+                          "the key pressed in the view");
+        HEX_STEPS(letFramesPass());
 
-        const Window releasedIn = leaveView(away, mask, other);
-        QVERIFY(!QTest::currentTestFailed());
-        x.keyUp(releasedIn, key, mask);
-        letFramesPass();
+        HEX_STEPS(leaveView(away, mask, other));
+        x.keyUp(windowAway(away, other), key, mask);
+        HEX_STEPS(letFramesPass());
         // The release went elsewhere: the view never saw it.
         view()->removeEventFilter(&log);
         QVERIFY(!log.keys.contains(qMakePair(qtKey, false)));
 
-        clickIntoView();
+        HEX_STEPS(clickIntoView());
         checkZoomComesBack();
     }
 
@@ -273,25 +317,130 @@ private slots:
         const Window other = x.createWindow(QRect(400, 40, 200, 100));
         QVERIFY(other != 0);
         const auto cleanup = qScopeGuard([&] { x.destroyWindow(other); });
-        const QColor highlight = dock()->palette().color(QPalette::Highlight);
-        const QColor background = dock()->view3D->defaultFrameGraph()->clearColor();
-        QVERIFY(highlight != background);
 
-        focusOnField("lineEdit_rz_max");
+        HEX_STEPS(focusOnField("lineEdit_rz_max"));
         QVERIFY(!dock()->pb_fn_ShowsKeyboardFrame());
-        QCOMPARE(frameColour(), background);
+        QCOMPARE(frameColour(), background());
         if (byClick)
             x.leftClick(viewId(), middle());
         else
             x.keyStroke(mainId(), XK_Tab);
-        QTRY_COMPARE(QGuiApplication::focusWindow(), view());
-        QTRY_VERIFY(dock()->pb_fn_ShowsKeyboardFrame());
-        QCOMPARE(frameColour(), highlight);
+        HEX_KEYBOARD_STEP(kb, settledAt(HexKeyboardWindow::kView), "into the view");
+        HEX_KEYBOARD_STEP(kb, dock()->pb_fn_ShowsKeyboardFrame(), "the frame shows");
+        QCOMPARE(frameColour(), highlight());
 
-        leaveView(away, 0, other);
-        QVERIFY(!QTest::currentTestFailed());
-        QTRY_VERIFY(!dock()->pb_fn_ShowsKeyboardFrame());
-        QCOMPARE(frameColour(), background);
+        HEX_STEPS(leaveView(away, 0, other));
+        HEX_KEYBOARD_STEP(kb, !dock()->pb_fn_ShowsKeyboardFrame(), "the frame goes");
+        QCOMPARE(frameColour(), background());
+    }
+
+    // The keyboard goes to another window from the view and comes back to
+    // the main window, as a window manager gives it on Alt+Tab: the view
+    // has it again, with its frame; Page Up zooms and Tab goes on to the
+    // control after the view. Its window's widgets had no focus widget left
+    // while the view had the keyboard, so the window gave it to its first
+    // control, unmarked.
+    void keyboardBackInView_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<Away>("away");
+        QTest::newRow("Tab in, another program's window") << false << Away::OtherProgram;
+        QTest::newRow("click in, another program's window") << true << Away::OtherProgram;
+        QTest::newRow("Tab in, another window of the program") << false << Away::OwnWindow;
+        QTest::newRow("click in, another window of the program") << true << Away::OwnWindow;
+    }
+    void keyboardBackInView()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(Away, away);
+        const Window other = x.createWindow(QRect(400, 40, 200, 100));
+        QVERIFY(other != 0);
+        const auto cleanup = qScopeGuard([&] { x.destroyWindow(other); });
+
+        HEX_STEPS(byClick ? clickIntoView() : tabIntoView());
+        HEX_STEPS(leaveView(away, 0, other));
+        HEX_KEYBOARD_STEP(kb, !dock()->pb_fn_ShowsKeyboardFrame(), "the frame goes");
+
+        x.focus(mainId());
+        HEX_KEYBOARD_STEP(kb, settledAt(HexKeyboardWindow::kView),
+                          "back in the main window, the keyboard in the view");
+        HEX_KEYBOARD_STEP(kb, dock()->pb_fn_ShowsKeyboardFrame(), "the frame shows again");
+        QCOMPARE(frameColour(), highlight());
+        HEX_STEPS(pageUpZooms());
+        x.keyStroke(x.focused(), XK_Tab);
+        HEX_KEYBOARD_STEP(kb, settledAt("tbtn_CubeMiddle"), "Tab from the view");
+    }
+
+    // The sequence dock docked with the view and its tab brought to the
+    // front while the view has the keyboard: back in the window, the
+    // keyboard goes on to the next control shown, the dock's first, and not
+    // to the view behind it.
+    void keyboardBackBehindDockTab()
+    {
+        const Window other = x.createWindow(QRect(400, 40, 200, 100));
+        QVERIFY(other != 0);
+        const auto cleanup = qScopeGuard([&] { x.destroyWindow(other); });
+        CL_SubWin_Sequence *sequence = kb.sequenceDock();
+        auto *sequenceButton = qobject_cast<QAbstractButton *>(kb.named("toolButton_sequence"));
+        QVERIFY(sequence && sequenceButton);
+        const auto floatAgain = qScopeGuard([&] {
+            sequence->setFloating(true);
+            sequenceButton->setChecked(false);
+            dock()->raise();
+        });
+        sequenceButton->click();
+        HEX_KEYBOARD_STEP(kb, sequence->isVisible(), "the sequence dock opened");
+        sequence->setFloating(false);
+        dock()->raise();
+        HEX_KEYBOARD_STEP(kb, CL_GuiManager::pb_fn_IsShownToUser(dock()->pb_fn_ViewContainer()),
+                          "the view in front of the docked sequence dock");
+
+        HEX_STEPS(tabIntoView());
+        sequence->raise();
+        HEX_KEYBOARD_STEP(kb,
+                          !CL_GuiManager::pb_fn_IsShownToUser(dock()->pb_fn_ViewContainer()) &&
+                              CL_GuiManager::pb_fn_IsShownToUser(sequence),
+                          "the sequence dock in front of the view");
+        HEX_STEPS(leaveView(Away::OtherProgram, 0, other));
+
+        x.focus(mainId());
+        HEX_KEYBOARD_STEP(kb, settledAt("pushButton_New"),
+                          "back in the main window, the keyboard on the dock's first control");
+        QVERIFY(!dock()->pb_fn_ShowsKeyboardFrame());
+    }
+
+    // Back in the main window by a click on a field, as a window manager
+    // gives the window the keyboard and passes the click on: the window's
+    // activation asks for the view, whose answer comes after the click; the
+    // field keeps the keyboard and the view does not take it.
+    void clickedFieldKeepsKeyboard_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<Away>("away");
+        QTest::newRow("Tab in, another program's window") << false << Away::OtherProgram;
+        QTest::newRow("click in, another window of the program") << true << Away::OwnWindow;
+    }
+    void clickedFieldKeepsKeyboard()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(Away, away);
+        const Window other = x.createWindow(QRect(400, 40, 200, 100));
+        QVERIFY(other != 0);
+        const auto cleanup = qScopeGuard([&] { x.destroyWindow(other); });
+        QWidget *tx = kb.named("lineEdit_tx");
+        QVERIFY(tx);
+
+        HEX_STEPS(byClick ? clickIntoView() : tabIntoView());
+        HEX_STEPS(leaveView(away, 0, other));
+
+        x.focus(mainId());
+        HEX_STEPS(clickOn(tx));
+        HEX_KEYBOARD_STEP(kb, settledAt("lineEdit_tx"), "a click on Tx");
+        QVERIFY(!dock()->pb_fn_ShowsKeyboardFrame());
+        // Nothing takes it from the field a moment later either.
+        HEX_STEPS(letFramesPass());
+        QVERIFY2(settledAt("lineEdit_tx"), qPrintable("the keyboard is at " + kb.keyboardAt()));
+        QVERIFY(!dock()->pb_fn_ShowsKeyboardFrame());
     }
 };
 
