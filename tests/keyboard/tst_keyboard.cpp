@@ -7,14 +7,11 @@
 // them; a click in the 3D view goes through the X server, which gives that
 // window the focus as a real click does. A walk that goes wrong fails at its
 // first wrong step, within seconds.
-#include "app/cl_mainwindow.h"
-#include "app/cl_menu.h"
-#include "core/appconfig.h"
+#include "hexkeyboardwindow.h"
 #include "core/settingsglobals.h"
 #include "gui/cl_filemanager.h"
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
-#include "hexdemo.h"
 #include "hextest.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "scene3d/cl_subwin3dview.h"
@@ -44,7 +41,7 @@
 
 namespace {
 
-const QString kView = QStringLiteral("3D view");
+const QString kView = HexKeyboardWindow::kView;
 
 // The controls every page shares, before and after the page's own.
 const QStringList kHead = {"Menu",
@@ -68,7 +65,7 @@ const QStringList kSequence = {"pushButton_New",        "pushButton_Open",
                                "spinBox_NumberOfCycle", "pushButton_Validate",
                                "pushButton_Start"};
 // The bar of the docks that share the right area, below them.
-const QString kDockTabs = QStringLiteral("dock tabs");
+const QString kDockTabs = HexKeyboardWindow::kDockTabs;
 
 // Two rows the machine reaches, in mm and degrees.
 const QString kTwoRows = QStringLiteral("0\t0\t0\t0\t0\t0\r\n0\t0\t5\t0\t0\t0");
@@ -77,13 +74,8 @@ const QString kChooser = QStringLiteral("file chooser");
 // One Tab moves the keyboard within milliseconds, one X round trip at most,
 // even on a loaded machine: a walk that goes wrong fails at its first wrong
 // step within this bound instead of waiting out the case's limit.
-constexpr int kStepMs = 5000;
+constexpr int kStepMs = HexKeyboardWindow::kStepMs;
 
-QMessageBox::StandardButton unexpectedBox(const ST_POPUP_RECORD &box)
-{
-    qWarning("unexpected message box: %s", qPrintable(box.text));
-    return QMessageBox::No;
-}
 
 // Presses Enter in a modal window once it has the keyboard, as a user does,
 // and notes it in answered; one that never gets it is closed after the
@@ -133,45 +125,15 @@ class TestKeyboard : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<CL_MainWindow> w;
+    HexKeyboardWindow kb;
     hexx::XClient x;
+    CL_MainWindow *w = nullptr;
 
-    CL_SubWin3DView *viewDock() const { return w->findChild<CL_SubWin3DView *>(); }
-    QWindow *view() const { return viewDock()->view3D; }
-    CL_SubWin_Sequence *sequenceDock() const { return w->findChild<CL_SubWin_Sequence *>(); }
-    QWidget *named(const QString &name) const
-    {
-        if (name == "Menu")
-            return w->findChild<CL_Menu *>();
-        if (name == "table")
-            return sequenceDock()->findChild<QTableView *>();
-        return w->findChild<QWidget *>(name);
-    }
-
-    // Where the keys go now, by the name of the control that takes them.
-    QString keyboardAt() const
-    {
-        QWindow *window = QGuiApplication::focusWindow();
-        if (window == nullptr)
-            return QStringLiteral("nowhere");
-        if (window == view())
-            return kView;
-        QWidget *focus = QApplication::focusWidget();
-        if (focus == nullptr || focus->window()->windowHandle() != window)
-            return QStringLiteral("no control");
-        if (qobject_cast<CL_Menu *>(focus))
-            return QStringLiteral("Menu");
-        if (qobject_cast<QTableView *>(focus))
-            return QStringLiteral("table");
-        if (qobject_cast<QTabBar *>(focus))
-            return kDockTabs;
-        if (focus->inherits("QWindowContainer"))
-            return QStringLiteral("view container");
-        // A spin box's own line edit carries no name.
-        while (focus->objectName().isEmpty() && focus->parentWidget() != nullptr)
-            focus = focus->parentWidget();
-        return focus->objectName();
-    }
+    CL_SubWin3DView *viewDock() const { return kb.viewDock(); }
+    QWindow *view() const { return kb.view(); }
+    CL_SubWin_Sequence *sequenceDock() const { return kb.sequenceDock(); }
+    QWidget *named(const QString &name) const { return kb.named(name); }
+    QString keyboardAt() const { return kb.keyboardAt(); }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -257,24 +219,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(x.ok());
-        QVERIFY(hexInstallDemo());
-        CL_PopUpManager::pb_fn_SetPopUpHook(unexpectedBox);
-        initConfig();
-        CL_Generic::pb_fn_InitGenericTexts();
-        w = std::make_unique<CL_MainWindow>(nullptr);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        CL_SceneModifier *scene = w->pb_fn_GetSceneModifier();
-        QSignalSpy loaded(scene, &CL_SceneModifier::pb_sg_ModelLoaded);
-        QVERIFY(scene->modelLoaded || loaded.wait(120000));
-        QVERIFY(QTest::qWaitForWindowExposed(view()));
+        const QString failed = kb.open();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        w = kb.window();
     }
 
     void cleanupTestCase()
     {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CL_PopUpManager::pb_fn_SetPopUpHook({});
+        kb.close();
     }
 
     void init() { showPage("toolButton_cmd"); }
@@ -292,7 +244,7 @@ private slots:
             stop->click();
             QTRY_COMPARE(dock->state, SEQ_IDLE);
         }
-        CL_PopUpManager::pb_fn_SetPopUpHook(unexpectedBox);
+        CL_PopUpManager::pb_fn_SetPopUpHook(HexKeyboardWindow::unexpectedBox);
         CL_FileManager::pb_fn_SetFileDialogHook({});
         G_Project.Sequence_NumberOfCycle = 1;
         if (!dock->isFloating())
