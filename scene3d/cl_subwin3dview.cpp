@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSizePolicy>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -280,9 +281,43 @@ void CL_SubWin3DView::pv_fn_FocusWindowChanged(QWindow *window)
     // The widgets' window got the keyboard while the container is its focus
     // widget: activated again with it (the container asks for the view too
     // then), or given it by the window manager straight from the view.
-    if (window != nullptr && window == container->window()->windowHandle() &&
-        pv_fn_ViewHasFocusWidget() && CL_GuiManager::pb_fn_IsShownToUser(container))
-        view3D->requestActivate();
+    if (window == nullptr || window != container->window()->windowHandle() ||
+        !pv_fn_ViewHasFocusWidget())
+        return;
+    // Behind the tab of the dock docked with it, the view's window may be
+    // unmapped and never answer: the keyboard goes on to the next control
+    // shown, as Tab would take it.
+    if (CL_GuiManager::pb_fn_IsShownToUser(container))
+        pv_fn_AskForView();
+    else
+        pv_fn_LeaveView(true);
+}
+
+void CL_SubWin3DView::pv_fn_AskForView()
+{
+    if (viewAskTimer == nullptr) {
+        viewAskTimer = new QTimer(this);
+        viewAskTimer->setSingleShot(true);
+        viewAskTimer->setInterval(100);
+        connect(viewAskTimer, &QTimer::timeout, this, &CL_SubWin3DView::pv_fn_AskForViewAgain);
+    }
+    viewAsksLeft = 10;
+    view3D->requestActivate();
+    viewAskTimer->start();
+}
+
+void CL_SubWin3DView::pv_fn_AskForViewAgain()
+{
+    // Only while nothing else has happened: the window still active, the
+    // container still its focus widget (a click on a field ends it), no
+    // answer yet.
+    QWindow *top = container->window()->windowHandle();
+    if (viewAsksLeft <= 0 || top == nullptr || QGuiApplication::focusWindow() != top ||
+        !pv_fn_ViewHasFocusWidget() || !CL_GuiManager::pb_fn_IsShownToUser(container))
+        return;
+    --viewAsksLeft;
+    view3D->requestActivate();
+    viewAskTimer->start();
 }
 
 void CL_SubWin3DView::pv_fn_FocusWidgetChanged(QWidget *now)

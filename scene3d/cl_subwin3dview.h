@@ -5,6 +5,7 @@
 
 class QEvent;
 class QResizeEvent;
+class QTimer;
 class QToolBar;
 class QWidget;
 class QWindow;
@@ -85,6 +86,15 @@ private:
     bool pv_fn_ViewHasFocusWidget() const;
     void pv_fn_KeyboardToWidgets();
     bool keyboardToWidgetsAsked = false;
+    // Asks for the view when its window is active again with the container
+    // as focus widget, and again a few times while no answer came: the
+    // window system ignores a request stamped before the last change of
+    // focus, and the window's time may be stale after another program took
+    // the keyboard.
+    void pv_fn_AskForView();
+    void pv_fn_AskForViewAgain();
+    QTimer *viewAskTimer = nullptr;
+    int viewAsksLeft = 0;
 
 private:
     // Tab and Shift+Tab reach the 3D window, not its container: they go on to
