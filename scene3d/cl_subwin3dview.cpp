@@ -89,6 +89,19 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
             &CL_SubWin3DView::pv_fn_FocusWindowChanged);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { pv_fn_FocusWidgetChanged(now); });
+    // Hidden behind the tab of the dock docked with it while it has the
+    // keyboard, the view hands it on to the next control shown, as Tab
+    // would: nobody can see a keyboard left there. Looked at once the dock
+    // is laid out hidden.
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (QGuiApplication::focusWindow() == view3D && !container->window()->isMinimized() &&
+                !CL_GuiManager::pb_fn_IsShownToUser(container))
+                pv_fn_LeaveView(true);
+        });
+    });
     container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     frameLayout->addWidget(container);
 

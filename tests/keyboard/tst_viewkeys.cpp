@@ -372,9 +372,9 @@ private slots:
     }
 
     // The sequence dock docked with the view and its tab brought to the
-    // front while the view has the keyboard: back in the window, the
-    // keyboard goes on to the next control shown, the dock's first, and not
-    // to the view behind it.
+    // front while the view has the keyboard: the keyboard goes on to the
+    // next control shown, the dock's first, and stays there when the window
+    // is left and active again, never in the view behind the tab.
     void keyboardBackBehindDockTab()
     {
         const Window other = x.createWindow(QRect(400, 40, 200, 100));
@@ -401,6 +401,9 @@ private slots:
                           !CL_GuiManager::pb_fn_IsShownToUser(dock()->pb_fn_ViewContainer()) &&
                               CL_GuiManager::pb_fn_IsShownToUser(sequence),
                           "the sequence dock in front of the view");
+        HEX_KEYBOARD_STEP(kb, settledAt("pushButton_New"),
+                          "the view behind the dock's tab, the keyboard on the dock's first "
+                          "control");
         HEX_STEPS(leaveView(Away::OtherProgram, 0, other));
 
         x.focus(mainId());
