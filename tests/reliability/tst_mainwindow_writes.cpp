@@ -11,6 +11,7 @@
 #include "gui/cl_popupmanager.h"
 #include "hexfilelimit.h"
 #include "hexfiles.h"
+#include "hexownerrights.h"
 #include "hextest.h"
 #include "mwfixture.h"
 #include "ui_cl_mainwindow.h"
@@ -25,6 +26,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -243,6 +245,9 @@ private slots:
                                             << "it is not a regular file";
         QTest::newRow("name of 300 bytes") << "long name"
                                            << "File name too long";
+        // Saved over as root may, not as its owner may: refused, as editors do.
+        QTest::newRow("project the user made read-only") << "read-only"
+                                                         << "Permission denied";
     }
     void saveProjectRefused()
     {
@@ -257,9 +262,19 @@ private slots:
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));
-        } else {
+        } else if (kind == QLatin1String("long name")) {
             path = tmp.filePath(QString(300 - 8, QLatin1Char('p')) + QStringLiteral(".taloryn"));
             QCOMPARE(QFileInfo(path).fileName().toUtf8().size(), 300);
+        }
+        const QByteArray old("[General]\nVersion=5.1\n");
+        struct stat oldInfo = {};
+        std::optional<HexOwnerRightsOnly> ownerRights;
+        if (kind == QLatin1String("read-only")) {
+            QVERIFY(putFile(path, old));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &oldInfo) == 0);
+            ownerRights.emplace();
+            HEX_SKIP_UNLESS_ACTIVE(*ownerRights);
         }
         const QStringList before = namesIn(tmp.path());
 
@@ -277,6 +292,13 @@ private slots:
         QCOMPARE(w->projectState, int(PROJECT_MODIFIED));
         QCOMPARE(w->projectPathLabel->text(), QStringLiteral("before"));
         QCOMPARE(namesIn(tmp.path()), before);
+        if (kind == QLatin1String("read-only")) {
+            ownerRights.reset();
+            struct stat now = {};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &now) == 0);
+            QCOMPARE(quint64(now.st_ino), quint64(oldInfo.st_ino));
+            QCOMPARE(bytesOf(path), old);
+        }
     }
 
     // The settings writer's own refusals give their reason too, for the
