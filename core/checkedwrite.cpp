@@ -17,7 +17,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -180,10 +179,7 @@ bool nameTooLong(const QString &path)
 {
     const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     const int slash = local.lastIndexOf('/');
-    long longest = ::pathconf(local.left(slash + 1).constData(), _PC_NAME_MAX);
-    if (longest <= 0)
-        longest = NAME_MAX;
-    return local.size() - slash - 1 > longest;
+    return local.size() - slash - 1 > nameMaxAt(local.left(slash + 1));
 }
 
 // A hard link that the file system does not make, as opposed to a name
@@ -431,14 +427,6 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
 #endif
 }
 
-// writeNewFileChecked, with the bare reason of a failure (the system's
-// words) in reason when it is given.
-E_WRITE_RESULT writeNewFile(const QString &path, const QByteArray &content, QString *why,
-                            QString *reason)
-{
-    return writeChecked(path, content, std::nullopt, E_PLACING::NeverReplacing, why, reason);
-}
-
 } // namespace
 
 E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
@@ -450,7 +438,7 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
 
 E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content, QString *why)
 {
-    return writeNewFile(path, content, why, nullptr);
+    return writeChecked(path, content, std::nullopt, E_PLACING::NeverReplacing, why, nullptr);
 }
 
 int renameWithoutReplacing(const QString &from, const QString &to)
@@ -489,7 +477,8 @@ E_WRITE_RESULT copyFileChecked(const QString &from, const QString &to, qint64 ma
         return failed(problem, problem);
     }
     QString bare;
-    const E_WRITE_RESULT written = writeNewFile(to, bytes, nullptr, &bare);
+    const E_WRITE_RESULT written =
+        writeChecked(to, bytes, std::nullopt, E_PLACING::NeverReplacing, nullptr, &bare);
     if (written == E_WRITE_RESULT::NotWritten)
         return failed(QStringLiteral("File '%1' could not be copied to '%2'").arg(from, to), bare);
     if (written == E_WRITE_RESULT::InPlaceNotSynced && reason != nullptr)

@@ -207,10 +207,23 @@ void setTemporaryKey(const QByteArray &key)
         currentKey() = key;
 }
 
+namespace {
+
+long nameMaxOrDefault(long longest)
+{
+    return longest > 0 ? longest : long(NAME_MAX);
+}
+
+} // namespace
+
 long nameMaxOf(int folder)
 {
-    const long longest = ::fpathconf(folder, _PC_NAME_MAX);
-    return longest > 0 ? longest : long(NAME_MAX);
+    return nameMaxOrDefault(::fpathconf(folder, _PC_NAME_MAX));
+}
+
+long nameMaxAt(const QByteArray &folderPath)
+{
+    return nameMaxOrDefault(::pathconf(folderPath.constData(), _PC_NAME_MAX));
 }
 
 QByteArray temporaryStemFor(const QByteArray &finalName, long nameMax)
@@ -245,9 +258,8 @@ QByteArray temporaryPathFor(const QByteArray &finalPath)
 {
     const int slash = finalPath.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : finalPath.left(slash + 1);
-    const long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
     return finalPath.left(slash + 1) +
-           temporaryNameFor(finalPath.mid(slash + 1), longest > 0 ? longest : long(NAME_MAX));
+           temporaryNameFor(finalPath.mid(slash + 1), nameMaxAt(folder));
 }
 
 QString temporaryPathFor(const QString &finalPath)

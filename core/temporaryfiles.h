@@ -26,6 +26,8 @@ constexpr int K_TEMPORARY_MARK_BYTES = 23;
 // The longest name the open folder takes (its file system's), NAME_MAX
 // where the system does not say.
 long nameMaxOf(int folder);
+// The same for the folder at folderPath.
+long nameMaxAt(const QByteArray &folderPath);
 
 // What of finalName a temporary name beside it carries: all of it, or,
 // where the marked name would be longer than nameMax bytes, its first bytes,
