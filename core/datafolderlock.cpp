@@ -94,14 +94,19 @@ bool heldElsewhere(int code)
     return code == EAGAIN || code == EACCES;
 }
 
-// Why a file at the lock's name is not one to lock; empty when it is.
-QString unfitFile(const struct stat &info)
+// Why the open file at the lock's name is not one to lock (or cannot be
+// looked at); empty when it is. info, when given, gets what was looked at.
+QString unfitFile(int fd, struct stat *info = nullptr)
 {
-    if (!S_ISREG(info.st_mode))
+    struct stat own;
+    struct stat &seen = info != nullptr ? *info : own;
+    if (::fstat(fd, &seen) != 0)
+        return platformErrorText(errno);
+    if (!S_ISREG(seen.st_mode))
         return QStringLiteral("it is not a regular file");
     // Another name of the same file is somebody's file: the key would be
     // written over it.
-    if (info.st_nlink > 1)
+    if (seen.st_nlink > 1)
         return QStringLiteral("it has more than one name");
     return QString();
 }
@@ -134,9 +139,7 @@ ST_STEP lockOpened(int fd, const QByteArray &local)
         return ST_STEP{step, -1, reason};
     };
     struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return fail(E_STEP::Unavailable, platformErrorText(errno));
-    const QString unfit = unfitFile(info);
+    const QString unfit = unfitFile(fd, &info);
     if (!unfit.isEmpty())
         return fail(E_STEP::Unavailable, unfit);
     const int code = lockWhole(fd, F_WRLCK);
@@ -180,9 +183,7 @@ ST_STEP replaceUnwritable(const QByteArray &local, const QByteArray &folder, int
         return ST_STEP{step, -1, reason};
     };
     struct stat oldInfo;
-    if (::fstat(old, &oldInfo) != 0)
-        return end(E_STEP::Unavailable, platformErrorText(errno));
-    const QString unfit = unfitFile(oldInfo);
+    const QString unfit = unfitFile(old, &oldInfo);
     if (!unfit.isEmpty())
         return end(E_STEP::Unavailable, unfit);
     // A holder's write lock refuses a read lock; held until the new file has
@@ -315,10 +316,7 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
     m_key = got > 0 ? keyOf(QByteArray(stored, int(got))) : QByteArray();
     if (m_key.isEmpty()) {
         // Another name given to the file since it was opened: not written.
-        struct stat info;
-        if (::fstat(m_fd, &info) != 0)
-            return unavailable(platformErrorText(errno));
-        const QString unfit = unfitFile(info);
+        const QString unfit = unfitFile(m_fd);
         if (!unfit.isEmpty())
             return unavailable(unfit);
         // The old key is lost: what was left under it stays, the safe side.
