@@ -168,8 +168,8 @@ void CL_MainWindow::pv_sl_ImportModel()
     // is logged here.
     QString why;
     const auto copyFailed = [&] {
-        CL_PopUpManager::pb_fn_PopUp(
-            why.isEmpty() ? cancelled : cancelled + QLatin1Char('\n') + why, E_POPUP_WARNING);
+        CL_PopUpManager::pb_fn_PopUp(CL_PopUpManager::pb_fn_WithReason(cancelled, why),
+                                     E_POPUP_WARNING);
     };
 
     // A new file in place whose folder could not be synced is installed: the

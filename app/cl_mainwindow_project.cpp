@@ -333,7 +333,7 @@ bool CL_MainWindow::pv_sl_ExportSettings()
     QString reason;
     const E_WRITE_RESULT written = saveProjectFile(projectPath, &reason);
     const auto withReason = [&reason](const QString &sentence) {
-        return reason.isEmpty() ? sentence : sentence + QLatin1Char('\n') + reason;
+        return CL_PopUpManager::pb_fn_WithReason(sentence, reason);
     };
     if (written == E_WRITE_RESULT::NotWritten) {
         CL_PopUpManager::pb_fn_PopUp(

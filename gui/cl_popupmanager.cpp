@@ -260,6 +260,11 @@ QString CL_PopUpManager::pb_fn_GetDebugLogPath() const
     return pv_debugLog.open ? pv_debugLog.path : QString();
 }
 
+QString CL_PopUpManager::pb_fn_WithReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
 int CL_PopUpManager::pb_fn_PopUp(const QString &text, int type)
 {
     // The box belongs to the main window; the keyboard goes back to the

@@ -90,6 +90,9 @@ public:
 
     // Modal message box; returns an E_POPUP_ANSWER. Logs "Popup :" + text.
     static int pb_fn_PopUp(const QString &text, int type);
+    // A message and, when there is one, the reason for it on a line of its
+    // own below it, as the boxes of failed saves and copies show them.
+    static QString pb_fn_WithReason(const QString &message, const QString &reason);
 
     // Appends "dd/MM/yyyy;hh:mm:ss;<message>\r\n" to the debug log when
     // Debug is on. The log is opened at the first message after Debug has

@@ -309,7 +309,7 @@ bool CL_SubWin_Sequence::pb_sl_SaveSequenceFile()
     QString reason;
     const E_WRITE_RESULT written = CL_FileManager::pb_fn_WriteTextFile(path, text, &reason);
     const auto withReason = [&reason](const QString &sentence) {
-        return reason.isEmpty() ? sentence : sentence + QLatin1Char('\n') + reason;
+        return CL_PopUpManager::pb_fn_WithReason(sentence, reason);
     };
     if (written == E_WRITE_RESULT::NotWritten) {
         CL_PopUpManager::pb_fn_PopUp(
