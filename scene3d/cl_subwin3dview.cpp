@@ -97,11 +97,14 @@ CL_SubWin3DView::CL_SubWin3DView(QWidget *parent) : QDockWidget(parent, Qt::Wind
         if (visible)
             return;
         QTimer::singleShot(0, this, [this] {
-            if (QGuiApplication::focusWindow() == view3D && !container->window()->isMinimized() &&
-                !CL_GuiManager::pb_fn_IsShownToUser(container))
-                pv_fn_LeaveView(true);
+            if (QGuiApplication::focusWindow() == view3D && !container->window()->isMinimized())
+                (void)pv_fn_LeaveHiddenView();
         });
     });
+    viewAskTimer = new QTimer(this);
+    viewAskTimer->setSingleShot(true);
+    viewAskTimer->setInterval(100);
+    connect(viewAskTimer, &QTimer::timeout, this, &CL_SubWin3DView::pv_fn_AskForViewAgain);
     container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     frameLayout->addWidget(container);
 
@@ -264,12 +267,8 @@ void CL_SubWin3DView::pv_fn_ViewFocused()
         pv_fn_KeyboardToWidgets();
         return;
     }
-    if (!CL_GuiManager::pb_fn_IsShownToUser(container)) {
-        // Behind the tab of the dock docked with it: the keyboard goes on to
-        // the next control shown, as Tab would take it.
-        pv_fn_LeaveView(true);
+    if (pv_fn_LeaveHiddenView())
         return;
-    }
     if (top->focusWidget() == nullptr)
         container->setFocus(Qt::OtherFocusReason);
     pv_fn_ShowKeyboardFrame(true);
@@ -297,23 +296,23 @@ void CL_SubWin3DView::pv_fn_FocusWindowChanged(QWindow *window)
     if (window == nullptr || window != container->window()->windowHandle() ||
         !pv_fn_ViewHasFocusWidget())
         return;
-    // Behind the tab of the dock docked with it, the view's window may be
-    // unmapped and never answer: the keyboard goes on to the next control
-    // shown, as Tab would take it.
-    if (CL_GuiManager::pb_fn_IsShownToUser(container))
+    // Behind the tab, the view's window may be unmapped and never answer.
+    if (!pv_fn_LeaveHiddenView())
         pv_fn_AskForView();
-    else
-        pv_fn_LeaveView(true);
+}
+
+bool CL_SubWin3DView::pv_fn_LeaveHiddenView()
+{
+    // Behind the tab of the dock docked with it: the keyboard goes on to the
+    // next control shown, as Tab would take it.
+    if (CL_GuiManager::pb_fn_IsShownToUser(container))
+        return false;
+    pv_fn_LeaveView(true);
+    return true;
 }
 
 void CL_SubWin3DView::pv_fn_AskForView()
 {
-    if (viewAskTimer == nullptr) {
-        viewAskTimer = new QTimer(this);
-        viewAskTimer->setSingleShot(true);
-        viewAskTimer->setInterval(100);
-        connect(viewAskTimer, &QTimer::timeout, this, &CL_SubWin3DView::pv_fn_AskForViewAgain);
-    }
     viewAsksLeft = 10;
     view3D->requestActivate();
     viewAskTimer->start();

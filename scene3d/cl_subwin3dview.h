@@ -93,6 +93,9 @@ private:
     // the keyboard.
     void pv_fn_AskForView();
     void pv_fn_AskForViewAgain();
+    // Hands the keyboard on to the next control shown where the view is
+    // hidden behind the tab of the dock docked with it; whether it did.
+    bool pv_fn_LeaveHiddenView();
     QTimer *viewAskTimer = nullptr;
     int viewAsksLeft = 0;
 
