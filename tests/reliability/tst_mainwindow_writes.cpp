@@ -255,17 +255,11 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        QString path = tmp.filePath(QStringLiteral("project.taloryn"));
-        if (kind == QLatin1String("missing folder")) {
-            path = tmp.filePath(QStringLiteral("gone/project.taloryn"));
-        } else if (kind == QLatin1String("fifo")) {
-            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        } else if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkpath(path));
-        } else if (kind == QLatin1String("long name")) {
-            path = tmp.filePath(QString(300 - 8, QLatin1Char('p')) + QStringLiteral(".taloryn"));
+        const QString path =
+            plantRefusedTarget(tmp.path(), QStringLiteral("project.taloryn"), kind);
+        QVERIFY(!path.isEmpty());
+        if (kind == QLatin1String("long name"))
             QCOMPARE(QFileInfo(path).fileName().toUtf8().size(), 300);
-        }
         const QByteArray old("[General]\nVersion=5.1\n");
         struct stat oldInfo = {};
         std::optional<HexOwnerRightsOnly> ownerRights;

@@ -6,6 +6,7 @@
 #include "core/projectfile.h"
 #include "core/settingsglobals.h"
 #include "hexfilelimit.h"
+#include "hexfiles.h"
 #include "hexlockedfolder.h"
 #include "hexmanualclock.h"
 #include "hextest.h"
@@ -216,17 +217,10 @@ void TestSequenceWrites::saveRefused()
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    QString path = tmp.filePath(QStringLiteral("moves.txt"));
-    if (kind == QLatin1String("missing folder")) {
-        path = tmp.filePath(QStringLiteral("gone/moves.txt"));
-    } else if (kind == QLatin1String("fifo")) {
-        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-    } else if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(path));
-    } else {
-        path = tmp.filePath(QString(300 - 4, QLatin1Char('m')) + QStringLiteral(".txt"));
+    const QString path = plantRefusedTarget(tmp.path(), QStringLiteral("moves.txt"), kind);
+    QVERIFY(!path.isEmpty());
+    if (kind == QLatin1String("long name"))
         QCOMPARE(QFileInfo(path).fileName().toUtf8().size(), 300);
-    }
     const QDir::Filters all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
     const QStringList before = QDir(tmp.path()).entryList(all);
 
