@@ -247,54 +247,64 @@ enum class E_PLACING
     NeverReplacing
 };
 
-// The one write of both: checks the name, makes a file of its own beside it
-// with the mark, gives it its owner, group and mode before the first byte,
-// fills, syncs and closes it, and puts it in place as placing says; then
-// syncs the folder. Whatever fails before the name is given leaves the old
-// file (or none) and nothing of the write's beside it.
-E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
-                            std::optional<QFileDevice::Permissions> permissions, E_PLACING placing,
-                            QString *why, QString *reason)
+// A write that failed before the rename: text for the log (or why), and
+// for reason the bare reason, where the failure gave one, else text.
+E_WRITE_RESULT notWritten(const QString &path, const QString &text, QString *why, QString *reason,
+                          const QString &bare = QString())
 {
+    if (reason != nullptr)
+        *reason = bare.isEmpty() ? text : bare;
+    reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, text));
+    return E_WRITE_RESULT::NotWritten;
+}
+
+const QString &takenText()
+{
+    static const QString text = QStringLiteral("something is there already");
+    return text;
+}
+
+// What both ways of writing are given: the name as the caller gave it, the
+// file actually replaced (through a link, its target) or made, and whether
+// one is there to replace.
+struct ST_WRITE_TARGET
+{
+    QString path;
+    QString placed;
+    bool existing = false;
+};
+
+#ifdef Q_OS_UNIX
+// Makes a file of its own beside the target with the mark, gives it its
+// owner, group and mode before the first byte, fills, syncs and closes it,
+// and puts it in place as placing says; then syncs the folder. Whatever
+// fails before the name is given leaves the old file (or none) and nothing
+// of the write's beside it.
+E_WRITE_RESULT writeInFolder(const ST_WRITE_TARGET &target, const QByteArray &content,
+                             std::optional<QFileDevice::Permissions> permissions,
+                             E_PLACING placing, QString *why, QString *reason)
+{
+    const QString &path = target.path;
+    const QString &placed = target.placed;
     QString bare;
     const auto failed = [&path, why, reason, &bare](const QString &text) {
-        if (reason != nullptr)
-            *reason = bare.isEmpty() ? text : bare;
-        reportTo(why, QStringLiteral("File '%1' could not be written: %2").arg(path, text));
-        return E_WRITE_RESULT::NotWritten;
+        return notWritten(path, text, why, reason, bare);
     };
-    const QString taken = QStringLiteral("something is there already");
     const bool replacing = placing == E_PLACING::Replacing;
-    bool existing = false;
-#ifdef Q_OS_UNIX
-    if (nameTooLong(path))
-        return failed(platformErrorText(ENAMETOOLONG));
-#endif
-    if (replacing) {
-        const QString refusal = nonRegularFileReason(path);
-        if (!refusal.isEmpty())
-            return failed(refusal);
-        existing = checkRegularFile(path) == E_READ_OK;
-    }
-    // The file actually replaced: through a link, its target, beside which
-    // the new file is made, so that the rename stays in one folder.
-    const QString placed =
-        existing ? QFileInfo(path).canonicalFilePath() : QFileInfo(path).absoluteFilePath();
-#ifdef Q_OS_UNIX
-    const QByteArray target = QFile::encodeName(placed);
-    const int slash = target.lastIndexOf('/');
-    const QByteArray name = target.mid(slash + 1);
+    const QByteArray local = QFile::encodeName(placed);
+    const int slash = local.lastIndexOf('/');
+    const QByteArray name = local.mid(slash + 1);
     const QString folderPath = QFileInfo(placed).absolutePath();
     if (!replacing) {
         struct stat entry;
-        if (::lstat(target.constData(), &entry) == 0)
-            return failed(taken);
+        if (::lstat(local.constData(), &entry) == 0)
+            return failed(takenText());
     }
     // The folder's handle, for every step in it. A folder that may be
     // written and searched but not read (mode 0300) is still written in:
     // through a handle that only names it, with nothing to list there and
     // its sync left to the path.
-    const QByteArray folderName = target.left(slash + 1);
+    const QByteArray folderName = local.left(slash + 1);
     bool readable = true;
     int folder = -1;
     do {
@@ -311,7 +321,8 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
     const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
 
     struct stat old;
-    existing = existing && ::fstatat(folder, name.constData(), &old, 0) == 0;
+    const bool existing =
+        target.existing && ::fstatat(folder, name.constData(), &old, 0) == 0;
     // A file the user may not write is not replaced, though its folder
     // would let a rename through: the effective user's rights, as an open
     // for writing checks them (root's pass).
@@ -386,14 +397,28 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
     }
     if (named != 0) {
         const int code = errno;
-        return discard(!replacing && code == EEXIST ? taken : platformErrorText(code));
+        return discard(!replacing && code == EEXIST ? takenText() : platformErrorText(code));
     }
     (void)probed(E_WRITE_STEP::Replaced, placed);
     return syncFolderAfterRename(path, placed, why, reason, readable ? folder : -1);
+}
 #else
-    if (!replacing && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
-        return failed(taken);
-    if (existing && !QFileInfo(path).isWritable())
+// Where the system has no POSIX calls: Qt's own save file, which cannot
+// give a new file its name only while it is free, so the name is looked at
+// first.
+E_WRITE_RESULT writeWithSaveFile(const ST_WRITE_TARGET &target, const QByteArray &content,
+                                 std::optional<QFileDevice::Permissions> permissions,
+                                 E_PLACING placing, QString *why, QString *reason)
+{
+    const QString &path = target.path;
+    const QString &placed = target.placed;
+    const auto failed = [&path, why, reason](const QString &text) {
+        return notWritten(path, text, why, reason);
+    };
+    if (placing == E_PLACING::NeverReplacing &&
+        (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+        return failed(takenText());
+    if (target.existing && !QFileInfo(path).isWritable())
         return failed(QStringLiteral("Permission denied"));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -417,13 +442,42 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
     }
     if (!out.flush())
         return cancel(out.errorString());
-    if (!existing && permissions && !out.setPermissions(*permissions))
+    if (!target.existing && permissions && !out.setPermissions(*permissions))
         return cancel(out.errorString());
     (void)probed(E_WRITE_STEP::Renaming, placed);
     if (!out.commit())
         return failed(out.errorString());
     (void)probed(E_WRITE_STEP::Replaced, placed);
     return syncFolderAfterRename(path, placed, why, reason, -1);
+}
+#endif
+
+// The one write of both public writers: checks the name, then writes in
+// the system's way.
+E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
+                            std::optional<QFileDevice::Permissions> permissions, E_PLACING placing,
+                            QString *why, QString *reason)
+{
+#ifdef Q_OS_UNIX
+    if (nameTooLong(path))
+        return notWritten(path, platformErrorText(ENAMETOOLONG), why, reason);
+#endif
+    ST_WRITE_TARGET target;
+    target.path = path;
+    if (placing == E_PLACING::Replacing) {
+        const QString refusal = nonRegularFileReason(path);
+        if (!refusal.isEmpty())
+            return notWritten(path, refusal, why, reason);
+        target.existing = checkRegularFile(path) == E_READ_OK;
+    }
+    // The file actually replaced: through a link, its target, beside which
+    // the new file is made, so that the rename stays in one folder.
+    target.placed = target.existing ? QFileInfo(path).canonicalFilePath()
+                                    : QFileInfo(path).absoluteFilePath();
+#ifdef Q_OS_UNIX
+    return writeInFolder(target, content, permissions, placing, why, reason);
+#else
+    return writeWithSaveFile(target, content, permissions, placing, why, reason);
 #endif
 }
 
