@@ -481,9 +481,14 @@ private slots:
         QVERIFY(putFile(linked, "the link's own file"));
         for (const auto &entry : kept)
             QVERIFY2(make(at + "/" + entry.first, entry.second, linked), qPrintable(entry.first));
+        // The data folder's key is the one the kept entries are marked
+        // with, so that each of them stays for its own reason, not for its
+        // key.
+        QVERIFY(putFile(data + "/" + K_DATA_FOLDER_LOCK_NAME, kKey.toHex() + '\n'));
         {
             DataFolderLock earlier;
             QCOMPARE(earlier.take(data), DataFolderLock::E_STATE::Held);
+            QCOMPARE(earlier.key(), kKey);
         }
         const QStringList before = entries(at);
         QCOMPARE(before.size(), kept.size() + (writer == "replace" ? 1 : 0));
@@ -512,6 +517,7 @@ private slots:
 
         DataFolderLock next;
         QCOMPARE(next.take(data), DataFolderLock::E_STATE::Held);
+        QCOMPARE(next.key(), kKey);
         setTemporaryKey(next.key());
         LogCapture log;
         const E_WRITE_RESULT saved = writer == "replace" ? writeFileChecked(path, "saved")
