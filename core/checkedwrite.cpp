@@ -182,6 +182,22 @@ bool nameTooLong(const QString &path)
     return local.size() - slash - 1 > nameMaxAt(local.left(slash + 1));
 }
 
+// Why the entry, as lstat gives it, is no file another user left for the
+// user to take back; empty when it is one. A link's target and a file of
+// more than one name are someone else's.
+QString takeBackRefusal(const struct stat &entry)
+{
+    if (S_ISLNK(entry.st_mode))
+        return QStringLiteral("it is a link");
+    if (!S_ISREG(entry.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (entry.st_nlink > 1)
+        return QStringLiteral("it has more than one name");
+    if (entry.st_uid == ::geteuid())
+        return QStringLiteral("it is this user's own");
+    return QString();
+}
+
 // A hard link that the file system does not make, as opposed to a name
 // that is taken or a folder that may not be written.
 bool noHardLinks(int code)
@@ -240,11 +256,13 @@ int renameNoReplaceAt(int fromFolder, const QByteArray &from, int toFolder, cons
 namespace {
 
 // How the new file takes its name: in place of what has it, or only while
-// the name is free.
+// the name is free; or, taking back a file that another user left, in place
+// of that entry itself, which the user may not write.
 enum class E_PLACING
 {
     Replacing,
-    NeverReplacing
+    NeverReplacing,
+    TakingBack
 };
 
 // A write that failed before the rename: text for the log (or why), and
@@ -290,7 +308,8 @@ E_WRITE_RESULT writeInFolder(const ST_WRITE_TARGET &target, const QByteArray &co
     const auto failed = [&path, why, reason, &bare](const QString &text) {
         return notWritten(path, text, why, reason, bare);
     };
-    const bool replacing = placing == E_PLACING::Replacing;
+    const bool replacing = placing != E_PLACING::NeverReplacing;
+    const bool takingBack = placing == E_PLACING::TakingBack;
     const QByteArray local = QFile::encodeName(placed);
     const int slash = local.lastIndexOf('/');
     const QByteArray name = local.mid(slash + 1);
@@ -321,13 +340,18 @@ E_WRITE_RESULT writeInFolder(const ST_WRITE_TARGET &target, const QByteArray &co
     const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
 
     struct stat old;
-    const bool existing =
-        target.existing && ::fstatat(folder, name.constData(), &old, 0) == 0;
-    // A file the user may not write is not replaced, though its folder
-    // would let a rename through: the effective user's rights, as an open
-    // for writing checks them (root's pass).
-    if (existing && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
+    const bool existing = target.existing && ::fstatat(folder, name.constData(), &old,
+                                                       takingBack ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+    if (takingBack) {
+        const QString unfit = existing ? takeBackRefusal(old) : platformErrorText(errno);
+        if (!unfit.isEmpty())
+            return failed(unfit);
+    } else if (existing && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0) {
+        // A file the user may not write is not replaced, though its folder
+        // would let a rename through: the effective user's rights, as an
+        // open for writing checks them (root's pass).
         return failed(platformErrorText(errno));
+    }
 
     const long nameMax = nameMaxOf(folder);
     // What a cut write of this name left beside it (the program killed, the
@@ -363,12 +387,17 @@ E_WRITE_RESULT writeInFolder(const ST_WRITE_TARGET &target, const QByteArray &co
     if (existing) {
         // The owner first: a change of owner may clear mode bits. Only root
         // may give a file away; a member of the file's group may give it
-        // that group.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        // that group. A file taken back stays the user's, as a copy made by
+        // hand would, with the owner's write bit and no set-id bits.
+        if (takingBack) {
+            if (old.st_gid != ::getegid())
+                (void)::fchown(fd, uid_t(-1), old.st_gid);
+        } else if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             if (::fchown(fd, old.st_uid, old.st_gid) != 0)
                 (void)::fchown(fd, uid_t(-1), old.st_gid);
         }
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
+        const mode_t mode = takingBack ? (old.st_mode & 0777) | S_IWUSR : old.st_mode & 07777;
+        if (::fchmod(fd, mode) != 0)
             return discard(platformErrorText(errno));
     }
     (void)probed(E_WRITE_STEP::Created, placed);
@@ -471,9 +500,11 @@ E_WRITE_RESULT writeChecked(const QString &path, const QByteArray &content,
         target.existing = checkRegularFile(path) == E_READ_OK;
     }
     // The file actually replaced: through a link, its target, beside which
-    // the new file is made, so that the rename stays in one folder.
+    // the new file is made, so that the rename stays in one folder. A file
+    // taken back is the entry itself, looked at through its folder.
     target.placed = target.existing ? QFileInfo(path).canonicalFilePath()
                                     : QFileInfo(path).absoluteFilePath();
+    target.existing = target.existing || placing == E_PLACING::TakingBack;
 #ifdef Q_OS_UNIX
     return writeInFolder(target, content, permissions, placing, why, reason);
 #else
@@ -493,6 +524,12 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
 E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content, QString *why)
 {
     return writeChecked(path, content, std::nullopt, E_PLACING::NeverReplacing, why, nullptr);
+}
+
+E_WRITE_RESULT writeTakenBackFileChecked(const QString &path, const QByteArray &content,
+                                         QString *why, QString *reason)
+{
+    return writeChecked(path, content, std::nullopt, E_PLACING::TakingBack, why, reason);
 }
 
 int renameWithoutReplacing(const QString &from, const QString &to)

@@ -82,6 +82,20 @@ E_WRITE_RESULT writeFileChecked(const QString &path, const QByteArray &content,
 E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &content,
                                    QString *why = nullptr);
 
+// For the start's take-back of the program's files that a run as another
+// user (root) left in the data folder (core/datafolderowner.h): puts
+// content in place of the entry at path itself, never through a link,
+// although the user running the program may not write it. Only a regular
+// file of one name that is not the user's is replaced; anything else is
+// refused (NotWritten). The new file is the user's, with the old file's
+// permission bits and the owner's write bit, and the old group where the
+// user may give it that group (a member); its own file has them before its
+// first byte. Otherwise as writeFileChecked: the same one write, its
+// results, why and reason. Where the system has no POSIX calls, refused as
+// a file the user may not write.
+E_WRITE_RESULT writeTakenBackFileChecked(const QString &path, const QByteArray &content,
+                                         QString *why = nullptr, QString *reason = nullptr);
+
 // Copies the regular file at from to the name to, which must be free: a
 // file, a folder or a link there (even one to nothing) is never replaced.
 // The source is read through the bounded reader (at most maxBytes) and the

@@ -1,0 +1,187 @@
+#include "core/datafolderowner.h"
+
+#include "core/boundedread.h"
+#include "core/checkedwrite.h"
+#include "core/filebounds.h"
+#include "core/platform.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The largest of the bounds the program reads its files in the data folder
+// with: a file it would read is never too large to be taken back.
+constexpr qint64 K_TAKE_BACK_MAX_BYTES =
+    qMax(qMax(K_PROJECT_MAX_BYTES, K_SEQUENCE_MAX_BYTES), K_SETTINGS_MAX_BYTES);
+
+// The folders of the data folder whose owner the start looks at besides the
+// data folder itself.
+const char *const K_OWN_FOLDERS[] = {"models", "objects", "sequence"};
+
+QString userNameOf(uid_t uid)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(int(size > 0 ? size : 16384), '\0');
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    int rc = 0;
+    while ((rc = ::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found)) ==
+               ERANGE &&
+           buffer.size() < (1 << 20))
+        buffer.resize(buffer.size() * 2);
+    if (rc == 0 && found != nullptr && found->pw_name != nullptr && *found->pw_name != '\0')
+        return QFile::decodeName(found->pw_name);
+    return QString::number(uid);
+}
+
+// The text as one word of a POSIX shell: as it is where nothing in it is
+// special, else in single quotes, a quote in it closed, escaped and opened
+// again.
+QString shellWord(const QString &text, bool always)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.][A-Za-z0-9_.-]*$"));
+    if (!always && plain.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Whether the user running the program may not write in a folder that
+// another user has.
+bool othersUnwritableFolder(int at, const char *name, int flags)
+{
+    struct stat info;
+    if (::fstatat(at, name, &info, flags) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid == ::geteuid())
+        return false;
+    return ::faccessat(at, name, W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+// The bytes of the entry name of folder, which lstat gave as entry: read
+// through the folder, never through a link, and only while it is the same
+// file. Empty when read, else why not.
+QString readEntry(int folder, const QByteArray &name, const struct stat &entry, QByteArray &bytes)
+{
+    int fd = -1;
+    do {
+        fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return QStringLiteral("it may not be read: %1").arg(platformErrorText(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("it may not be read: %1").arg(file.errorString());
+    }
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != entry.st_dev || opened.st_ino != entry.st_ino)
+        return QStringLiteral("it was replaced while it was looked at");
+    switch (readAtMost(file, K_TAKE_BACK_MAX_BYTES, bytes)) {
+    case E_READ_OK:
+        return QString();
+    case E_READ_TOO_LARGE:
+        return QStringLiteral("it is larger than %1 bytes").arg(K_TAKE_BACK_MAX_BYTES);
+    default:
+        return QStringLiteral("it could not be read: %1").arg(file.errorString());
+    }
+}
+
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("%1").arg(uint(mode & 07777), 4, 8, QLatin1Char('0'));
+}
+
+} // namespace
+
+ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringList &names,
+                                      bool takeBack)
+{
+    ST_FOREIGN_ENTRIES foreign;
+    const QByteArray local = QFile::encodeName(dataFolder);
+    const bool folderOutOfReach = othersUnwritableFolder(AT_FDCWD, local.constData(), 0);
+    if (folderOutOfReach)
+        foreign.folders << dataFolder;
+    // The data folder itself may be a link (a folder on another disk); what
+    // is in it is looked at as it is.
+    int folder = -1;
+    do {
+        folder = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (folder < 0 && errno == EINTR);
+    if (folder < 0)
+        return foreign;
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    for (const char *name : K_OWN_FOLDERS) {
+        if (othersUnwritableFolder(folder, name, AT_SYMLINK_NOFOLLOW))
+            foreign.folders << dataFolder + QLatin1Char('/') + QLatin1String(name);
+    }
+
+    const QString user = userNameOf(::geteuid());
+    for (const QString &name : names) {
+        const QByteArray entryName = QFile::encodeName(name);
+        struct stat entry;
+        if (::fstatat(folder, entryName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(entry.st_mode) || entry.st_uid == ::geteuid() ||
+            ::faccessat(folder, entryName.constData(), W_OK, AT_EACCESS) == 0)
+            continue;
+        const QString path = dataFolder + QLatin1Char('/') + name;
+        const QString owner = userNameOf(entry.st_uid);
+        const auto keptAway = [&](const QString &why) {
+            foreign.files << path;
+            qWarning().noquote() << QStringLiteral("File '%1' belongs to %2 and may not be "
+                                                   "written by %3; it stays %2's: %4")
+                                        .arg(path, owner, user, why);
+        };
+        if (!takeBack) {
+            keptAway(QStringLiteral("this start does not hold the data folder's lock"));
+            continue;
+        }
+        if (folderOutOfReach) {
+            keptAway(QStringLiteral("the data folder may not be written"));
+            continue;
+        }
+        // Another name of the same file is somebody else's.
+        if (entry.st_nlink > 1) {
+            keptAway(QStringLiteral("it has more than one name"));
+            continue;
+        }
+        QByteArray bytes;
+        const QString unread = readEntry(folder, entryName, entry, bytes);
+        if (!unread.isEmpty()) {
+            keptAway(unread);
+            continue;
+        }
+        QString why;
+        QString reason;
+        const E_WRITE_RESULT written = writeTakenBackFileChecked(path, bytes, &why, &reason);
+        if (written == E_WRITE_RESULT::NotWritten) {
+            keptAway(reason);
+            continue;
+        }
+        if (written == E_WRITE_RESULT::InPlaceNotSynced)
+            qWarning().noquote() << why;
+        struct stat placed;
+        const QString mode =
+            ::fstatat(folder, entryName.constData(), &placed, AT_SYMLINK_NOFOLLOW) == 0
+                ? modeText(placed.st_mode)
+                : QStringLiteral("unknown");
+        qInfo().noquote() << QStringLiteral("File '%1', left by %2, is %3's again, with mode %4")
+                                 .arg(path, owner, user, mode);
+    }
+    return foreign;
+}
+
+QString giveBackCommand(const QString &folder)
+{
+    return QStringLiteral("chown -R %1 %2")
+        .arg(shellWord(userNameOf(::geteuid()), false), shellWord(folder, true));
+}
