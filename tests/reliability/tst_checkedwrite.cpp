@@ -122,6 +122,8 @@ private slots:
     void temporaryNeverWider();
     void otherUsersFile_data();
     void otherUsersFile();
+    void takenBackFile_data();
+    void takenBackFile();
     void longNames_data();
     void longNames();
     void missingFolder();
@@ -814,6 +816,152 @@ void TestCheckedWrite::otherUsersFile()
         QCOMPARE(readAll(path), QByteArray("old"));
     }
     QCOMPARE(entries(tmp.path()), QStringList{QStringLiteral("f.txt")});
+}
+
+// The start's take-back of a file that another user left, by a writer that
+// is not root (a child that gives root up): the entry itself becomes the
+// writer's, with the old permission bits and the owner's write bit, and the
+// old group where the writer is a member of it; its own file has them
+// before its first byte. Anything but a regular file of one name of
+// another user's is refused and stays as it is.
+void TestCheckedWrite::takenBackFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("mode"); // of the file at the name
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<int>("finalMode"); // -1: refused
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("0444") << "file" << 0444 << false << 0644 << QString();
+    QTest::newRow("0640, a member of its group") << "file" << 0640 << true << 0640 << QString();
+    QTest::newRow("04755: no set-id bits") << "file" << 04755 << false << 0755 << QString();
+    QTest::newRow("a link to another user's file")
+        << "link" << 0444 << false << -1 << QStringLiteral("it is a link");
+    QTest::newRow("a second name of another user's file")
+        << "hard link" << 0444 << false << -1 << QStringLiteral("it has more than one name");
+    QTest::newRow("the writer's own file")
+        << "own" << 0444 << false << -1 << QStringLiteral("it is this user's own");
+    QTest::newRow("a folder") << "folder" << 0755 << false << -1
+                              << QStringLiteral("it is not a regular file");
+    QTest::newRow("nothing there") << "missing" << 0 << false << -1 << systemText(ENOENT);
+}
+
+void TestCheckedWrite::takenBackFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, mode);
+    QFETCH(bool, member);
+    QFETCH(int, finalMode);
+    QFETCH(QString, reason);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to make a file of another user and to write as a third one");
+    const uid_t owner = 4321;
+    const gid_t group = 4322;
+    const uid_t writer = 4400;
+    const gid_t writerGroup = 4401;
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QString path = folder + QStringLiteral("/f.txt");
+    const QString other = folder + QStringLiteral("/other.txt");
+    const QByteArray native = QFile::encodeName(path);
+    const auto plant = [&](const QString &at, uid_t uid) {
+        return putFile(at, "old") && ::chown(QFile::encodeName(at).constData(), uid, group) == 0 &&
+               ::chmod(QFile::encodeName(at).constData(), mode_t(mode)) == 0;
+    };
+    if (setup == "file" || setup == "own") {
+        QVERIFY(plant(path, setup == "own" ? writer : owner));
+    } else if (setup == "link") {
+        QVERIFY(plant(other, owner));
+        QVERIFY(QFile::link(other, path));
+    } else if (setup == "hard link") {
+        QVERIFY(plant(other, owner));
+        QCOMPARE(::link(QFile::encodeName(other).constData(), native.constData()), 0);
+    } else if (setup == "folder") {
+        QVERIFY(QDir().mkpath(path));
+        QCOMPARE(::chown(native.constData(), owner, group), 0);
+    }
+    const QStringList before = entries(folder);
+    const struct stat old = statOf(path);
+
+    // The writer's result, its reason, and its own file at its first step.
+    struct ST_SEEN
+    {
+        int result = -1;
+        bool found = false;
+        qint64 size = -1;
+        int mode = -1;
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
+    constexpr int kUnreachable = 11;
+    HexChild child([&](const HexChild &self) {
+        const gid_t groups[] = {member ? group : writerGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(writerGroup) != 0 || ::setuid(writer) != 0)
+            ::_exit(10);
+        if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+            ::_exit(kUnreachable);
+        ST_SEEN seen;
+        setWriteProbeForTests([&](E_WRITE_STEP step, const QString &) {
+            if (step != E_WRITE_STEP::Created)
+                return QString();
+            const QString own = onlyOtherEntry(folder, before);
+            const struct stat info = statOf(own);
+            seen.found = !own.isEmpty() && S_ISREG(info.st_mode);
+            seen.size = qint64(info.st_size);
+            seen.mode = int(info.st_mode & 07777);
+            seen.uid = info.st_uid;
+            seen.gid = info.st_gid;
+            return QString();
+        });
+        QString why;
+        QString bare;
+        seen.result = int(writeTakenBackFileChecked(path, "taken back", &why, &bare));
+        self.send(QByteArray(reinterpret_cast<const char *>(&seen), sizeof seen) + bare.toUtf8());
+        ::_exit(0);
+    });
+    const QByteArray said = child.receiveAll();
+    const int status = child.wait();
+    if (status == kUnreachable)
+        QSKIP("the test's folder cannot be reached by another user");
+    QCOMPARE(status, 0);
+    QVERIFY(said.size() >= int(sizeof(ST_SEEN)));
+    ST_SEEN seen;
+    std::memcpy(&seen, said.constData(), sizeof seen);
+    const QString bare = QString::fromUtf8(said.mid(int(sizeof seen)));
+
+    QCOMPARE(entries(folder), before);
+    if (finalMode < 0) {
+        QCOMPARE(seen.result, int(E_WRITE_RESULT::NotWritten));
+        QCOMPARE(bare, reason);
+        QVERIFY(!seen.found);
+        const struct stat after = statOf(path);
+        QCOMPARE(after.st_ino, old.st_ino);
+        QCOMPARE(after.st_uid, old.st_uid);
+        QCOMPARE(after.st_mode, old.st_mode);
+        if (setup == "link")
+            QCOMPARE(QFileInfo(path).symLinkTarget(), other);
+        if (QFileInfo(other).exists())
+            QCOMPARE(readAll(other), QByteArray("old"));
+        if (setup == "own")
+            QCOMPARE(readAll(path), QByteArray("old"));
+        return;
+    }
+    QCOMPARE(seen.result, int(E_WRITE_RESULT::Done));
+    const gid_t finalGroup = member ? group : writerGroup;
+    QVERIFY(seen.found);
+    QCOMPARE(seen.size, qint64(0));
+    QCOMPARE(seen.mode, finalMode);
+    QCOMPARE(seen.uid, writer);
+    QCOMPARE(seen.gid, finalGroup);
+    const struct stat after = statOf(path);
+    QVERIFY(after.st_ino != old.st_ino);
+    QCOMPARE(int(after.st_mode & 07777), finalMode);
+    QCOMPARE(after.st_uid, writer);
+    QCOMPARE(after.st_gid, finalGroup);
+    QCOMPARE(readAll(path), QByteArray("taken back"));
 }
 
 // A name the file system takes is written, however long: where the mark
