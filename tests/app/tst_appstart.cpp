@@ -5,6 +5,7 @@
 #include "hexblackbox.h"
 #include "hexdemo.h"
 #include "hexfiles.h"
+#include "hexotheruser.h"
 #include "hextest.h"
 #include "hexxclient.h"
 #include "storedini.h"
@@ -32,6 +33,12 @@ const char *const kNoModels = "The program will close because it failed to load 
 const char *const kNotLocked = "The data folder '%1' cannot be locked: %2. Another instance on "
                                "the same data folder is not refused, and files left by an "
                                "interrupted write are not removed.";
+// What the start says of what another user has in the data folder: which,
+// what of the run is lost by it, and how to give it back.
+const char *const kForeign = "These belong to another user and may not be written by this user: %1.";
+const char *const kNotKept = "Of this run, these are not kept for the next start: %1.";
+const char *const kNoInstall = "Models cannot be installed.";
+const char *const kGiveBack = "To give them back to this user, run as root: chown -R nobody '%1'";
 const char *const kSmallScreen = "Screen resolution is smaller than minimal resolution required by "
                                  "the software. Software may not be entirely visible.";
 
@@ -250,6 +257,95 @@ private slots:
         QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         QCOMPARE(run.read().count(box), 1);
         QVERIFY2(!run.output.contains(kSecondInstance), qPrintable(run.log()));
+    }
+
+    // A data folder that a run as root left with what the user may not
+    // write (the user's start runs as the unprivileged user): one box at
+    // the start names it, says what of the run is lost, and how to give it
+    // back; with the lock's box where that one shows, in that box. Before,
+    // only the log said it, file by file, at each refused write.
+    void foreignDataFolderBox_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("root's 0600 config.ini") << "config";
+        QTest::newRow("models of root's") << "models";
+        QTest::newRow("a data folder of root's: with the lock's box") << "folder";
+    }
+    void foreignDataFolderBox()
+    {
+        QFETCH(QString, setup);
+        if (!bigScreen())
+            QSKIP("needs a screen of at least 1420 x 865");
+        if (::geteuid() != 0)
+            QSKIP("cannot be tested here: needs root, to leave files of another user's");
+        QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        const QString data = base + "/data";
+        const QString config = data + "/config.ini";
+        QString box;
+        if (setup == "config") {
+            QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
+            QVERIFY(putFile(config, "[HMI]\nLanguage=fr\n"));
+            QCOMPARE(::chmod(QFile::encodeName(config).constData(), 0600), 0);
+            box = QString(kForeign).arg("'" + config + "'") + " " +
+                  QString(kNotKept).arg("the settings, the window's state") + " " +
+                  QString(kGiveBack).arg(data);
+        } else if (setup == "models") {
+            QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
+            QCOMPARE(::lchown(QFile::encodeName(data + "/models").constData(), 0, 0), 0);
+            box = QString(kForeign).arg("'" + data + "/models'") + " " + kNoInstall + " " +
+                  QString(kGiveBack).arg(data);
+        } else {
+            box = QString(kNotLocked).arg(data, QString::fromLocal8Bit(std::strerror(EACCES))) +
+                  " " +
+                  QString(kForeign).arg(QString("'%1', '%1/models', '%1/objects'").arg(data)) +
+                  " " +
+                  QString(kNotKept).arg("the settings, the window's state, the project's "
+                                        "set-up, the sequence rows") +
+                  " " + kNoInstall + " " + QString(kGiveBack).arg(data);
+        }
+        struct stat configBefore = {};
+        ::lstat(QFile::encodeName(config).constData(), &configBefore);
+
+        Run run;
+        run.process = std::make_unique<HexNobodyProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALORYN_DATA_DIR", data);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        const QString unprepared = hexPrepareNobodyRun(base, env);
+        if (!unprepared.isEmpty())
+            QSKIP(qPrintable("cannot be tested here: " + unprepared));
+        run.process->setProcessEnvironment(env);
+        run.process->setProcessChannelMode(QProcess::MergedChannels);
+        run.process->start(QStringLiteral(TALORYN_BINARY), QStringList());
+        QVERIFY2(run.waitForText(popupLine(box)), qPrintable(run.log(3000)));
+        // The box comes before the window; closed, the start goes on.
+        Window w = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (w == 0 && run.running() && timer.elapsed() < HEX_HANG_MS) {
+            for (Window other : x.windowsOf(run.pid()))
+                if (x.name(other) != kMainTitle)
+                    x.close(other);
+            w = run.waitForWindow(x, kMainTitle, 500);
+        }
+        QVERIFY2(w != 0, qPrintable(run.log()));
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        // Said once, in one box.
+        QStringList foreign;
+        for (const QString &text : hexx::popupTexts(run.read()))
+            if (text.contains("belong to another user") || text.contains("cannot be locked"))
+                foreign << text;
+        QCOMPARE(foreign, QStringList{box});
+        if (setup == "config") {
+            struct stat after = {};
+            QCOMPARE(::lstat(QFile::encodeName(config).constData(), &after), 0);
+            QCOMPARE(after.st_ino, configBefore.st_ino);
+            QCOMPARE(after.st_uid, uid_t(0));
+            QCOMPARE(int(after.st_mode & 07777), 0600);
+            QCOMPARE(readAll(config), QByteArray("[HMI]\nLanguage=fr\n"));
+        }
     }
 
     void commandLinePath_data()

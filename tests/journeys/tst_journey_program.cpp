@@ -4,7 +4,10 @@
 // Each start is closed as a desktop does it (WM_DELETE_WINDOW) and a question
 // box is answered with the Return key; what the program wrote at exit is
 // read back from its data folder.
+#include "core/projectfile.h"
+#include "core/settingsglobals.h"
 #include "hexdemo.h"
+#include "hexotheruser.h"
 #include "journeyharness.h"
 #include "storedini.h"
 
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <sys/stat.h>
 
 // Last: the X11 headers define macros (Status, None) that break Qt headers.
 #include "journeyx.h"
@@ -36,6 +40,35 @@ struct Run : JourneyRun
         return image;
     }
 };
+
+// A project of the default one's with that payload mass and those rows
+// (Tx in mm, the other axes 0), written as the program writes projects.
+bool writeProject(const QString &path, double mass, int rows)
+{
+    G_Project = ST_PROJECT();
+    G_Project.Payload_Mass = mass;
+    QStringList lines;
+    for (int row = 0; row < rows; ++row)
+        lines << QStringLiteral("%1\t0\t0\t0\t0\t0").arg(row);
+    G_Project.Sequence_Data = lines.join(QStringLiteral("\r\n"));
+    const bool written = saveProjectFile(path) == E_WRITE_RESULT::Done;
+    G_Project = ST_PROJECT();
+    return written;
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_mode = 0;
+    return info;
+}
+
+// The rows of a sequence text, empty lines left out.
+int rowsIn(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts).size();
+}
 
 } // namespace
 
@@ -126,6 +159,123 @@ private slots:
                  QStringList{QString::fromUtf8("Voulez-vous vraiment quitter le logiciel\u00a0?")});
         QCOMPARE(storedIniValue(base + "/data/config.ini", "HMI/Language", true).toString(),
                  QStringLiteral("fr"));
+    }
+
+    // A run as root on the user's data folder (sudo with the user's
+    // environment), then a run of the user's that brings another payload
+    // mass and five sequence rows and exits, then the user's next start:
+    // that start has the user's mass and rows. Before, the user's run could
+    // write none of the files root's run had left (config.ini, the
+    // autosaves, their marks), and every later start showed root's mass.
+    // Names near the program's stay root's, as they are.
+    void dataFolderAfterARunAsRoot()
+    {
+        if (::geteuid() != 0)
+            QSKIP("cannot be tested here: needs root, to run the program as root and as a user");
+        QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+        const QString base = newBase();
+        QVERIFY(!base.isEmpty());
+        const QString data = base + "/data";
+        QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
+        const QStringList near = {"config.ini.backup", "sequence_autosave.txt.orig",
+                                  "project_autosave.recovered-101.taloryn"};
+        QMap<QString, ino_t> nearInodes;
+        for (const QString &name : near) {
+            QVERIFY(putFile(data + "/" + name, "root's own\n"));
+            nearInodes.insert(name, statOf(data + "/" + name).st_ino);
+        }
+        const QString rootsProject = base + "/root's.taloryn";
+        const QString usersProject = base + "/mine.taloryn";
+        QVERIFY(writeProject(rootsProject, 3.0, 2));
+        QVERIFY(writeProject(usersProject, 7.5, 5));
+        QVERIFY(hexGiveTree(usersProject, kHexNobody, kHexNoGroup));
+        const QString autosave = data + "/" + QFileInfo(G_AutosavePath).fileName();
+        const QString sequenceAutosave = data + "/sequence_autosave.txt";
+        const QString config = data + "/config.ini";
+
+        // Root's run, with its own temporary folder and root's umask.
+        {
+            const QString rootsTmp = base + "/roottmp";
+            QVERIFY(QDir().mkpath(rootsTmp + "/runtime"));
+            QVERIFY(QFile::setPermissions(rootsTmp + "/runtime", QFile::ReadOwner |
+                                                                     QFile::WriteOwner |
+                                                                     QFile::ExeOwner));
+            const mode_t mask = ::umask(022);
+            Run asRoot;
+            asRoot.JourneyRun::start(QStringLiteral(TALORYN_BINARY), base, {rootsProject},
+                                     [&rootsTmp](QProcessEnvironment &env) {
+                                         env.insert("TMPDIR", rootsTmp);
+                                         env.insert("XDG_RUNTIME_DIR", rootsTmp + "/runtime");
+                                     });
+            ::umask(mask);
+            const Window w = asRoot.waitForWindow(x);
+            QVERIFY2(w, qPrintable(asRoot.read()));
+            QVERIFY(!hexWaitForMachine(w).isNull());
+            QVERIFY(asRoot.closeAndWait(x));
+            QCOMPARE(asRoot.process->exitCode(), 0);
+        }
+        const QStringList rootsFiles = {"config.ini", QFileInfo(G_AutosavePath).fileName(),
+                                        "sequence_autosave.txt", "clean_exit.txt"};
+        for (const QString &name : rootsFiles) {
+            const struct stat left = statOf(data + "/" + name);
+            QVERIFY2(S_ISREG(left.st_mode), qPrintable(name));
+            QCOMPARE(left.st_uid, uid_t(0));
+            QCOMPARE(int(left.st_mode & 07777), 0644);
+        }
+        QCOMPARE(storedIniValue(autosave, "Configuration/Payload_Mass", false).toDouble(), 3.0);
+
+        // The user's runs.
+        const auto startAsUser = [&](Run &run, const QStringList &arguments) {
+            run.process = std::make_unique<HexNobodyProcess>();
+            QString unprepared;
+            run.JourneyRun::start(QStringLiteral(TALORYN_BINARY), base, arguments,
+                                  [&](QProcessEnvironment &env) {
+                                      unprepared = hexPrepareNobodyRun(base, env);
+                                  });
+            return unprepared;
+        };
+        {
+            Run mine;
+            const QString unprepared = startAsUser(mine, {usersProject});
+            if (!unprepared.isEmpty())
+                QSKIP(qPrintable("cannot be tested here: " + unprepared));
+            const Window w = mine.waitForWindow(x);
+            QVERIFY2(w, qPrintable(mine.read()));
+            QVERIFY(!hexWaitForMachine(w).isNull());
+            QVERIFY(mine.closeAndWait(x));
+            QCOMPARE(mine.process->exitCode(), 0);
+            for (const QString &name : rootsFiles)
+                QVERIFY2(mine.output.contains(
+                             QStringLiteral("File '%1/%2', left by root, is nobody's again, with "
+                                            "mode 0644")
+                                 .arg(data, name)),
+                         qPrintable(mine.output));
+            QVERIFY2(!mine.output.contains("belong to another user"), qPrintable(mine.output));
+        }
+        {
+            Run next;
+            QVERIFY(startAsUser(next, {}).isEmpty());
+            const Window w = next.waitForWindow(x);
+            QVERIFY2(w, qPrintable(next.read()));
+            QVERIFY(!hexWaitForMachine(w).isNull());
+            QVERIFY(next.closeAndWait(x));
+            QCOMPARE(next.process->exitCode(), 0);
+            QVERIFY2(complaints(next.output).isEmpty(),
+                     qPrintable(complaints(next.output).join('\n')));
+        }
+        // What the next start had, as its exit wrote it.
+        QCOMPARE(storedIniValue(autosave, "Configuration/Payload_Mass", false).toDouble(), 7.5);
+        QCOMPARE(rowsIn(storedIniValue(autosave, "Control/Sequence_Data", false).toString()), 5);
+        QCOMPARE(rowsIn(QString::fromUtf8(readAll(sequenceAutosave))), 5);
+        for (const QString &name : rootsFiles)
+            QCOMPARE(statOf(data + "/" + name).st_uid, kHexNobody);
+        QVERIFY(!storedIniValue(config, "Misc/mainWindowGeometry", true).toByteArray().isEmpty());
+        for (const QString &name : near) {
+            const struct stat kept = statOf(data + "/" + name);
+            QCOMPARE(kept.st_ino, nearInodes.value(name));
+            QCOMPARE(kept.st_uid, uid_t(0));
+            QCOMPARE(readAll(data + "/" + name), QByteArray("root's own\n"));
+        }
     }
 
     // The project the session saved, named on the command line: model,
