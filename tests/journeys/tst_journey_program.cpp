@@ -234,6 +234,7 @@ private slots:
                                   });
             return unprepared;
         };
+        QString mineSaid;
         {
             Run mine;
             const QString unprepared = startAsUser(mine, {usersProject});
@@ -244,14 +245,9 @@ private slots:
             QVERIFY(!hexWaitForMachine(w).isNull());
             QVERIFY(mine.closeAndWait(x));
             QCOMPARE(mine.process->exitCode(), 0);
-            for (const QString &name : rootsFiles)
-                QVERIFY2(mine.output.contains(
-                             QStringLiteral("File '%1/%2', left by root, is nobody's again, with "
-                                            "mode 0644")
-                                 .arg(data, name)),
-                         qPrintable(mine.output));
-            QVERIFY2(!mine.output.contains("belong to another user"), qPrintable(mine.output));
+            mineSaid = mine.output;
         }
+        QString nextSaid;
         {
             Run next;
             QVERIFY(startAsUser(next, {}).isEmpty());
@@ -260,15 +256,24 @@ private slots:
             QVERIFY(!hexWaitForMachine(w).isNull());
             QVERIFY(next.closeAndWait(x));
             QCOMPARE(next.process->exitCode(), 0);
-            QVERIFY2(complaints(next.output).isEmpty(),
-                     qPrintable(complaints(next.output).join('\n')));
+            nextSaid = next.output;
         }
         // What the next start had, as its exit wrote it.
         QCOMPARE(storedIniValue(autosave, "Configuration/Payload_Mass", false).toDouble(), 7.5);
         QCOMPARE(rowsIn(storedIniValue(autosave, "Control/Sequence_Data", false).toString()), 5);
         QCOMPARE(rowsIn(QString::fromUtf8(readAll(sequenceAutosave))), 5);
-        for (const QString &name : rootsFiles)
+        // No write of it was refused.
+        QVERIFY2(complaints(nextSaid).isEmpty(), qPrintable(complaints(nextSaid).join('\n')));
+        // The user's run made root's files the user's at its start, and
+        // said nothing of another user's.
+        for (const QString &name : rootsFiles) {
             QCOMPARE(statOf(data + "/" + name).st_uid, kHexNobody);
+            QVERIFY2(mineSaid.contains(QStringLiteral("File '%1/%2', left by root, is nobody's "
+                                                      "again, with mode 0644")
+                                           .arg(data, name)),
+                     qPrintable(mineSaid));
+        }
+        QVERIFY2(!mineSaid.contains("belong to another user"), qPrintable(mineSaid));
         QVERIFY(!storedIniValue(config, "Misc/mainWindowGeometry", true).toByteArray().isEmpty());
         for (const QString &name : near) {
             const struct stat kept = statOf(data + "/" + name);
