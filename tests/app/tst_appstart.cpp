@@ -35,7 +35,8 @@ const char *const kNotLocked = "The data folder '%1' cannot be locked: %2. Anoth
                                "interrupted write are not removed.";
 // What the start says of what another user has in the data folder: which,
 // what of the run is lost by it, and how to give it back.
-const char *const kForeign = "These belong to another user and may not be written by this user: %1.";
+const char *const kForeign =
+    "These belong to another user and may not be written by this user: %1.";
 const char *const kNotKept = "Of this run, these are not kept for the next start: %1.";
 const char *const kNoInstall = "Models cannot be installed.";
 const char *const kGiveBack = "To give them back to this user, run as root: chown -R nobody '%1'";
@@ -58,6 +59,21 @@ class TestAppStart : public QObject
     {
         const QSize size = QGuiApplication::primaryScreen()->size();
         return size.width() >= 1420 && size.height() >= 865;
+    }
+    // The main window of a start that shows boxes before it, each closed
+    // as it comes; 0 when none shows within the bound.
+    Window windowAfterBoxes(Run &run)
+    {
+        Window w = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (w == 0 && run.running() && timer.elapsed() < HEX_HANG_MS) {
+            for (Window other : x.windowsOf(run.pid()))
+                if (x.name(other) != kMainTitle)
+                    x.close(other);
+            w = run.waitForWindow(x, kMainTitle, 500);
+        }
+        return w;
     }
 
 private slots:
@@ -244,16 +260,7 @@ private slots:
             popupLine(QString(kNotLocked).arg(data, QString::fromLocal8Bit(std::strerror(EACCES))));
         QVERIFY2(run.waitForText(box), qPrintable(run.log()));
         // The box comes before the window; closed, the start goes on.
-        Window w = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (w == 0 && run.running() && timer.elapsed() < HEX_HANG_MS) {
-            for (Window other : x.windowsOf(run.pid()))
-                if (x.name(other) != kMainTitle)
-                    x.close(other);
-            w = run.waitForWindow(x, kMainTitle, 500);
-        }
-        QVERIFY2(w != 0, qPrintable(run.log()));
+        QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));
         QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         QCOMPARE(run.read().count(box), 1);
         QVERIFY2(!run.output.contains(kSecondInstance), qPrintable(run.log()));
@@ -297,13 +304,12 @@ private slots:
             box = QString(kForeign).arg("'" + data + "/models'") + " " + kNoInstall + " " +
                   QString(kGiveBack).arg(data);
         } else {
-            box = QString(kNotLocked).arg(data, QString::fromLocal8Bit(std::strerror(EACCES))) +
-                  " " +
-                  QString(kForeign).arg(QString("'%1', '%1/models', '%1/objects'").arg(data)) +
-                  " " +
-                  QString(kNotKept).arg("the settings, the window's state, the project's "
-                                        "set-up, the sequence rows") +
-                  " " + kNoInstall + " " + QString(kGiveBack).arg(data);
+            box =
+                QString(kNotLocked).arg(data, QString::fromLocal8Bit(std::strerror(EACCES))) + " " +
+                QString(kForeign).arg(QString("'%1', '%1/models', '%1/objects'").arg(data)) + " " +
+                QString(kNotKept).arg("the settings, the window's state, the project's "
+                                      "set-up, the sequence rows") +
+                " " + kNoInstall + " " + QString(kGiveBack).arg(data);
         }
         struct stat configBefore = {};
         ::lstat(QFile::encodeName(config).constData(), &configBefore);
@@ -321,16 +327,7 @@ private slots:
         run.process->start(QStringLiteral(TALORYN_BINARY), QStringList());
         QVERIFY2(run.waitForText(popupLine(box)), qPrintable(run.log(3000)));
         // The box comes before the window; closed, the start goes on.
-        Window w = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (w == 0 && run.running() && timer.elapsed() < HEX_HANG_MS) {
-            for (Window other : x.windowsOf(run.pid()))
-                if (x.name(other) != kMainTitle)
-                    x.close(other);
-            w = run.waitForWindow(x, kMainTitle, 500);
-        }
-        QVERIFY2(w != 0, qPrintable(run.log()));
+        QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));
         QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
         // Said once, in one box.
         QStringList foreign;

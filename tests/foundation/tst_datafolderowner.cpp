@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,12 +99,6 @@ int writeAsUser(const QString &path, const QByteArray &bytes)
         QCOMPARE((start).status, 0);                                                               \
     } while (false)
 
-#define SKIP_UNLESS_ROOT()                                                                         \
-    do {                                                                                           \
-        if (::geteuid() != 0)                                                                      \
-            QSKIP("cannot be tested here: needs root, to leave files of another user's");          \
-    } while (false)
-
 // A data folder of the user's (nobody's) that the user reaches, in tmp.
 QString usersDataFolder(const QTemporaryDir &tmp)
 {
@@ -164,7 +159,24 @@ class TestDataFolderOwner : public QObject
 {
     Q_OBJECT
 
+    // Each case's temporary folder, and the user's data folder in it.
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString data;
+
 private slots:
+    void init()
+    {
+        if (::geteuid() != 0)
+            QSKIP("cannot be tested here: needs root, to leave files of another user's");
+        tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp->isValid());
+        data = usersDataFolder(*tmp);
+        if (data.isEmpty())
+            QSKIP("cannot be tested here: the unprivileged user cannot reach the temporary "
+                  "folder");
+    }
+    void cleanup() { tmp.reset(); }
+
     // Root's files in the user's folder, each of the program's names: the
     // start of the lock holder makes each the user's, with the same bytes
     // and the old mode with the owner's write bit, logged once a file, and
@@ -185,13 +197,6 @@ private slots:
         QFETCH(int, oldMode);
         QFETCH(bool, usersGroup);
         QFETCH(int, newMode);
-        SKIP_UNLESS_ROOT();
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString data = usersDataFolder(tmp);
-        if (data.isEmpty())
-            QSKIP("cannot be tested here: the unprivileged user cannot reach the temporary "
-                  "folder");
         QMap<QString, ST_FILE> before;
         for (const QString &name : kNames) {
             const QString path = data + "/" + name;
@@ -250,14 +255,13 @@ private slots:
         QTest::newRow("root's 0600 config.ini: not read, not taken")
             << "root's 0600" << true << "it may not be read: " + systemText(EACCES);
         QTest::newRow("the user's own read-only config.ini") << "user's 0444" << false << QString();
-        QTest::newRow("a link to another user's file elsewhere")
-            << "link" << false << QString();
+        QTest::newRow("a link to another user's file elsewhere") << "link" << false << QString();
         QTest::newRow("a second name of another user's file")
             << "hard link" << true << "it has more than one name";
         QTest::newRow("larger than the program reads")
             << "too large" << true << "it is larger than";
-        QTest::newRow("another user's file the user may write") << "root's 0666" << false
-                                                                << QString();
+        QTest::newRow("another user's file the user may write")
+            << "root's 0666" << false << QString();
         QTest::newRow("without the data folder's lock")
             << "no lock" << true << "this start does not hold the data folder's lock";
     }
@@ -266,15 +270,8 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(bool, listed);
         QFETCH(QString, why);
-        SKIP_UNLESS_ROOT();
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString data = usersDataFolder(tmp);
-        if (data.isEmpty())
-            QSKIP("cannot be tested here: the unprivileged user cannot reach the temporary "
-                  "folder");
         const QString path = data + "/config.ini";
-        const QString elsewhere = tmp.filePath("elsewhere.ini");
+        const QString elsewhere = tmp->filePath("elsewhere.ini");
         QVERIFY(putRootsFile(elsewhere, "kept elsewhere\n", 0644));
         if (setup == "root's 0600") {
             QVERIFY(putRootsFile(path, "root's\n", 0600));
@@ -347,22 +344,15 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(QStringList, folders);
         QFETCH(QStringList, files);
-        SKIP_UNLESS_ROOT();
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString data = usersDataFolder(tmp);
-        if (data.isEmpty())
-            QSKIP("cannot be tested here: the unprivileged user cannot reach the temporary "
-                  "folder");
-        const auto folderOf = [&data](const QString &name) {
+        const auto folderOf = [this](const QString &name) {
             return name == "." ? data : data + "/" + name;
         };
         if (setup == "root's folder") {
             QCOMPARE(::chown(local(data).constData(), 0, 0), 0);
             QVERIFY(putRootsFile(data + "/config.ini", "root's\n", 0644));
         } else if (setup == "linked models") {
-            QVERIFY(QDir().mkpath(tmp.filePath("shared")));
-            QVERIFY(QFile::link(tmp.filePath("shared"), data + "/models"));
+            QVERIFY(QDir().mkpath(tmp->filePath("shared")));
+            QVERIFY(QFile::link(tmp->filePath("shared"), data + "/models"));
         } else {
             for (const char *name : {"models", "objects", "sequence"}) {
                 if (!setup.contains(name))
@@ -401,12 +391,12 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("uid");
         QTest::addColumn<QString>("user");
-        QTest::newRow("a plain folder") << "/home/nobody/.local/share/Corvane/Taloryn/1.1"
-                                        << int(kHexNobody) << "nobody";
-        QTest::newRow("spaces and a quote") << "/data/l'atelier de Zoé/1.1" << int(kHexNobody)
-                                            << "nobody";
-        QTest::newRow("what a shell expands") << "/d/$HOME/`id`/*/\"x\"\\/a b" << int(kHexNobody)
-                                              << "nobody";
+        QTest::newRow("a plain folder")
+            << "/home/nobody/.local/share/Corvane/Taloryn/1.1" << int(kHexNobody) << "nobody";
+        QTest::newRow("spaces and a quote")
+            << "/data/l'atelier de Zoé/1.1" << int(kHexNobody) << "nobody";
+        QTest::newRow("what a shell expands")
+            << "/d/$HOME/`id`/*/\"x\"\\/a b" << int(kHexNobody) << "nobody";
         QTest::newRow("a line end") << "/d/two\nlines" << int(kHexNobody) << "nobody";
         QTest::newRow("a user the database does not know") << "/d/data" << 54321 << "54321";
     }
@@ -415,7 +405,6 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, uid);
         QFETCH(QString, user);
-        SKIP_UNLESS_ROOT();
         QString command;
         HexChild child([&](const HexChild &self) {
             hexBecomeUser(uid_t(uid), kHexNoGroup);

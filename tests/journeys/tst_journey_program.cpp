@@ -95,6 +95,18 @@ class TestJourneyProgram : public QObject
         return lines;
     }
     static QStringList popups(const QString &output) { return hexx::popupTexts(output); }
+    // Waits for the started run's drawn machine (its project applied),
+    // closes it as a desktop does, and keeps what it printed; the case fails
+    // at the step that does.
+    void closeOnceDrawn(Run &run, QString &said)
+    {
+        const Window w = run.waitForWindow(x);
+        QVERIFY2(w, qPrintable(run.read()));
+        QVERIFY(!hexWaitForMachine(w).isNull());
+        QVERIFY(run.closeAndWait(x));
+        QCOMPARE(run.process->exitCode(), 0);
+        said = run.output;
+    }
 
 private slots:
     void initTestCase()
@@ -197,9 +209,8 @@ private slots:
         {
             const QString rootsTmp = base + "/roottmp";
             QVERIFY(QDir().mkpath(rootsTmp + "/runtime"));
-            QVERIFY(QFile::setPermissions(rootsTmp + "/runtime", QFile::ReadOwner |
-                                                                     QFile::WriteOwner |
-                                                                     QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(rootsTmp + "/runtime",
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             const mode_t mask = ::umask(022);
             Run asRoot;
             asRoot.JourneyRun::start(QStringLiteral(TALORYN_BINARY), base, {rootsProject},
@@ -208,11 +219,10 @@ private slots:
                                          env.insert("XDG_RUNTIME_DIR", rootsTmp + "/runtime");
                                      });
             ::umask(mask);
-            const Window w = asRoot.waitForWindow(x);
-            QVERIFY2(w, qPrintable(asRoot.read()));
-            QVERIFY(!hexWaitForMachine(w).isNull());
-            QVERIFY(asRoot.closeAndWait(x));
-            QCOMPARE(asRoot.process->exitCode(), 0);
+            QString said;
+            closeOnceDrawn(asRoot, said);
+            if (QTest::currentTestFailed())
+                return;
         }
         const QStringList rootsFiles = {"config.ini", QFileInfo(G_AutosavePath).fileName(),
                                         "sequence_autosave.txt", "clean_exit.txt"};
@@ -228,10 +238,9 @@ private slots:
         const auto startAsUser = [&](Run &run, const QStringList &arguments) {
             run.process = std::make_unique<HexNobodyProcess>();
             QString unprepared;
-            run.JourneyRun::start(QStringLiteral(TALORYN_BINARY), base, arguments,
-                                  [&](QProcessEnvironment &env) {
-                                      unprepared = hexPrepareNobodyRun(base, env);
-                                  });
+            run.JourneyRun::start(
+                QStringLiteral(TALORYN_BINARY), base, arguments,
+                [&](QProcessEnvironment &env) { unprepared = hexPrepareNobodyRun(base, env); });
             return unprepared;
         };
         QString mineSaid;
@@ -240,23 +249,17 @@ private slots:
             const QString unprepared = startAsUser(mine, {usersProject});
             if (!unprepared.isEmpty())
                 QSKIP(qPrintable("cannot be tested here: " + unprepared));
-            const Window w = mine.waitForWindow(x);
-            QVERIFY2(w, qPrintable(mine.read()));
-            QVERIFY(!hexWaitForMachine(w).isNull());
-            QVERIFY(mine.closeAndWait(x));
-            QCOMPARE(mine.process->exitCode(), 0);
-            mineSaid = mine.output;
+            closeOnceDrawn(mine, mineSaid);
+            if (QTest::currentTestFailed())
+                return;
         }
         QString nextSaid;
         {
             Run next;
             QVERIFY(startAsUser(next, {}).isEmpty());
-            const Window w = next.waitForWindow(x);
-            QVERIFY2(w, qPrintable(next.read()));
-            QVERIFY(!hexWaitForMachine(w).isNull());
-            QVERIFY(next.closeAndWait(x));
-            QCOMPARE(next.process->exitCode(), 0);
-            nextSaid = next.output;
+            closeOnceDrawn(next, nextSaid);
+            if (QTest::currentTestFailed())
+                return;
         }
         // What the next start had, as its exit wrote it.
         QCOMPARE(storedIniValue(autosave, "Configuration/Payload_Mass", false).toDouble(), 7.5);

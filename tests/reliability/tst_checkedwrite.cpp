@@ -84,6 +84,24 @@ private:
     mode_t saved;
 };
 
+// The other user of a case run as root, who has the file, and the writer,
+// a third one, who gives root up in a child.
+constexpr uid_t kOwner = 4321;
+constexpr gid_t kGroup = 4322;
+constexpr uid_t kWriter = 4400;
+constexpr gid_t kWriterGroup = 4401;
+// The child's status where it cannot become the writer.
+constexpr int kNoWriter = 10;
+
+// In a child: becomes the writer, a member of the file's group when member
+// is set, or ends with kNoWriter.
+void becomeWriter(bool member)
+{
+    const gid_t groups[] = {member ? kGroup : kWriterGroup};
+    if (::setgroups(1, groups) != 0 || ::setgid(kWriterGroup) != 0 || ::setuid(kWriter) != 0)
+        ::_exit(kNoWriter);
+}
+
 mode_t typeOf(const QString &path, bool follow)
 {
     struct stat info;
@@ -769,10 +787,6 @@ void TestCheckedWrite::otherUsersFile()
     QFETCH(bool, fileGroup);
     if (::geteuid() != 0)
         QSKIP("needs root, to make a file of another user and to write as a third one");
-    const uid_t owner = 4321;
-    const gid_t group = 4322;
-    const uid_t writer = 4400;
-    const gid_t writerGroup = 4401;
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -780,7 +794,7 @@ void TestCheckedWrite::otherUsersFile()
     const QString path = tmp.filePath(QStringLiteral("f.txt"));
     const QByteArray native = QFile::encodeName(path);
     QVERIFY(putFile(path, "old"));
-    QCOMPARE(::chown(native.constData(), owner, group), 0);
+    QCOMPARE(::chown(native.constData(), kOwner, kGroup), 0);
     QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
     const ino_t inode = statOf(path).st_ino;
     const QByteArray folder = QFile::encodeName(tmp.path());
@@ -788,9 +802,7 @@ void TestCheckedWrite::otherUsersFile()
     constexpr int kUnreachable = 11;
     constexpr int kRefused = 20;
     const int status = hexInChild([&] {
-        const gid_t groups[] = {member ? group : writerGroup};
-        if (::setgroups(1, groups) != 0 || ::setgid(writerGroup) != 0 || ::setuid(writer) != 0)
-            ::_exit(10);
+        becomeWriter(member);
         if (::access(folder.constData(), W_OK | X_OK) != 0)
             ::_exit(kUnreachable);
         QString why;
@@ -806,12 +818,12 @@ void TestCheckedWrite::otherUsersFile()
     QCOMPARE(status, written ? 0 : kRefused);
     const struct stat info = statOf(path);
     QCOMPARE(int(info.st_mode & 07777), mode);
-    QCOMPARE(info.st_gid, written && !fileGroup ? writerGroup : group);
+    QCOMPARE(info.st_gid, written && !fileGroup ? kWriterGroup : kGroup);
     if (written) {
-        QCOMPARE(info.st_uid, writer);
+        QCOMPARE(info.st_uid, kWriter);
         QCOMPARE(readAll(path), QByteArray("saved"));
     } else {
-        QCOMPARE(info.st_uid, owner);
+        QCOMPARE(info.st_uid, kOwner);
         QCOMPARE(info.st_ino, inode);
         QCOMPARE(readAll(path), QByteArray("old"));
     }
@@ -855,10 +867,6 @@ void TestCheckedWrite::takenBackFile()
     QFETCH(QString, reason);
     if (::geteuid() != 0)
         QSKIP("needs root, to make a file of another user and to write as a third one");
-    const uid_t owner = 4321;
-    const gid_t group = 4322;
-    const uid_t writer = 4400;
-    const gid_t writerGroup = 4401;
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -868,25 +876,25 @@ void TestCheckedWrite::takenBackFile()
     const QString other = folder + QStringLiteral("/other.txt");
     const QByteArray native = QFile::encodeName(path);
     const auto plant = [&](const QString &at, uid_t uid) {
-        return putFile(at, "old") && ::chown(QFile::encodeName(at).constData(), uid, group) == 0 &&
+        return putFile(at, "old") && ::chown(QFile::encodeName(at).constData(), uid, kGroup) == 0 &&
                ::chmod(QFile::encodeName(at).constData(), mode_t(mode)) == 0;
     };
     if (setup == "file" || setup == "own") {
-        QVERIFY(plant(path, setup == "own" ? writer : owner));
+        QVERIFY(plant(path, setup == "own" ? kWriter : kOwner));
     } else if (setup == "link") {
-        QVERIFY(plant(other, owner));
+        QVERIFY(plant(other, kOwner));
         QVERIFY(QFile::link(other, path));
     } else if (setup == "hard link") {
-        QVERIFY(plant(other, owner));
+        QVERIFY(plant(other, kOwner));
         QCOMPARE(::link(QFile::encodeName(other).constData(), native.constData()), 0);
     } else if (setup == "folder") {
         QVERIFY(QDir().mkpath(path));
-        QCOMPARE(::chown(native.constData(), owner, group), 0);
+        QCOMPARE(::chown(native.constData(), kOwner, kGroup), 0);
     }
     const QStringList before = entries(folder);
     const struct stat old = statOf(path);
 
-    // The writer's result, its reason, and its own file at its first step.
+    // The kWriter's result, its reason, and its own file at its first step.
     struct ST_SEEN
     {
         int result = -1;
@@ -898,9 +906,7 @@ void TestCheckedWrite::takenBackFile()
     };
     constexpr int kUnreachable = 11;
     HexChild child([&](const HexChild &self) {
-        const gid_t groups[] = {member ? group : writerGroup};
-        if (::setgroups(1, groups) != 0 || ::setgid(writerGroup) != 0 || ::setuid(writer) != 0)
-            ::_exit(10);
+        becomeWriter(member);
         if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
             ::_exit(kUnreachable);
         ST_SEEN seen;
@@ -950,16 +956,16 @@ void TestCheckedWrite::takenBackFile()
         return;
     }
     QCOMPARE(seen.result, int(E_WRITE_RESULT::Done));
-    const gid_t finalGroup = member ? group : writerGroup;
+    const gid_t finalGroup = member ? kGroup : kWriterGroup;
     QVERIFY(seen.found);
     QCOMPARE(seen.size, qint64(0));
     QCOMPARE(seen.mode, finalMode);
-    QCOMPARE(seen.uid, writer);
+    QCOMPARE(seen.uid, kWriter);
     QCOMPARE(seen.gid, finalGroup);
     const struct stat after = statOf(path);
     QVERIFY(after.st_ino != old.st_ino);
     QCOMPARE(int(after.st_mode & 07777), finalMode);
-    QCOMPARE(after.st_uid, writer);
+    QCOMPARE(after.st_uid, kWriter);
     QCOMPARE(after.st_gid, finalGroup);
     QCOMPARE(readAll(path), QByteArray("taken back"));
 }
