@@ -73,14 +73,21 @@ QString foreignEntriesText(const ST_FOREIGN_ENTRIES &foreign)
         }
         return false;
     };
+    // After a clean exit the next start takes the rows from the project
+    // autosave; the sequence autosave brings them back only after a run that
+    // did not end cleanly. A record of unsaved work that cannot be written
+    // holds back the project autosave.
     QStringList kept;
     if (lost({G_ConfigPath}))
         kept << QCoreApplication::translate("CL_MainWindow", "the settings")
              << QCoreApplication::translate("CL_MainWindow", "the window's state");
     if (lost({G_AutosavePath, CL_UnsavedWorkRecord().pb_fn_Path()}))
         kept << QCoreApplication::translate("CL_MainWindow", "the project's set-up");
-    if (lost({inDataFolder(QLatin1String(K_SEQUENCE_AUTOSAVE_NAME))}))
+    if (lost({G_AutosavePath}))
         kept << QCoreApplication::translate("CL_MainWindow", "the sequence rows");
+    else if (lost({inDataFolder(QLatin1String(K_SEQUENCE_AUTOSAVE_NAME))}))
+        kept << QCoreApplication::translate("CL_MainWindow",
+                                            "the sequence rows, if this run does not end cleanly");
     QStringList sentences = {
         QCoreApplication::translate(
             "CL_MainWindow",

@@ -234,57 +234,62 @@
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="78"/>
+        <location filename="../app/main.cpp" line="82"/>
         <source>the settings</source>
         <translation>les réglages</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="79"/>
+        <location filename="../app/main.cpp" line="83"/>
         <source>the window&apos;s state</source>
         <translation>l&apos;état de la fenêtre</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="81"/>
+        <location filename="../app/main.cpp" line="85"/>
         <source>the project&apos;s set-up</source>
         <translation>la configuration du projet</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="83"/>
+        <location filename="../app/main.cpp" line="87"/>
         <source>the sequence rows</source>
         <translation>les lignes de la séquence</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="85"/>
+        <location filename="../app/main.cpp" line="89"/>
+        <source>the sequence rows, if this run does not end cleanly</source>
+        <translation>les lignes de la séquence, si cette exécution ne se termine pas correctement</translation>
+    </message>
+    <message>
+        <location filename="../app/main.cpp" line="92"/>
         <source>These belong to another user and may not be written by this user: %1.</source>
         <translation>Ces éléments appartiennent à un autre utilisateur, et cet utilisateur ne peut pas y écrire&#xa0;: %1.</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="90"/>
+        <location filename="../app/main.cpp" line="97"/>
         <source>Of this run, these are not kept for the next start: %1.</source>
         <translation>De cette exécution, ceci n&apos;est pas conservé pour le prochain démarrage&#xa0;: %1.</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="94"/>
+        <location filename="../app/main.cpp" line="101"/>
         <source>Models cannot be installed.</source>
         <translation>Les modèles ne peuvent pas être installés.</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="95"/>
+        <location filename="../app/main.cpp" line="102"/>
         <source>To give them back to this user, run as root: %1</source>
         <translation>Pour les rendre à cet utilisateur, exécutez en tant que root&#xa0;: %1</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="151"/>
+        <location filename="../app/main.cpp" line="158"/>
         <source>The data folder &apos;%1&apos; cannot be reached: %2.</source>
         <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="169"/>
+        <location filename="../app/main.cpp" line="176"/>
         <source>The models delivered with the program could not all be copied into the data folder &apos;%1&apos;: %2. The next start tries again.</source>
         <translation>Les modèles livrés avec le programme n&apos;ont pas tous pu être copiés dans le dossier de données &apos;%1&apos;&#xa0;: %2. Le prochain démarrage essaiera de nouveau.</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="183"/>
+        <location filename="../app/main.cpp" line="190"/>
         <source>The data folder &apos;%1&apos; cannot be locked: %2. Another instance on the same data folder is not refused, and files left by an interrupted write are not removed.</source>
         <translation>Le dossier de données &apos;%1&apos; ne peut pas être verrouillé&#xa0;: %2. Une autre instance sur le même dossier de données n&apos;est pas refusée, et les fichiers laissés par une écriture interrompue ne sont pas supprimés.</translation>
     </message>

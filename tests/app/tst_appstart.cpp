@@ -275,6 +275,8 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::newRow("root's 0600 config.ini") << "config";
+        QTest::newRow("root's 0600 project autosave: its rows too") << "project";
+        QTest::newRow("root's 0600 sequence autosave: the rows after a crash") << "sequence";
         QTest::newRow("models of root's") << "models";
         QTest::newRow("a data folder of root's: with the lock's box") << "folder";
     }
@@ -298,6 +300,18 @@ private slots:
             box = QString(kForeign).arg("'" + config + "'") + " " +
                   QString(kNotKept).arg("the settings, the window's state") + " " +
                   QString(kGiveBack).arg(data);
+        } else if (setup == "project" || setup == "sequence") {
+            QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
+            const QString autosave = data + (setup == "project" ? "/project_autosave.taloryn"
+                                                                : "/sequence_autosave.txt");
+            QVERIFY(putFile(autosave, "root's\n"));
+            QCOMPARE(::chmod(QFile::encodeName(autosave).constData(), 0600), 0);
+            box = QString(kForeign).arg("'" + autosave + "'") + " " +
+                  QString(kNotKept).arg(setup == "project"
+                                            ? "the project's set-up, the sequence rows"
+                                            : "the sequence rows, if this run does not end "
+                                              "cleanly") +
+                  " " + QString(kGiveBack).arg(data);
         } else if (setup == "models") {
             QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
             QCOMPARE(::lchown(QFile::encodeName(data + "/models").constData(), 0, 0), 0);
