@@ -141,12 +141,12 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
                                                    "written by %3; it stays %2's: %4")
                                         .arg(path, owner, user, why);
         };
-        if (!takeBack) {
-            keptAway(QStringLiteral("this start does not hold the data folder's lock"));
-            continue;
-        }
         if (folderOutOfReach) {
             keptAway(QStringLiteral("the data folder may not be written"));
+            continue;
+        }
+        if (!takeBack) {
+            keptAway(QStringLiteral("this start does not hold the data folder's lock"));
             continue;
         }
         // Another name of the same file is somebody else's.
