@@ -75,6 +75,18 @@ protected:
     }
 };
 
+// The window that has the keyboard as far as a box is concerned. A popup
+// (the menu whose entry opened the box) is closed by the time the box is,
+// and so is no place to give the keyboard back to: the window it was opened
+// from is.
+QWindow *keyboardWindow()
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    while (window != nullptr && window->type() == Qt::Popup)
+        window = window->transientParent();
+    return window;
+}
+
 void watchKeyboard()
 {
     static QPointer<CL_KeyboardWatch> watch;
@@ -118,12 +130,12 @@ CL_KeyboardReturn::CL_KeyboardReturn()
         // Over another modal window, whether or not it has the keyboard yet.
         nested = true;
         QWidget *modal = QApplication::activeModalWidget();
-        outer = modal != nullptr ? modal->windowHandle() : QGuiApplication::focusWindow();
+        outer = modal != nullptr ? modal->windowHandle() : keyboardWindow();
     } else if (!home.chain || home.userActed ||
-               (!home.returning && QGuiApplication::focusWindow() != home.window)) {
+               (!home.returning && keyboardWindow() != home.window)) {
         // A new chain, unless the keyboard is still on its way back to the
         // last one's window or there still, as the user left it.
-        home.window = QGuiApplication::focusWindow();
+        home.window = keyboardWindow();
         QWidget *focus = QApplication::focusWidget();
         home.widget =
             focus != nullptr && focus->window()->windowHandle() == home.window ? focus : nullptr;

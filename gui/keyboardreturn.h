@@ -51,8 +51,11 @@
 //       focus window (still returning), else -> back
 // Every box that opens or closes voids a return planned before it; a new
 // chain takes the focus window and its focus control as home and forgets
-// displaced. Keys and clicks count only where the program gets them: a
-// window of another program that the user chooses meanwhile is not seen.
+// displaced. Where a box that opens takes the focus window (a new chain, (1),
+// (2)), a menu's popup, gone by the time the box is, stands for the window
+// the menu was opened from. Keys and clicks count only where the program gets
+// them: a window of another program that the user chooses meanwhile is not
+// seen.
 class CL_KeyboardReturn
 {
 public:
