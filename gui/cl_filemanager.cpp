@@ -2,7 +2,7 @@
 
 #include "core/checkedwrite.h"
 #include "gui/cl_generic.h"
-#include "gui/cl_popupmanager.h"
+#include "gui/keyboardreturn.h"
 
 #include <QDebug>
 #include <QDir>

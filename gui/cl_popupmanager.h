@@ -4,11 +4,9 @@
 
 #include <QMap>
 #include <QMessageBox>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <QWindow>
 
 #include <functional>
 
@@ -49,33 +47,6 @@ struct ST_POPUP_RECORD
 // it; the hook returns the button that "closes" it (NoButton counts as any
 // other way of closing). The program itself never sets it.
 using T_POPUP_HOOK = std::function<QMessageBox::StandardButton(const ST_POPUP_RECORD &)>;
-
-// Gives the keyboard back, once the modal window it is made for has gone, to
-// the window and the control that had it (a modal window that closes leaves
-// the keyboard where the window manager puts it: on its parent, or nowhere
-// without one). Windows that follow one another make one chain: one opened
-// while the keyboard is on its way back from the last, or back in its window
-// with no key or button pressed since, belongs to the chain of the last, so
-// that the keyboard goes where it was before the first of them. That is once
-// the last has gone, on the event loop's next turn, and only if the user has
-// not pressed a key or a button since: to the window, and to the control
-// again if the program disabled or hid it meanwhile (which moves the keyboard
-// on to the next control) and it is shown and enabled again; a control the
-// program gave the keyboard to meanwhile keeps it. One made while another is
-// open gives the keyboard back to that one.
-class CL_KeyboardReturn
-{
-public:
-    CL_KeyboardReturn();
-    ~CL_KeyboardReturn();
-    CL_KeyboardReturn(const CL_KeyboardReturn &) = delete;
-    CL_KeyboardReturn &operator=(const CL_KeyboardReturn &) = delete;
-
-private:
-    bool counted = false; // made with widgets, so among the open ones
-    bool nested = false;
-    QPointer<QWindow> outer; // the open modal window, when nested
-};
 
 // Message boxes and the debug log. One hidden instance, created on first use
 // once a complete QApplication exists.

@@ -287,6 +287,7 @@ void CL_SubWin3DView::pv_fn_ViewPressed()
 
 void CL_SubWin3DView::pv_fn_FocusWindowChanged(QWindow *window)
 {
+    // The window a closed box gives the keyboard back to (CL_KeyboardReturn) comes here too.
     if (window == view3D)
         return;
     keyboardToWidgetsAsked = false;
@@ -303,6 +304,7 @@ void CL_SubWin3DView::pv_fn_FocusWindowChanged(QWindow *window)
 
 bool CL_SubWin3DView::pv_fn_LeaveHiddenView()
 {
+    // Also when a closed box gave the view the keyboard back (CL_KeyboardReturn).
     // Behind the tab of the dock docked with it: the keyboard goes on to the
     // next control shown, as Tab would take it.
     if (CL_GuiManager::pb_fn_IsShownToUser(container))

@@ -2,7 +2,8 @@
 // 3D view (reached by Tab or by a click), one walk of the whole Tab chain
 // per page in reading order and back, the sequence dock docked beside the
 // 3D view with either shown, then floating, opened from its button and
-// walked in turn, and where the keyboard goes after its modal windows. Keys
+// walked in turn, and where the keyboard goes after the modal windows of
+// the dock and of the menu, another program's window shown or not. Keys
 // go to the window that has the keyboard focus, as the X keyboard sends
 // them; a click in the 3D view goes through the X server, which gives that
 // window the focus as a real click does. A walk that goes wrong fails at its
@@ -23,6 +24,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -70,6 +72,8 @@ const QString kDockTabs = HexKeyboardWindow::kDockTabs;
 // Two rows the machine reaches, in mm and degrees.
 const QString kTwoRows = QStringLiteral("0\t0\t0\t0\t0\t0\r\n0\t0\t5\t0\t0\t0");
 const QString kChooser = QStringLiteral("file chooser");
+const QString kReplace = QStringLiteral("replace question");
+const QString kMenu = HexKeyboardWindow::kMenu;
 
 // One Tab moves the keyboard within milliseconds, one X round trip at most,
 // even on a loaded machine: a walk that goes wrong fails at its first wrong
@@ -79,21 +83,66 @@ constexpr int kStepMs = HexKeyboardWindow::kStepMs;
 
 // Presses Enter in a modal window once it has the keyboard, as a user does,
 // and notes it in answered; one that never gets it is closed after the
-// bound, unanswered.
-void answerWithEnter(QDialog *modal, bool *answered)
+// bound, unanswered. Enter goes to the window itself, or through the given
+// function (by the X server).
+void answerWithEnter(QDialog *modal, bool *answered,
+                     const std::function<void(QWindow *)> &pressEnter = {})
 {
     *answered = false;
     auto *poll = new QTimer(modal);
     const QDeadlineTimer deadline(kStepMs);
-    QObject::connect(poll, &QTimer::timeout, modal, [modal, poll, deadline, answered] {
+    QObject::connect(poll, &QTimer::timeout, modal, [modal, poll, deadline, answered, pressEnter] {
         if (QGuiApplication::focusWindow() == modal->windowHandle()) {
             poll->stop();
             *answered = true;
-            QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+            if (pressEnter)
+                pressEnter(modal->windowHandle());
+            else
+                QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
         } else if (deadline.hasExpired()) {
             poll->stop();
             modal->reject();
         }
+    });
+    poll->start(10);
+}
+
+// Chooses the entries of the path, one menu after the other, in the menu
+// that opens next, by keys as a user does: Down until the entry is the
+// active one, then Return (which opens a sub-menu or runs the entry). Gives
+// up, closing the menus, after the bound.
+void chooseInMenu(const QStringList &path)
+{
+    auto *poll = new QTimer(qApp);
+    auto level = std::make_shared<int>(0);
+    const QDeadlineTimer deadline(kStepMs);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, path, level, deadline] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (deadline.hasExpired()) {
+            poll->deleteLater();
+            poll->stop();
+            if (menu != nullptr)
+                menu->close();
+            return;
+        }
+        if (menu == nullptr || !menu->isVisible())
+            return;
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == path.value(*level))
+                entry = action;
+        if (entry == nullptr)
+            return; // the sub-menu of the last entry is not open yet
+        if (menu->activeAction() != entry) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            return;
+        }
+        if (++*level == path.size()) {
+            // The entry runs inside this key press.
+            poll->stop();
+            poll->deleteLater();
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
     });
     poll->start(10);
 }
@@ -400,25 +449,33 @@ private slots:
         QTRY_VERIFY(!dock->isVisible());
     }
 
-    // A box or chooser opened from the dock and answered with Enter gives
-    // the keyboard back to the dock, on the button that opened it, and so
-    // does the last of a chain of them: the next Tab goes on in the dock.
-    // Floating, the dock is a window of its own; docked, it is the main
-    // window's. Each stands in for the program's own window through its
-    // test seam, built as the program asks (parent, flags), and is answered
-    // once it has the keyboard. Start's chain asks where to start (the added
-    // row is the selected one), whether to validate, then refuses the row
-    // out of reach after the validation; Save's chooser is given a file in a
-    // folder that does not exist.
-    void dockModalWindows_data()
+    // A box or chooser opened from the dock or the menu and answered with
+    // Enter gives the keyboard back to the window and the control it was
+    // opened from, and so does the last of a chain of them: the next Tab goes
+    // on from there. Floating, the dock is a window of its own; docked, it is
+    // the main window's. Each stands in for the program's own window through
+    // its test seam, built as the program asks (parent, flags), and is
+    // answered once it has the keyboard. Start's chain asks where to start
+    // (the added row is the selected one), whether to validate, then refuses
+    // the row out of reach after the validation; Save's chooser is given a
+    // file in a folder that does not exist. Over an existing file the
+    // chooser asks its own question whether to replace it, a box of its own
+    // that the program does not show. With another program's window, the
+    // window manager gives that window the keyboard as the chooser closes,
+    // with the time of the key that answered the question, as one does when
+    // the window it had goes: the program takes the keyboard back. Save
+    // project is chosen in the menu by keys.
+    void modalWindows_data()
     {
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("added");
         QTest::addColumn<bool>("docked");
         QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QStringList>("menu"); // entries chosen in the menu the presses open
         QTest::addColumn<QStringList>("windows");
         QTest::addColumn<QString>("fileName"); // given in the chooser, laid there with these rows
         QTest::addColumn<QString>("fileRows");
+        QTest::addColumn<bool>("otherProgram");
         QTest::addColumn<QString>("keyboard"); // where the keyboard is then
         QTest::addColumn<QString>("next");
         const QString red = QStringLiteral("0\t0\t0\t0\t0\t0\r\n0\t0\t900\t0\t0\t0");
@@ -432,52 +489,64 @@ private slots:
         const QStringList saveChain = {kChooser,
                                        "The sequence file '<path>' could not be written.\n"
                                        "No such file or directory"};
+        const QStringList replaced = {kReplace, kChooser};
         const QString outOfReach = QStringLiteral("38\t0\t0\t0\t0\t0");
         const QString missing = QStringLiteral("missing/rows.txt");
+        const QStringList none;
         QTest::newRow("refusal of a red row")
             << red << QString() << false << QStringList{"pushButton_Validate", "pushButton_Start"}
-            << QStringList{refusal} << QString() << QString() << "pushButton_Start"
+            << none << QStringList{refusal} << QString() << QString() << false << "pushButton_Start"
             << "pushButton_New";
         QTest::newRow("question on Stop")
             << kTwoRows << QString() << false
-            << QStringList{"pushButton_Validate", "pushButton_Start", "pushButton_Start"}
+            << QStringList{"pushButton_Validate", "pushButton_Start", "pushButton_Start"} << none
             << QStringList{"Do you really want to stop the sequence procedure?"} << QString()
-            << QString() << "pushButton_Start"
+            << QString() << false << "pushButton_Start"
             << "pushButton_New";
         QTest::newRow("file chooser of Save")
-            << kTwoRows << QString() << false << QStringList{"pushButton_Save"}
-            << QStringList{kChooser} << "rows.txt" << QString() << "pushButton_Save"
+            << kTwoRows << QString() << false << QStringList{"pushButton_Save"} << none
+            << QStringList{kChooser} << "rows.txt" << QString() << false << "pushButton_Save"
             << "table";
         // The rows read take the keyboard, as the program gives it them.
         QTest::newRow("file chooser of Open")
-            << kTwoRows << QString() << false << QStringList{"pushButton_Open"}
-            << QStringList{kChooser} << "rows.txt" << red << "table"
+            << kTwoRows << QString() << false << QStringList{"pushButton_Open"} << none
+            << QStringList{kChooser} << "rows.txt" << red << false << "table"
             << "toolButton_AddLine";
         QTest::newRow("Start's chain, floating")
-            << kTwoRows << outOfReach << false << QStringList{"pushButton_Start"} << startChain
-            << QString() << QString() << "pushButton_Start"
+            << kTwoRows << outOfReach << false << QStringList{"pushButton_Start"} << none
+            << startChain << QString() << QString() << false << "pushButton_Start"
             << "pushButton_New";
         QTest::newRow("Start's chain, docked")
-            << kTwoRows << outOfReach << true << QStringList{"pushButton_Start"} << startChain
-            << QString() << QString() << "pushButton_Start" << kDockTabs;
+            << kTwoRows << outOfReach << true << QStringList{"pushButton_Start"} << none
+            << startChain << QString() << QString() << false << "pushButton_Start" << kDockTabs;
         QTest::newRow("Save's chooser and failure, floating")
-            << kTwoRows << QString() << false << QStringList{"pushButton_Save"} << saveChain
-            << missing << QString() << "pushButton_Save"
+            << kTwoRows << QString() << false << QStringList{"pushButton_Save"} << none << saveChain
+            << missing << QString() << false << "pushButton_Save"
             << "table";
         QTest::newRow("Save's chooser and failure, docked")
-            << kTwoRows << QString() << true << QStringList{"pushButton_Save"} << saveChain
-            << missing << QString() << "pushButton_Save"
+            << kTwoRows << QString() << true << QStringList{"pushButton_Save"} << none << saveChain
+            << missing << QString() << false << "pushButton_Save"
             << "table";
+        QTest::newRow("Save over a file, another program's window")
+            << kTwoRows << QString() << false << QStringList{"pushButton_Save"} << none << replaced
+            << "rows.txt" << red << true << "pushButton_Save"
+            << "table";
+        QTest::newRow("Save project over a file, another program's window")
+            << kTwoRows << QString() << false << QStringList{kMenu}
+            << QStringList{"File", "Save project"} << replaced << "project.taloryn" << red << true
+            << kMenu << "comboBox_model";
     }
-    void dockModalWindows()
+    void modalWindows()
     {
         QFETCH(QString, rows);
         QFETCH(QString, added);
         QFETCH(bool, docked);
         QFETCH(QStringList, presses);
+        QFETCH(QStringList, menu);
         QFETCH(QStringList, windows);
         QFETCH(QString, fileName);
         QFETCH(QString, fileRows);
+        QFETCH(bool, otherProgram);
         QFETCH(QString, keyboard);
         QFETCH(QString, next);
         CL_SubWin_Sequence *dock = sequenceDock();
@@ -490,6 +559,16 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(fileRows.toUtf8()), qint64(fileRows.toUtf8().size()));
         }
+        // Another program's window, away from the program's own.
+        Window other = 0;
+        if (otherProgram) {
+            other = x.createWindow(QRect(1700, 900, 150, 100));
+            QVERIFY(other != 0);
+        }
+        const auto destroyOther = qScopeGuard([&] {
+            if (other != 0)
+                x.destroyWindow(other);
+        });
         // What each modal window showed, and whether it had the keyboard.
         QStringList shown;
         CL_PopUpManager::pb_fn_SetPopUpHook([&shown](const ST_POPUP_RECORD &record) {
@@ -503,10 +582,38 @@ private slots:
                                                   : QMessageBox::NoButton;
         });
         CL_FileManager::pb_fn_SetFileDialogHook(
-            [&shown, &path](const ST_FILE_DIALOG_REQUEST &request) {
+            [this, &shown, &path, other](const ST_FILE_DIALOG_REQUEST &request) {
                 QDialog chooser(request.parent);
                 auto *name = new QLineEdit(path, &chooser);
-                QObject::connect(name, &QLineEdit::returnPressed, &chooser, &QDialog::accept);
+                // Over an existing file, a save asks whether to replace it in
+                // a box of the chooser's own (Yes the default here), answered
+                // through the X server. With another program's window, the
+                // window manager gives that window the keyboard as the chooser
+                // closes, with the time of that key.
+                Time answeredAt = CurrentTime;
+                if (other != 0)
+                    QObject::connect(&chooser, &QDialog::finished, &chooser, [&, other] {
+                        x.focusAt(other, answeredAt);
+                        if (x.focused() != other)
+                            shown << "the other program's window never had the keyboard";
+                    });
+                QObject::connect(name, &QLineEdit::returnPressed, &chooser, [&] {
+                    if (request.kind != E_FILE_DIALOG_KIND::Save || !QFileInfo::exists(path)) {
+                        chooser.accept();
+                        return;
+                    }
+                    QMessageBox question(QMessageBox::Warning, request.title, kReplace,
+                                         QMessageBox::Yes | QMessageBox::No, &chooser);
+                    question.setDefaultButton(QMessageBox::Yes);
+                    bool answered = false;
+                    answerWithEnter(&question, &answered, [this, &answeredAt](QWindow *window) {
+                        answeredAt = x.keyStroke(Window(window->winId()), XK_Return);
+                    });
+                    question.exec();
+                    shown << kReplace + (answered ? "" : " (never had the keyboard)");
+                    if (question.clickedButton() == question.button(QMessageBox::Yes))
+                        chooser.accept();
+                });
                 bool answered = false;
                 answerWithEnter(&chooser, &answered);
                 const bool accepted = chooser.exec() == QDialog::Accepted;
@@ -536,20 +643,32 @@ private slots:
             // Validation ends, and playback starts, on the program's clock.
             QTRY_VERIFY(named(button)->isEnabled());
             focusOn(button);
+            if (button == presses.last() && !menu.isEmpty())
+                chooseInMenu(menu);
             press(Qt::Key_Space);
         }
         // The last box of Start's chain comes once the validation has ended.
         QTRY_COMPARE_WITH_TIMEOUT(shown, windows, kStepMs * windows.size());
-        QWindow *home = docked ? w->windowHandle() : dock->windowHandle();
+        QWindow *home = named(keyboard)->window()->windowHandle();
         QVERIFY2(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == home; }, kStepMs),
                  qPrintable("the keyboard is at " + keyboardAt()));
         QVERIFY2(QTest::qWaitFor([&] { return QApplication::focusWidget() == named(keyboard); },
                                  kStepMs),
                  qPrintable("the keyboard is at " + keyboardAt()));
         QCOMPARE(keyboardAt(), keyboard);
+        // The X server sends the keys there too.
+        if (other != 0)
+            QVERIFY2(QTest::qWaitFor([&] { return x.focused() == Window(home->winId()); }, kStepMs),
+                     "the other program's window keeps the X keyboard focus");
         QVERIFY(walk({next}, false));
-        if (!fileName.isEmpty())
+        if (!fileName.isEmpty()) {
             QCOMPARE(QFileInfo::exists(path), windows.last() == kChooser);
+            if (windows.contains(kReplace)) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY2(file.readAll() != fileRows.toUtf8(), "the file was not replaced");
+            }
+        }
         QTRY_COMPARE(dock->state, SEQ_IDLE);
         focusOn("toolButton_sequence");
         press(Qt::Key_Space);

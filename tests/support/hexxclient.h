@@ -205,10 +205,13 @@ public:
     {
         keyEvent(w, symbol, state, KeyRelease, now());
     }
-    void keyStroke(Window w, KeySym symbol, unsigned int state = 0)
+    // Returns the time of the press.
+    Time keyStroke(Window w, KeySym symbol, unsigned int state = 0)
     {
-        keyDown(w, symbol, state);
+        const Time pressed = now();
+        keyEvent(w, symbol, state, KeyPress, pressed);
         keyUp(w, symbol, state);
+        return pressed;
     }
 
     // A pointer button (1 left, 3 right, 4 and 5 the wheel up and down)
@@ -242,6 +245,17 @@ public:
         XChangeProperty(dpy, w, XInternAtom(dpy, "HEX_TIME_STAMP", False), XA_INTEGER, 8,
                         PropModeAppend, nullptr, 0);
         XFlush(dpy);
+    }
+
+    // Gives the keyboard to a window as a window manager does when the
+    // window that had it goes (a box that closes): with the time of the
+    // user's event that made it go, the latest one the window manager knows.
+    // A program that then asks for the keyboard with that time or a later
+    // one gets it; a window the user chooses afterwards has a later time.
+    void focusAt(Window w, Time time)
+    {
+        XSetInputFocus(dpy, w, RevertToParent, time);
+        XSync(dpy, False);
     }
 
     // The server's time now, read from a property change on a window of
