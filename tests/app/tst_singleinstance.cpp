@@ -136,16 +136,34 @@ qint64 ownerOf(const QString &path)
 }
 
 // A temporary folder as /tmp is: root's, sticky, open to all, in base (which
-// the unprivileged user must reach). Empty when it cannot be made.
-QString stickyFolder(const QTemporaryDir &base)
+// the unprivileged user must reach). Empty when it cannot be made, or, with
+// why set to the reason to skip, when the case cannot run here.
+QString stickyFolder(const QTemporaryDir &base, QString &why)
 {
-    const QString tmp = base.filePath(QStringLiteral("tmp"));
-    if (::chmod(QFile::encodeName(base.path()).constData(), 0755) != 0 || !QDir().mkpath(tmp) ||
-        ::chmod(QFile::encodeName(tmp).constData(), 01777) != 0)
+    if (::geteuid() != 0) {
+        why = QStringLiteral("cannot be tested here: needs root, to leave a file of another "
+                             "user's");
         return QString();
+    }
+    const QString tmp = base.filePath(QStringLiteral("tmp"));
+    if (!base.isValid() || ::chmod(QFile::encodeName(base.path()).constData(), 0755) != 0 ||
+        !QDir().mkpath(tmp) || ::chmod(QFile::encodeName(tmp).constData(), 01777) != 0)
+        return QString();
+    if (!hexNobodyReaches(tmp)) {
+        why = QStringLiteral("cannot be tested here: the unprivileged user cannot reach the "
+                             "test's folder");
+        return QString();
+    }
     return tmp;
 }
 } // namespace
+
+#define SKIP_OR_FAIL_UNLESS_MADE(tmp, why)                                                         \
+    do {                                                                                           \
+        if (!(why).isEmpty())                                                                      \
+            QSKIP(qPrintable(why));                                                                \
+        QVERIFY2(!(tmp).isEmpty(), "the temporary folder could not be made");                      \
+    } while (false)
 
 class TestSingleInstance : public QObject
 {
@@ -267,14 +285,10 @@ private slots:
         QFETCH(bool, killed);
         QFETCH(QString, verdict);
         QFETCH(bool, ownLock);
-        if (::geteuid() != 0)
-            QSKIP("cannot be tested here: needs root, to leave a file of another user's");
         QTemporaryDir base;
-        QVERIFY(base.isValid());
-        const QString tmp = stickyFolder(base);
-        QVERIFY(!tmp.isEmpty());
-        if (!hexNobodyReaches(tmp))
-            QSKIP("cannot be tested here: the unprivileged user cannot reach the test's folder");
+        QString why;
+        const QString tmp = stickyFolder(base, why);
+        SKIP_OR_FAIL_UNLESS_MADE(tmp, why);
 
         const auto holder = holdSharedLock(leftBy, tmp);
         QVERIFY2(holder != nullptr, "the lock could not be left");
@@ -316,14 +330,10 @@ private slots:
     // lock and leaves no lock of its own behind.
     void userLockWhileRootsIsLeft()
     {
-        if (::geteuid() != 0)
-            QSKIP("cannot be tested here: needs root, to leave a file of another user's");
         QTemporaryDir base;
-        QVERIFY(base.isValid());
-        const QString tmp = stickyFolder(base);
-        QVERIFY(!tmp.isEmpty());
-        if (!hexNobodyReaches(tmp))
-            QSKIP("cannot be tested here: the unprivileged user cannot reach the test's folder");
+        QString why;
+        const QString tmp = stickyFolder(base, why);
+        SKIP_OR_FAIL_UNLESS_MADE(tmp, why);
         const auto holder = holdSharedLock(0, tmp);
         QVERIFY2(holder != nullptr, "the lock could not be left");
         holder->kill();
