@@ -71,10 +71,10 @@ QString deadForeignLock(const QLockFile &lock, const QString &path)
     // EPERM is a live process of another user.
     if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
         return QString();
-    const QString why = whyNotRemovable(QFileInfo(path).path(), file);
+    const QFileInfo info(path);
+    const QString why = whyNotRemovable(info.path(), file);
     if (why.isEmpty())
         return QString();
-    const QFileInfo info(path);
     const QString owner = info.ownerId() == file.st_uid && !info.owner().isEmpty()
                               ? info.owner()
                               : QString::number(file.st_uid);
