@@ -17,7 +17,10 @@ public:
 
     // True when no other instance runs, neither with this temporary folder
     // nor on the data folder G_DataFolder; this process is then the running
-    // one until the application object goes.
+    // one until the application object goes. A lock file in the temporary
+    // folder that a run as another user (root) left, whose holder has ended
+    // and which this user may not remove, does not refuse the start: this
+    // user's instances then take a lock file of their own beside it.
     bool pb_fn_IsUniqueInstance();
 
     // Whether this instance holds the data folder's lock, under which alone
