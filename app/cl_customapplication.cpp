@@ -75,12 +75,9 @@ QString deadForeignLock(const QLockFile &lock, const QString &path)
     const QString why = whyNotRemovable(info.path(), file);
     if (why.isEmpty())
         return QString();
-    const QString owner = info.ownerId() == file.st_uid && !info.owner().isEmpty()
-                              ? info.owner()
-                              : QString::number(file.st_uid);
     return QStringLiteral("The instance lock '%1' was left by a run of %2 that has ended; it "
                           "cannot be removed by this user: %3")
-        .arg(path, owner, why);
+        .arg(path, platformAccountName(file.st_uid), why);
 }
 } // namespace
 

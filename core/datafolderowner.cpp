@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,22 +25,6 @@ constexpr qint64 K_TAKE_BACK_MAX_BYTES =
 // The folders of the data folder whose owner the start looks at besides the
 // data folder itself.
 const char *const K_OWN_FOLDERS[] = {"models", "objects", "sequence"};
-
-QString userNameOf(uid_t uid)
-{
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    QByteArray buffer(int(size > 0 ? size : 16384), '\0');
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    int rc = 0;
-    while ((rc = ::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found)) ==
-               ERANGE &&
-           buffer.size() < (1 << 20))
-        buffer.resize(buffer.size() * 2);
-    if (rc == 0 && found != nullptr && found->pw_name != nullptr && *found->pw_name != '\0')
-        return QFile::decodeName(found->pw_name);
-    return QString::number(uid);
-}
 
 // The text as one word of a POSIX shell: as it is where nothing in it is
 // special, else in single quotes, a quote in it closed, escaped and opened
@@ -125,7 +108,7 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
             foreign.folders << dataFolder + QLatin1Char('/') + QLatin1String(name);
     }
 
-    const QString user = userNameOf(::geteuid());
+    const QString user = platformAccountName(::geteuid());
     for (const QString &name : names) {
         const QByteArray entryName = QFile::encodeName(name);
         struct stat entry;
@@ -134,7 +117,7 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
             ::faccessat(folder, entryName.constData(), W_OK, AT_EACCESS) == 0)
             continue;
         const QString path = dataFolder + QLatin1Char('/') + name;
-        const QString owner = userNameOf(entry.st_uid);
+        const QString owner = platformAccountName(entry.st_uid);
         const auto keptAway = [&](const QString &why) {
             foreign.files << path;
             qWarning().noquote() << QStringLiteral("File '%1' belongs to %2 and may not be "
@@ -183,5 +166,5 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
 QString giveBackCommand(const QString &folder)
 {
     return QStringLiteral("chown -R %1 %2")
-        .arg(shellWord(userNameOf(::geteuid()), false), shellWord(folder, true));
+        .arg(shellWord(platformAccountName(::geteuid()), false), shellWord(folder, true));
 }

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,4 +115,20 @@ E_FOLDER_STATE platformMakeFolder(const QString &folder, QString *why)
         return outOfReach(code, why);
     }
     return E_FOLDER_STATE::Present;
+}
+
+QString platformAccountName(uint uid)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(int(size > 0 ? size : 16384), '\0');
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    int rc = 0;
+    while ((rc = ::getpwuid_r(uid_t(uid), &entry, buffer.data(), size_t(buffer.size()), &found)) ==
+               ERANGE &&
+           buffer.size() < (1 << 20))
+        buffer.resize(buffer.size() * 2);
+    if (rc == 0 && found != nullptr && found->pw_name != nullptr && *found->pw_name != '\0')
+        return QFile::decodeName(found->pw_name);
+    return QString::number(uid);
 }

@@ -50,3 +50,7 @@ E_FOLDER_STATE platformMakeFolder(const QString &folder, QString *why = nullptr)
 
 // The system's words for an errno code ("No space left on device").
 QString platformErrorText(int code);
+
+// The name of the account with that user id in the system's user database;
+// the id's number where the database has none.
+QString platformAccountName(uint uid);
