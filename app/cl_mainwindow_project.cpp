@@ -46,7 +46,7 @@ const char K_CLEAN_EXIT_TEXT[] = "clean exit\n";
 
 QString cleanExitMarkPath()
 {
-    return G_DataFolder + QStringLiteral("/clean_exit.txt");
+    return G_DataFolder + QLatin1Char('/') + QLatin1String(K_CLEAN_EXIT_NAME);
 }
 
 // Whether the run before this one ended cleanly. The mark is removed, so

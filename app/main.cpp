@@ -25,11 +25,6 @@ namespace {
 // model could be loaded); a second instance ends with -42.
 constexpr int K_EXIT_START_FAILED = 1;
 
-// The sequence autosave and the clean-exit mark, as the sequence dock and
-// the window name them.
-const char K_SEQUENCE_AUTOSAVE_NAME[] = "sequence_autosave.txt";
-const char K_CLEAN_EXIT_NAME[] = "clean_exit.txt";
-
 QString inDataFolder(const QString &name)
 {
     return G_DataFolder + QLatin1Char('/') + name;

@@ -27,6 +27,10 @@ extern QString G_DataFolder;           // absolute, "/" separators, no trailing 
 extern QString G_DataFolderProblem;    // why G_DataFolder cannot be reached, in the system's
                                        // words ("Permission denied"); empty when it can
 extern QString G_ConfigPath;           // G_DataFolder + "/config.ini"
+// In the data folder: the sequence dock's autosave, and the mark a clean
+// exit leaves.
+inline constexpr char K_SEQUENCE_AUTOSAVE_NAME[] = "sequence_autosave.txt";
+inline constexpr char K_CLEAN_EXIT_NAME[] = "clean_exit.txt";
 extern QSize G_DesktopSize;            // (-1, -1) until initConfig()
 extern float G_DisplayScale;           // logical DPI / 96; 1.0 at start
 

@@ -375,7 +375,7 @@ void CL_SubWin_Sequence::pv_sl_AutosaveCheck()
 
 void CL_SubWin_Sequence::pv_fn_RestoreAutosave()
 {
-    autosaveFileName = QStringLiteral("sequence_autosave%1").arg(QStringLiteral(".txt"));
+    autosaveFileName = QString::fromLatin1(K_SEQUENCE_AUTOSAVE_NAME);
     autosavePath = G_DataFolder + QStringLiteral("/%1").arg(autosaveFileName);
     autosaveRestoreFile = new QFile(autosavePath, this);
     // A FIFO here would block the start and a device never end the read:
