@@ -336,9 +336,12 @@ private slots:
         const QString unprepared = hexPrepareNobodyRun(base, env);
         if (!unprepared.isEmpty())
             QSKIP(qPrintable("cannot be tested here: " + unprepared));
+        const QString program = hexProgramForNobody(QStringLiteral(TALORYN_BINARY));
+        if (program.isEmpty())
+            QSKIP("cannot be tested here: the unprivileged user cannot start the program");
         run.process->setProcessEnvironment(env);
         run.process->setProcessChannelMode(QProcess::MergedChannels);
-        run.process->start(QStringLiteral(TALORYN_BINARY), QStringList());
+        run.process->start(program, QStringList());
         QVERIFY2(run.waitForText(popupLine(box)), qPrintable(run.log(3000)));
         // The box comes before the window; closed, the start goes on.
         QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));

@@ -238,8 +238,11 @@ private slots:
         const auto startAsUser = [&](Run &run, const QStringList &arguments) {
             run.process = std::make_unique<HexNobodyProcess>();
             QString unprepared;
+            const QString program = hexProgramForNobody(QStringLiteral(TALORYN_BINARY));
+            if (program.isEmpty())
+                return QStringLiteral("the unprivileged user cannot start the program");
             run.JourneyRun::start(
-                QStringLiteral(TALORYN_BINARY), base, arguments,
+                program, base, arguments,
                 [&](QProcessEnvironment &env) { unprepared = hexPrepareNobodyRun(base, env); });
             return unprepared;
         };

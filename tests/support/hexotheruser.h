@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -59,6 +61,50 @@ inline bool hexNobodyReaches(const QString &path)
                hexBecomeUser(kHexNobody, kHexNoGroup);
                ::_exit(::access(local.constData(), R_OK | X_OK) == 0 ? 0 : 1);
            }) == 0;
+}
+
+// Copies the files under from to to, folders made as needed; false when one
+// could not be copied.
+inline bool hexCopyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// The built program as the unprivileged user may start it: the program
+// itself where that user reaches it, else (a build tree in a folder of mode
+// 0700, as root's home is) a copy of the program's folder and of its shared
+// data, laid out as in the build tree, in a folder of the test's own that
+// the user reaches, made once a test process. Empty when neither can be had.
+inline QString hexProgramForNobody(const QString &program)
+{
+    const QString programFolder = QFileInfo(program).absolutePath();
+    if (hexNobodyReaches(programFolder))
+        return program;
+    static QTemporaryDir copy(QDir::tempPath() + QStringLiteral("/program-XXXXXX"));
+    static QString copied;
+    if (!copied.isEmpty() || !copy.isValid())
+        return copied;
+    const QString app = copy.path() + QStringLiteral("/app");
+    const QString share = QStringLiteral("/../share/taloryn");
+    if (::chmod(QFile::encodeName(copy.path()).constData(), 0755) != 0 ||
+        !hexCopyTree(programFolder + QStringLiteral("/languages"), app + QStringLiteral("/languages")) ||
+        !QFile::copy(program, app + QLatin1Char('/') + QFileInfo(program).fileName()) ||
+        (QFileInfo(programFolder + share).isDir() &&
+         !hexCopyTree(QDir::cleanPath(programFolder + share), QDir::cleanPath(app + share))) ||
+        !hexNobodyReaches(app))
+        return QString();
+    copied = app + QLatin1Char('/') + QFileInfo(program).fileName();
+    return copied;
 }
 
 // Makes base/home, base/tmp (also the program's temporary folder, where its
