@@ -4,6 +4,7 @@
 #include "core/datafolderlock.h"
 #include "hexchild.h"
 #include "hexfiles.h"
+#include "hexotheruser.h"
 #include "hexownerrights.h"
 #include "hextest.h"
 #include "logcapture.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <grp.h>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -40,8 +40,8 @@ QByteArray local(const QString &path)
 
 // The unprivileged user a child of a test run as root becomes, and the
 // child's statuses where it cannot.
-constexpr uid_t kNobody = 65534;
-constexpr int kNoUser = 90;
+constexpr uid_t kNobody = kHexNobody;
+constexpr int kNoUser = kHexNoUser;
 constexpr int kUnreachable = 91;
 
 #define SKIP_UNLESS_BECAME_NOBODY(status)                                                          \
@@ -57,8 +57,7 @@ constexpr int kUnreachable = 91;
 // reach folder, or ends.
 void becomeNobody(const QString &folder)
 {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-        ::_exit(kNoUser);
+    hexBecomeUser(kNobody, kHexNoGroup);
     struct stat info;
     if (::stat(local(folder).constData(), &info) != 0)
         ::_exit(kUnreachable);
