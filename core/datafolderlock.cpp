@@ -36,6 +36,25 @@ QByteArray keyOf(const QByteArray &stored)
     return QByteArray::fromHex(hex);
 }
 
+// The key the open file keeps; empty, with why not, when it cannot be read
+// or holds none.
+QByteArray storedKeyOf(int fd, QString *why)
+{
+    char stored[2 * K_TEMPORARY_KEY_BYTES + 2];
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, stored, sizeof stored, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        *why = platformErrorText(errno);
+        return QByteArray();
+    }
+    const QByteArray key = keyOf(QByteArray(stored, int(got)));
+    if (key.isEmpty())
+        *why = QStringLiteral("it holds no key");
+    return key;
+}
+
 // Empty once the whole key is in the file and on the disk, else why not.
 QString storeKey(int fd, const QByteArray &key)
 {
@@ -126,6 +145,14 @@ struct ST_STEP
     QString reason;
 };
 
+// Another user's file replaced on the way: its key, else why none.
+struct ST_REPLACED
+{
+    bool replaced = false;
+    QByteArray key;
+    QString keyProblem;
+};
+
 ST_STEP unavailableStep(const QString &reason)
 {
     return {E_STEP::Unavailable, -1, reason};
@@ -158,8 +185,10 @@ ST_STEP lockOpened(int fd, const QByteArray &local)
 // A lock file that may not be written, left by a run as another user (root
 // through sudo) in a folder this user may write: replaced by a new one of
 // this user's, as if deleted by hand, unless a holder has it. openCode is
-// why it could not be opened for writing; the reason where it stays.
-ST_STEP replaceUnwritable(const QByteArray &local, const QByteArray &folder, int openCode)
+// why it could not be opened for writing; the reason where it stays. What
+// was replaced, with its key, goes to replaced.
+ST_STEP replaceUnwritable(const QByteArray &local, const QByteArray &folder, int openCode,
+                          ST_REPLACED &replaced)
 {
     const QString why = platformErrorText(openCode);
     const int old = ::open(local.constData(), O_RDONLY | K_OPEN_FLAGS);
@@ -194,6 +223,10 @@ ST_STEP replaceUnwritable(const QByteArray &local, const QByteArray &folder, int
         return end(E_STEP::Taken);
     if (code != 0)
         return end(E_STEP::Unavailable, platformErrorText(code));
+    // No holder has that run's key any more once its file is replaced: what
+    // its cut writes left is the new holder's to remove.
+    QString keyProblem;
+    const QByteArray oldKey = storedKeyOf(old, &keyProblem);
 
     // The new file, empty (the key is made once it is held) and locked
     // before it takes the name.
@@ -243,17 +276,18 @@ ST_STEP replaceUnwritable(const QByteArray &local, const QByteArray &folder, int
     const int placed = fresh;
     fresh = -1;
     end(E_STEP::Locked);
+    replaced = {true, oldKey, keyProblem};
     return lockOpened(placed, local);
 }
 
-ST_STEP takeOnce(const QByteArray &local, const QByteArray &folder)
+ST_STEP takeOnce(const QByteArray &local, const QByteArray &folder, ST_REPLACED &replaced)
 {
     int fd = ::open(local.constData(), O_RDWR | K_OPEN_FLAGS);
     if (fd >= 0)
         return lockOpened(fd, local);
     int code = errno;
     if (code == EACCES || code == EPERM)
-        return replaceUnwritable(local, folder, code);
+        return replaceUnwritable(local, folder, code, replaced);
     if (code == ENOENT) {
         // Made by the one that finds none; another one's file made meanwhile
         // is opened on the next turn.
@@ -274,6 +308,14 @@ DataFolderLock::~DataFolderLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    forgetReplacedKey();
+}
+
+void DataFolderLock::forgetReplacedKey()
+{
+    if (!m_replacedKey.isEmpty())
+        setReplacedTemporaryKey(QByteArray());
+    m_replacedKey.clear();
 }
 
 DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
@@ -282,6 +324,7 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
         ::close(m_fd);
     m_fd = -1;
     m_key.clear();
+    forgetReplacedKey();
     m_reason.clear();
     m_path = folder + QLatin1Char('/') + QLatin1String(K_DATA_FOLDER_LOCK_NAME);
     const QByteArray local = QFile::encodeName(m_path);
@@ -294,8 +337,9 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
     };
 
     ST_STEP step{E_STEP::Again, -1, QString()};
+    ST_REPLACED replaced;
     for (int attempt = 0; attempt < K_ATTEMPTS && step.step == E_STEP::Again; ++attempt)
-        step = takeOnce(local, QFile::encodeName(folder));
+        step = takeOnce(local, QFile::encodeName(folder), replaced);
     switch (step.step) {
     case E_STEP::Locked:
         m_fd = step.fd;
@@ -308,12 +352,8 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
         return unavailable(QStringLiteral("it was replaced each time it was taken"));
     }
 
-    char stored[2 * K_TEMPORARY_KEY_BYTES + 2];
-    ssize_t got = 0;
-    do {
-        got = ::pread(m_fd, stored, sizeof stored, 0);
-    } while (got < 0 && errno == EINTR);
-    m_key = got > 0 ? keyOf(QByteArray(stored, int(got))) : QByteArray();
+    QString unread;
+    m_key = storedKeyOf(m_fd, &unread);
     if (m_key.isEmpty()) {
         // Another name given to the file since it was opened: not written.
         const QString unfit = unfitFile(m_fd);
@@ -327,6 +367,17 @@ DataFolderLock::E_STATE DataFolderLock::take(const QString &folder)
                 << QStringLiteral("The key of the lock file '%1' could not be stored: %2; what "
                                   "this run's writes leave is not removed by the next start")
                        .arg(m_path, unstored);
+    }
+    if (replaced.replaced) {
+        m_replacedKey = replaced.key;
+        if (!m_replacedKey.isEmpty())
+            setReplacedTemporaryKey(m_replacedKey);
+        else
+            qWarning().noquote()
+                << QStringLiteral("The lock file '%1' of another user's run was replaced without "
+                                  "its key (%2): what that run's cut writes left stays, to be "
+                                  "deleted by hand")
+                       .arg(m_path, replaced.keyProblem);
     }
     return m_state = E_STATE::Held;
 }

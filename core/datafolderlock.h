@@ -39,7 +39,11 @@ public:
     // locks; reason() then says why, in the system's words where it is the
     // system's. Once held, the key is read from the file; a missing or
     // damaged one is replaced by a new random key, which is kept for this
-    // run even when it cannot be stored (a warning says so).
+    // run even when it cannot be stored (a warning says so). The key of
+    // another user's file so replaced, when it can be read, goes to
+    // setReplacedTemporaryKey() once the lock is held, for the start's
+    // sweep, until this object lets the lock go; where it cannot, a warning
+    // says that what that run left stays.
     E_STATE take(const QString &folder);
 
     E_STATE state() const { return m_state; }
@@ -50,11 +54,17 @@ public:
     // The key of the temporary names while the lock is held; empty
     // otherwise.
     QByteArray key() const { return m_key; }
+    // The key of another user's lock file this take() replaced, when it
+    // could be read and the lock is held; empty otherwise.
+    QByteArray replacedKey() const { return m_replacedKey; }
 
 private:
+    void forgetReplacedKey();
+
     int m_fd = -1;
     E_STATE m_state = E_STATE::Unavailable;
     QString m_path;
     QString m_reason;
     QByteArray m_key;
+    QByteArray m_replacedKey;
 };

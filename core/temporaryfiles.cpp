@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -30,10 +31,18 @@ QByteArray &currentKey()
     return key;
 }
 
-QByteArray checkOf(const QByteArray &finalName, const QByteArray &random)
+// The key of the lock file of another user's run replaced at this start;
+// empty when none was.
+QByteArray &replacedKey()
+{
+    static QByteArray key;
+    return key;
+}
+
+QByteArray checkOf(const QByteArray &key, const QByteArray &finalName, const QByteArray &random)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(currentKey());
+    hash.addData(key);
     hash.addData(finalName);
     hash.addData(random);
     return hash.result().left(K_CHECK_BYTES).toHex();
@@ -44,9 +53,9 @@ bool isAlphanumeric(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The stem of a name that carries the mark made with the current key
+// The stem of a name that carries the mark made with key
 // ("<stem>.~<random>-<check>", the stem not empty), else an empty one.
-QByteArray ownStemOf(const QByteArray &name)
+QByteArray stemMarkedWith(const QByteArray &name, const QByteArray &key)
 {
     const int tail = K_TEMPORARY_MARK_BYTES;
     if (name.size() <= tail)
@@ -63,7 +72,12 @@ QByteArray ownStemOf(const QByteArray &name)
     if (name.at(dash) != '-')
         return QByteArray();
     const QByteArray stem = name.left(at);
-    return name.mid(dash + 1) == checkOf(stem, random) ? stem : QByteArray();
+    return name.mid(dash + 1) == checkOf(key, stem, random) ? stem : QByteArray();
+}
+
+QByteArray ownStemOf(const QByteArray &name)
+{
+    return stemMarkedWith(name, currentKey());
 }
 
 QString pathIn(const QString &folder, const QByteArray &name)
@@ -156,7 +170,15 @@ bool removeLeftFile(int folder, const QString &folderPath, const QByteArray &nam
     return true;
 }
 
-void removeIn(const QString &folderPath, E_TAKEN taken, QStringList &removed)
+bool markedWithAny(const QByteArray &name, const QList<QByteArray> &keys)
+{
+    return std::any_of(keys.cbegin(), keys.cend(), [&name](const QByteArray &key) {
+        return !stemMarkedWith(name, key).isEmpty();
+    });
+}
+
+void removeIn(const QString &folderPath, E_TAKEN taken, const QList<QByteArray> &keys,
+              QStringList &removed)
 {
     // The folder itself may be a link (a data folder on another disk).
     const int folder =
@@ -166,7 +188,7 @@ void removeIn(const QString &folderPath, E_TAKEN taken, QStringList &removed)
     const bool files = taken != E_TAKEN::Folders;
     const bool folders = taken != E_TAKEN::Files;
     for (const QByteArray &name : namesIn(folder)) {
-        if (!isOwnTemporaryName(name))
+        if (!markedWithAny(name, keys))
             continue;
         const QString path = pathIn(folderPath, name);
         const mode_t type = typeIn(folder, name);
@@ -205,6 +227,11 @@ void setTemporaryKey(const QByteArray &key)
 {
     if (key.size() == K_TEMPORARY_KEY_BYTES)
         currentKey() = key;
+}
+
+void setReplacedTemporaryKey(const QByteArray &key)
+{
+    replacedKey() = key.size() == K_TEMPORARY_KEY_BYTES ? key : QByteArray();
 }
 
 namespace {
@@ -251,7 +278,7 @@ QByteArray temporaryNameFor(const QByteArray &finalName, long nameMax)
     for (int i = 0; i < K_RANDOM_LETTERS; ++i)
         random += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
     const QByteArray stem = temporaryStemFor(finalName, nameMax);
-    return stem + K_MARK + random + '-' + checkOf(stem, random);
+    return stem + K_MARK + random + '-' + checkOf(currentKey(), stem, random);
 }
 
 QByteArray temporaryPathFor(const QByteArray &finalPath)
@@ -291,9 +318,12 @@ QStringList removeWriteLeftovers(const QString &dataFolder)
     QStringList removed;
     if (dataFolder.isEmpty())
         return removed;
-    removeIn(dataFolder, E_TAKEN::Both, removed);
-    removeIn(dataFolder + QStringLiteral("/models"), E_TAKEN::Files, removed);
-    removeIn(dataFolder + QStringLiteral("/sequence"), E_TAKEN::Files, removed);
-    removeIn(dataFolder + QStringLiteral("/objects"), E_TAKEN::Folders, removed);
+    QList<QByteArray> keys = {currentKey()};
+    if (!replacedKey().isEmpty())
+        keys << replacedKey();
+    removeIn(dataFolder, E_TAKEN::Both, keys, removed);
+    removeIn(dataFolder + QStringLiteral("/models"), E_TAKEN::Files, keys, removed);
+    removeIn(dataFolder + QStringLiteral("/sequence"), E_TAKEN::Files, keys, removed);
+    removeIn(dataFolder + QStringLiteral("/objects"), E_TAKEN::Folders, keys, removed);
     return removed;
 }

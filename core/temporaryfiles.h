@@ -20,6 +20,14 @@ QByteArray newTemporaryKey();
 // ignored.
 void setTemporaryKey(const QByteArray &key);
 
+// Sets the key of the lock file of another user's run (root's, through
+// sudo) that this start replaced with its own (see DataFolderLock), or none
+// (an empty key, or one of another size): no instance can hold that key any
+// more, so the sweep of the data folder (removeWriteLeftovers) also removes
+// what that run's cut writes left. Nothing else takes it for the program's
+// own.
+void setReplacedTemporaryKey(const QByteArray &key);
+
 // The bytes the mark adds to a name.
 constexpr int K_TEMPORARY_MARK_BYTES = 23;
 
@@ -61,9 +69,10 @@ bool isOwnTemporaryName(const QByteArray &name);
 QStringList removeOwnTemporariesOf(int folder, const QString &folderPath,
                                    const QByteArray &finalName, long nameMax);
 
-// Removes what cut writes left in dataFolder: regular files with the mark
-// (never links, folders or anything else) in the data folder and its
-// models/ and sequence/ folders; and, in the data folder and its objects/
+// Removes what cut writes left in dataFolder, marked with the current key
+// or with the replaced one (setReplacedTemporaryKey): regular files (never
+// links, folders or anything else) in the data folder and its models/ and
+// sequence/ folders; and, in the data folder and its objects/
 // folder, the folders with the mark that a first start's copy was building,
 // when they hold nothing but regular files. Every other entry stays, whatever its
 // name. Only the instance that holds the data folder's lock may call it,

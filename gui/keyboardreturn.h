@@ -13,17 +13,18 @@
 // the last has gone, on the event loop's next turn, and only if the user has
 // not pressed a key or a button since: to the window, and to the control
 // again if the program disabled or hid it meanwhile (which moves the keyboard
-// on to the next control) and it is shown and enabled again; a control the
-// program gave the keyboard to meanwhile keeps it. One made while another is
-// open gives the keyboard back to that one.
+// on to the next control) and it is shown and enabled again; otherwise a
+// control the program gave the keyboard to meanwhile keeps it. One made while
+// another is open gives the keyboard back to that one.
 //
 // One record, shared by all of them, holds the chain's home (the window and
 // the control that had the keyboard) and where the chain stands:
-//   none       no chain: no box yet, or the first opened with no window of
-//              the program having the keyboard
-//   open       one box or more open
+//   none       no chain: no box yet, or the boxes of a chain with no home
+//              have all closed
+//   open       one box or more open; the chain has no home when its first
+//              opened with no window of the program having the keyboard
 //   returning  the last has closed; its window has not had the keyboard since
-//   back       the window has had it again, or the return had nothing to do
+//   back       the window has had it again, or the return did not ask for it
 //   left       a key or button was pressed in the program since the last closed
 //
 //                    none        open          returning     back          left
@@ -31,24 +32,26 @@
 //                    -> open     -> open       -> open       new (2)       -> open
 //                                                            -> open
 //   a box closes     .           nested: (3)   .             .             .
-//                                last: (4)
-//   the next turn    .           .             (5)           .             .
+//                                else: (4)
+//   the next turn    .           .             (5)           (5)           .
 //   the window back  .           .             -> back       .             .
 //   a key or click   .           not counted   -> left       -> left       .
-//   the control      .           displaced     displaced     displaced     displaced
-//   disabled, enabled
-//   or hidden
+//   the home's       .           displaced     displaced     displaced     displaced
+//   control disabled,
+//   enabled or hidden
 //
 //   .   nothing (a box closes only while one is open)
 //   (1) notes the modal window open (else the focus window), to ask for it
 //       again when this one closes; the home stays as it is
 //   (2) goes on while the focus window is the home's window; else a new chain
 //   (3) asks for the noted window if it is shown and not the focus window
-//   (4) the last of a chain plans the return for the event loop's next turn
-//       -> returning (with no home -> none); others still open: nothing
-//   (5) a displaced control shown, enabled and in the window takes the
-//       keyboard again; the window is asked for if it is shown and not the
-//       focus window (still returning), else -> back
+//   (4) the one not nested (the first, closed last) plans the return for the
+//       event loop's next turn -> returning (with no home -> none); were others
+//       still open: nothing
+//   (5) the return: a displaced control shown, enabled and in the window
+//       takes the keyboard again, from whichever control has it then; the
+//       window is asked for if it is shown and not the focus window, and the
+//       state stays as it is (returning or back), else -> back
 // Every box that opens or closes voids a return planned before it; a new
 // chain takes the focus window and its focus control as home and forgets
 // displaced. Where a box that opens takes the focus window (a new chain, (1),

@@ -2,6 +2,7 @@
 // this process or another, freed by the kernel when its holder dies; the
 // key its file keeps; and where it cannot be had.
 #include "core/datafolderlock.h"
+#include "core/temporaryfiles.h"
 #include "hexchild.h"
 #include "hexfiles.h"
 #include "hexotheruser.h"
@@ -72,32 +73,49 @@ void waitForClose(int fd)
         (void)!::read(fd, &byte, 1);
 }
 
-// What a start as the unprivileged user found.
+// What a start as the unprivileged user found, and what its sweep removed
+// and logged as warnings.
 struct ST_TAKING
 {
     int status = -1; // the child's
     E_STATE state = E_STATE::Unavailable;
     QByteArray key; // in hex
     QString reason;
+    QStringList removed;
+    QStringList warnings;
 };
 
+// As the program's start does it: the lock, and where it is held, the
+// sweep of what cut writes left, with the lock's key.
 ST_TAKING takeAsNobody(const QString &folder)
 {
     HexChild child([&](const HexChild &self) {
         becomeNobody(folder);
+        LogCapture log;
         DataFolderLock lock;
         const E_STATE state = lock.take(folder);
+        QStringList removed;
+        if (state == E_STATE::Held) {
+            setTemporaryKey(lock.key());
+            removed = removeWriteLeftovers(folder);
+        }
         self.send(QByteArray::number(int(state)) + '\n' + lock.key().toHex() + '\n' +
-                  lock.reason().toUtf8());
+                  lock.reason().toUtf8() + '\n' + removed.join('\t').toUtf8() + '\n' +
+                  log.warnings().join('\t').toUtf8());
         ::_exit(0);
     });
     ST_TAKING taking;
     const QList<QByteArray> said = child.receiveAll().split('\n');
     taking.status = child.wait();
-    if (said.size() == 3) {
+    const auto listed = [](const QByteArray &line) {
+        return line.isEmpty() ? QStringList() : QString::fromUtf8(line).split('\t');
+    };
+    if (said.size() == 5) {
         taking.state = E_STATE(said.at(0).toInt());
         taking.key = said.at(1);
         taking.reason = QString::fromUtf8(said.at(2));
+        taking.removed = listed(said.at(3));
+        taking.warnings = listed(said.at(4));
     }
     return taking;
 }
@@ -109,12 +127,13 @@ QStringList entriesOf(const QString &folder)
                                   QDir::NoDotAndDotDot);
 }
 
-const QByteArray kRootsKey = hexStoredKey(QByteArray::fromHex("a1b2c3d4e5f60718293a4b5c6d7e8f90"));
+const QByteArray kRootsKeyBytes = QByteArray::fromHex("a1b2c3d4e5f60718293a4b5c6d7e8f90");
+const QByteArray kRootsKey = hexStoredKey(kRootsKeyBytes);
 
 // A data folder as a run as root leaves it: the user's (or as setup says),
 // reachable by the unprivileged user, with a lock file of root's of mode
-// 0644 (root's umask) or 0600 ("unreadable"). Empty when it could not be
-// made.
+// 0644 (root's umask) or 0600 ("unreadable"), holding root's key (none for
+// "no key"). Empty when it could not be made.
 QString makeRootsLockFile(const QTemporaryDir &tmp, const QString &setup)
 {
     const QString data = tmp.filePath("data");
@@ -128,9 +147,70 @@ QString makeRootsLockFile(const QTemporaryDir &tmp, const QString &setup)
     else
         made = ::chown(local(data).constData(), kNobody, kNobody) == 0;
     const QString name = data + "/.taloryn.lock";
-    made = made && putFile(name, kRootsKey) &&
+    made = made && putFile(name, setup == "no key" ? QByteArray("root's notes\n") : kRootsKey) &&
            ::chmod(local(name).constData(), setup == "unreadable" ? 0600 : 0644) == 0;
     return made ? data : QString();
+}
+
+// What root's run's writes, cut, left beside its lock file, marked with its
+// key, relative to the data folder.
+struct ST_ROOTS_LEFTOVERS
+{
+    QStringList removable; // by the user's sweep with root's key
+    QString rootsCopy;     // a copy's folder of root's, which the user may not empty
+};
+
+// Makes them in data (models/, sequence/, objects/ and debug/ the user's),
+// by root unless said, and beside them entries near them that are no such
+// thing, which stay whatever the key; empty lists when they could not be
+// made.
+ST_ROOTS_LEFTOVERS makeRootsLeftovers(const QString &data, const QString &outside)
+{
+    const QByteArray key = kRootsKeyBytes;
+    const QByteArray otherKey = QByteArray::fromHex("ffeeddccbbaa99887766554433221100");
+    ST_ROOTS_LEFTOVERS left;
+    const QStringList removableFiles = {hexMarkedName(key, "config.ini"),
+                                        "models/" + hexMarkedName(key, "VEKO.vqm"),
+                                        "sequence/" + hexMarkedName(key, "moves.txt")};
+    const QString usersCopy = "objects/" + hexMarkedName(key, "DEMO");
+    left.removable = removableFiles + QStringList{usersCopy};
+    left.rootsCopy = "objects/" + hexMarkedName(key, "VEKO");
+    // The user's files with names like the mark's, and root's files with
+    // the mark of its key for no name (an empty stem), for another name
+    // than theirs, in a folder the sweep does not look in, and with the
+    // mark of another key.
+    const QStringList usersFiles = {"config.ini.~backup", "config.ini.~Ab12Cd34-0123456789ab"};
+    QString otherName = hexMarkedName(key, "config.ini");
+    otherName.replace(0, int(qstrlen("config.ini")), QStringLiteral("clean_exit.txt"));
+    const QStringList rootsFiles = {hexMarkedName(key, ""), otherName,
+                                    "debug/" + hexMarkedName(key, "2024-05-01.log"),
+                                    hexMarkedName(otherKey, "config.ini")};
+    const QString link = hexMarkedName(key, "config.ini", "LinkLink");
+    const QString fifo = "models/" + hexMarkedName(key, "VEKO.vqm", "FifoFifo");
+    const QString deeper = "objects/" + hexMarkedName(key, "VEKO", "FoldFold");
+
+    bool made = true;
+    for (const char *folder : {"models", "sequence", "objects", "debug"}) {
+        const QString path = data + "/" + folder;
+        made =
+            made && QDir().mkpath(path) && ::chown(local(path).constData(), kNobody, kNobody) == 0;
+    }
+    for (const QString &file : removableFiles + usersFiles + rootsFiles)
+        made = made && putFile(data + "/" + file, "left");
+    for (const QString &user : usersFiles)
+        made = made && ::chown(local(data + "/" + user).constData(), kNobody, kNobody) == 0;
+    // A copy's folder of the user's and one of root's, holding files only;
+    // and one holding a folder.
+    const QString copy = data + "/" + usersCopy;
+    made = made && QDir().mkpath(copy) && putFile(copy + "/base.obj", "mesh") &&
+           hexGiveTree(copy, kNobody, kNobody);
+    made = made && QDir().mkpath(data + "/" + left.rootsCopy) &&
+           putFile(data + "/" + left.rootsCopy + "/base.obj", "mesh");
+    made = made && QDir().mkpath(data + "/" + deeper + "/sub") &&
+           putFile(data + "/" + deeper + "/base.obj", "mesh");
+    made = made && ::symlink(local(outside).constData(), local(data + "/" + link).constData()) == 0;
+    made = made && ::mkfifo(local(data + "/" + fifo).constData(), 0600) == 0;
+    return made ? left : ST_ROOTS_LEFTOVERS();
 }
 
 } // namespace
@@ -212,14 +292,18 @@ private slots:
     // which the user may not write: the user's next start puts a file of its
     // own in its place and holds it, unless a holder has the old one or the
     // folder keeps another user's file. Before, every later start of the
-    // user's ran without the lock. Run as root, the user being the
-    // unprivileged one.
+    // user's ran without the lock. Where it replaces root's file, its sweep
+    // also removes what root's run's cut writes left, marked with the key it
+    // read there; before, they stayed for good, as the key was lost. Run as
+    // root, the user being the unprivileged one.
     void rootsLockFile_data()
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<E_STATE>("state");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no holder: replaced") << "free" << E_STATE::Held << QString();
+        QTest::newRow("no holder, no key in it: replaced")
+            << "no key" << E_STATE::Held << QString();
         QTest::newRow("held by a run as root") << "held" << E_STATE::Taken << QString();
         QTest::newRow("in a folder the user may not write")
             << "root's folder" << E_STATE::Unavailable << systemText(EACCES);
@@ -239,9 +323,14 @@ private slots:
         QVERIFY(tmp.isValid());
         const QString data = makeRootsLockFile(tmp, setup);
         QVERIFY(!data.isEmpty());
+        const QString outside = tmp.filePath("outside");
+        QVERIFY(putFile(outside, "the link's own file"));
+        const ST_ROOTS_LEFTOVERS left = makeRootsLeftovers(data, outside);
+        QVERIFY(!left.removable.isEmpty());
         const QString name = data + "/.taloryn.lock";
         struct stat before;
         QCOMPARE(::lstat(local(name).constData(), &before), 0);
+        const QStringList treeBefore = fileTree(data);
         std::optional<DataFolderLock> root;
         if (setup == "held") {
             root.emplace();
@@ -253,8 +342,40 @@ private slots:
         QCOMPARE(first.status, 0);
         QCOMPARE(first.state, state);
         QCOMPARE(first.reason, reason);
-        // Nothing is left beside it under a temporary name.
-        QCOMPARE(entriesOf(data), QStringList{".taloryn.lock"});
+        // Where the start read root's key, what carries its mark goes: root's
+        // files and the copy the user may empty; a copy's folder of root's
+        // stays, and the log says why. Elsewhere nothing goes.
+        const bool swept = setup == "free";
+        QStringList removed;
+        if (swept) {
+            for (const QString &entry : left.removable)
+                removed << data + "/" + entry;
+        }
+        QStringList gone = first.removed;
+        gone.sort();
+        removed.sort();
+        QCOMPARE(gone, removed);
+        QStringList warnings;
+        if (swept)
+            warnings << QStringLiteral("Folder '%1', left by a copy that did not end, could not be "
+                                       "removed: %2")
+                            .arg(data + "/" + left.rootsCopy, systemText(EACCES));
+        if (setup == "no key")
+            warnings << QStringLiteral("The lock file '%1' of another user's run was replaced "
+                                       "without its key (it holds no key): what that run's cut "
+                                       "writes left stays, to be deleted by hand")
+                            .arg(name);
+        QCOMPARE(first.warnings, warnings);
+        // Nothing else goes, and nothing is left beside the lock under a
+        // temporary name.
+        QStringList treeAfter = treeBefore;
+        for (const QString &entry : removed) {
+            const QString relative = entry.mid(data.size() + 1);
+            treeAfter.removeAll(relative);
+            treeAfter.removeAll(relative + "/base.obj");
+        }
+        QCOMPARE(fileTree(data), treeAfter);
+        QCOMPARE(readAll(outside), QByteArray("the link's own file"));
         struct stat after;
         QCOMPARE(::lstat(local(name).constData(), &after), 0);
         if (state != E_STATE::Held) {
@@ -270,11 +391,15 @@ private slots:
         QCOMPARE(first.key.size(), 32);
         QCOMPARE(readAll(name), first.key + '\n');
         QVERIFY(readAll(name) != kRootsKey);
-        // The user's later starts hold that one, with its key.
+        // The user's later starts hold that one, with its key, and no longer
+        // know root's.
         const ST_TAKING later = takeAsNobody(data);
         QCOMPARE(later.status, 0);
         QCOMPARE(later.state, E_STATE::Held);
         QCOMPARE(later.key, first.key);
+        QCOMPARE(later.removed, QStringList());
+        QCOMPARE(later.warnings, QStringList());
+        QCOMPARE(fileTree(data), treeAfter);
         struct stat again;
         QCOMPARE(::lstat(local(name).constData(), &again), 0);
         QCOMPARE(again.st_ino, after.st_ino);
