@@ -127,6 +127,20 @@ int writeAsUser(const QString &path, const QByteArray &bytes)
     });
 }
 
+// The give-back command for folder that a start as uid gives, and the
+// status of the child that became uid.
+QString giveBackCommandAs(uid_t uid, const QString &folder, int &status)
+{
+    HexChild child([&](const HexChild &self) {
+        hexBecomeUser(uid, kHexNoGroup);
+        self.send(giveBackCommand(folder).toUtf8());
+        ::_exit(0);
+    });
+    const QString command = QString::fromUtf8(child.receiveAll());
+    status = child.wait();
+    return command;
+}
+
 #define SKIP_UNLESS_STARTED_AS_USER(start)                                                         \
     do {                                                                                           \
         if ((start).status == kHexNoUser)                                                          \
@@ -576,13 +590,9 @@ private slots:
         const QStringList listed = start.folders + start.files;
         QCOMPARE(listed, QStringList({dataFolder, dataFolder + "/models", dataFolder + "/objects",
                                       dataFolder + "/config.ini"}));
-        HexChild child([&](const HexChild &self) {
-            hexBecomeUser(kHexNobody, kHexNoGroup);
-            self.send(::giveBackCommand(dataFolder).toUtf8());
-            ::_exit(0);
-        });
-        const QString command = QString::fromUtf8(child.receiveAll());
-        QCOMPARE(child.wait(), 0);
+        int status = -1;
+        const QString command = giveBackCommandAs(kHexNobody, dataFolder, status);
+        QCOMPARE(status, 0);
 
         QProcess shell;
         shell.start("/bin/sh", {"-c", command});
@@ -635,14 +645,8 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, uid);
         QFETCH(QString, user);
-        QString command;
-        HexChild child([&](const HexChild &self) {
-            hexBecomeUser(uid_t(uid), kHexNoGroup);
-            self.send(::giveBackCommand(folder).toUtf8());
-            ::_exit(0);
-        });
-        command = QString::fromUtf8(child.receiveAll());
-        const int status = child.wait();
+        int status = -1;
+        const QString command = giveBackCommandAs(uid_t(uid), folder, status);
         if (status == kHexNoUser)
             QSKIP("cannot be tested here: a child cannot become another user");
         QCOMPARE(status, 0);
