@@ -388,7 +388,7 @@ E_WRITE_RESULT writeInFolder(const ST_WRITE_TARGET &target, const QByteArray &co
         // The owner first: a change of owner may clear mode bits. Only root
         // may give a file away; a member of the file's group may give it
         // that group. A file taken back stays the user's, as a copy made by
-        // hand would, with the owner's write bit and no set-id bits.
+        // hand would, which the user may read and write, with no set-id bits.
         if (takingBack) {
             if (old.st_gid != ::getegid())
                 (void)::fchown(fd, uid_t(-1), old.st_gid);
@@ -396,7 +396,8 @@ E_WRITE_RESULT writeInFolder(const ST_WRITE_TARGET &target, const QByteArray &co
             if (::fchown(fd, old.st_uid, old.st_gid) != 0)
                 (void)::fchown(fd, uid_t(-1), old.st_gid);
         }
-        const mode_t mode = takingBack ? (old.st_mode & 0777) | S_IWUSR : old.st_mode & 07777;
+        const mode_t mode =
+            takingBack ? (old.st_mode & 0777) | S_IRUSR | S_IWUSR : old.st_mode & 07777;
         if (::fchmod(fd, mode) != 0)
             return discard(platformErrorText(errno));
     }

@@ -88,11 +88,11 @@ E_WRITE_RESULT writeNewFileChecked(const QString &path, const QByteArray &conten
 // although the user running the program may not write it. Only a regular
 // file of one name that is not the user's is replaced; anything else is
 // refused (NotWritten). The new file is the user's, with the old file's
-// permission bits and the owner's write bit, and the old group where the
-// user may give it that group (a member); its own file has them before its
-// first byte. Otherwise as writeFileChecked: the same one write, its
-// results, why and reason. Where the system has no POSIX calls, refused as
-// a file the user may not write.
+// permission bits and the owner's read and write bits, and the old group
+// where the user may give it that group (a member); its own file has them
+// before its first byte. Otherwise as writeFileChecked: the same one write,
+// its results, why and reason. Where the system has no POSIX calls, refused
+// as a file the user may not write.
 E_WRITE_RESULT writeTakenBackFileChecked(const QString &path, const QByteArray &content,
                                          QString *why = nullptr, QString *reason = nullptr);
 

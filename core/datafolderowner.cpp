@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -103,6 +104,12 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
     if (folder < 0)
         return foreign;
     const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    // In a folder of another user's with the sticky bit only that user (or
+    // root) may replace another user's file, as the take-back does.
+    struct stat folderInfo;
+    const bool stickyForeign = ::fstat(folder, &folderInfo) == 0 &&
+                               (folderInfo.st_mode & S_ISVTX) != 0 &&
+                               folderInfo.st_uid != ::geteuid();
     for (const char *name : K_OWN_FOLDERS) {
         if (othersUnwritableFolder(folder, name, AT_SYMLINK_NOFOLLOW))
             foreign.folders << dataFolder + QLatin1Char('/') + QLatin1String(name);
@@ -128,6 +135,11 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
             keptAway(QStringLiteral("the data folder may not be written"));
             continue;
         }
+        if (stickyForeign) {
+            keptAway(QStringLiteral("the data folder is %1's, with the sticky bit")
+                         .arg(platformAccountName(folderInfo.st_uid)));
+            continue;
+        }
         if (!takeBack) {
             keptAway(QStringLiteral("this start does not hold the data folder's lock"));
             continue;
@@ -147,7 +159,20 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
         QString reason;
         const E_WRITE_RESULT written = writeTakenBackFileChecked(path, bytes, &why, &reason);
         if (written == E_WRITE_RESULT::NotWritten) {
-            keptAway(reason);
+            // The same file of one name still there: the write itself
+            // failed, which no change of owner mends. Anything else changed
+            // under the take-back and stays as the writer found it.
+            struct stat now;
+            if (::fstatat(folder, entryName.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                now.st_dev != entry.st_dev || now.st_ino != entry.st_ino || now.st_nlink != 1 ||
+                now.st_uid != entry.st_uid) {
+                keptAway(reason);
+                continue;
+            }
+            foreign.unwritten << ST_UNWRITTEN_FILE{path, reason};
+            qWarning().noquote() << QStringLiteral("File '%1', left by %2, could not be made "
+                                                   "%3's again; the next start tries again: %4")
+                                        .arg(path, owner, user, reason);
             continue;
         }
         if (written == E_WRITE_RESULT::InPlaceNotSynced)
@@ -165,6 +190,11 @@ ST_FOREIGN_ENTRIES takeBackDataFolder(const QString &dataFolder, const QStringLi
 
 QString giveBackCommand(const QString &folder)
 {
+    // The folder itself rather than a link to it, which chown -R would
+    // change alone; -H would follow it, but would then change the targets
+    // of the links inside too.
+    const QString resolved = QFileInfo(folder).canonicalFilePath();
     return QStringLiteral("chown -R %1 %2")
-        .arg(shellWord(platformAccountName(::geteuid()), false), shellWord(folder, true));
+        .arg(shellWord(platformAccountName(::geteuid()), false),
+             shellWord(resolved.isEmpty() ? folder : resolved, true));
 }

@@ -6,6 +6,7 @@
 #include "core/datafolderowner.h"
 #include "core/filebounds.h"
 #include "hexchild.h"
+#include "hexfilelimit.h"
 #include "hexfiles.h"
 #include "hexotheruser.h"
 #include "hextest.h"
@@ -13,12 +14,15 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,28 +62,59 @@ struct ST_START
     int status = -1; // the child's
     QStringList files;
     QStringList folders;
+    QStringList unwritten; // "path: reason"
     QStringList infos;
     QStringList warnings;
 };
 
-// The take-back of a start as the unprivileged user on data.
-ST_START startAsUser(const QString &data, bool takeBack)
+QDataStream &operator<<(QDataStream &out, const ST_START &start)
+{
+    return out << start.status << start.files << start.folders << start.unwritten << start.infos
+               << start.warnings;
+}
+
+QDataStream &operator>>(QDataStream &in, ST_START &start)
+{
+    return in >> start.status >> start.files >> start.folders >> start.unwritten >> start.infos >>
+           start.warnings;
+}
+
+// No limit on the size of the files a start writes.
+constexpr rlim_t kNoLimit = RLIM_INFINITY;
+
+// The take-back of a start as the unprivileged user on data, under a limit
+// on the size of the files it writes.
+ST_START startAsUser(const QString &data, bool takeBack, rlim_t fileSizeLimit = kNoLimit)
 {
     HexChild child([&](const HexChild &self) {
         hexBecomeUser(kHexNobody, kHexNoGroup);
         LogCapture log;
-        const ST_FOREIGN_ENTRIES foreign = takeBackDataFolder(data, kNames, takeBack);
+        ST_FOREIGN_ENTRIES foreign;
+        const auto takeBackNow = [&] { foreign = takeBackDataFolder(data, kNames, takeBack); };
+        if (fileSizeLimit == kNoLimit)
+            takeBackNow();
+        else if (!hexWithFileSizeLimit(fileSizeLimit, takeBackNow))
+            ::_exit(4);
+        ST_START start;
+        start.status = 0;
+        start.files = foreign.files;
+        start.folders = foreign.folders;
+        for (const ST_UNWRITTEN_FILE &file : foreign.unwritten)
+            start.unwritten << file.path + ": " + file.reason;
+        start.infos = log.messages(QtInfoMsg);
+        start.warnings = log.warnings();
         QByteArray said;
         QDataStream out(&said, QIODevice::WriteOnly);
-        out << foreign.files << foreign.folders << log.messages(QtInfoMsg) << log.warnings();
+        out << start;
         self.send(said);
         ::_exit(0);
     });
     ST_START start;
     const QByteArray said = child.receiveAll();
-    start.status = child.wait();
+    const int status = child.wait();
     QDataStream in(said);
-    in >> start.files >> start.folders >> start.infos >> start.warnings;
+    in >> start;
+    start.status = status;
     return start;
 }
 
@@ -90,6 +125,20 @@ int writeAsUser(const QString &path, const QByteArray &bytes)
         hexBecomeUser(kHexNobody, kHexNoGroup);
         ::_exit(int(writeFileChecked(path, bytes)));
     });
+}
+
+// The give-back command for folder that a start as uid gives, and the
+// status of the child that became uid.
+QString giveBackCommandAs(uid_t uid, const QString &folder, int &status)
+{
+    HexChild child([&](const HexChild &self) {
+        hexBecomeUser(uid, kHexNoGroup);
+        self.send(giveBackCommand(folder).toUtf8());
+        ::_exit(0);
+    });
+    const QString command = QString::fromUtf8(child.receiveAll());
+    status = child.wait();
+    return command;
 }
 
 #define SKIP_UNLESS_STARTED_AS_USER(start)                                                         \
@@ -144,6 +193,21 @@ ST_FILE fileAt(const QString &path)
     return {info.st_ino, info.st_uid, int(info.st_mode & 07777), readAll(path)};
 }
 
+QDataStream &operator<<(QDataStream &out, const ST_FILE &file)
+{
+    return out << quint64(file.inode) << quint32(file.owner) << file.mode << file.bytes;
+}
+
+QDataStream &operator>>(QDataStream &in, ST_FILE &file)
+{
+    quint64 inode = 0;
+    quint32 owner = 0;
+    in >> inode >> owner >> file.mode >> file.bytes;
+    file.inode = ino_t(inode);
+    file.owner = uid_t(owner);
+    return in;
+}
+
 char *toString(const ST_FILE &file)
 {
     return QTest::toString(QStringLiteral("inode %1, owner %2, mode %3, %4 bytes")
@@ -179,7 +243,8 @@ private slots:
 
     // Root's files in the user's folder, each of the program's names: the
     // start of the lock holder makes each the user's, with the same bytes
-    // and the old mode with the owner's write bit, logged once a file, and
+    // and the old mode with the owner's read and write bits, logged once a
+    // file, and
     // the next write of the user's takes its change. Before, that write was
     // refused ("Permission denied") at every run.
     void rootsFilesTakenBack_data()
@@ -191,6 +256,10 @@ private slots:
         QTest::newRow("0444") << 0444 << false << 0644;
         QTest::newRow("0404") << 0404 << false << 0604;
         QTest::newRow("0440 of the user's group: its group kept") << 0440 << true << 0640;
+        // The owner's read bit too: the user reads what it takes back.
+        QTest::newRow("0044") << 0044 << false << 0644;
+        QTest::newRow("0064") << 0064 << false << 0664;
+        QTest::newRow("0204") << 0204 << false << 0604;
     }
     void rootsFilesTakenBack()
     {
@@ -210,6 +279,7 @@ private slots:
         SKIP_UNLESS_STARTED_AS_USER(start);
         QVERIFY2(start.files.isEmpty(), qPrintable(start.files.join(", ")));
         QVERIFY(start.folders.isEmpty());
+        QVERIFY(start.unwritten.isEmpty());
         QVERIFY2(start.warnings.isEmpty(), qPrintable(start.warnings.join('\n')));
         QCOMPARE(start.infos.size(), kNames.size());
         for (const QString &name : kNames) {
@@ -303,6 +373,7 @@ private slots:
             QCOMPARE(QFileInfo(path).symLinkTarget(), elsewhere);
         QCOMPARE(start.files, listed ? QStringList{path} : QStringList());
         QVERIFY(start.folders.isEmpty());
+        QVERIFY(start.unwritten.isEmpty());
         QVERIFY(start.infos.isEmpty());
         if (why.isEmpty()) {
             QVERIFY2(start.warnings.isEmpty(), qPrintable(start.warnings.join('\n')));
@@ -329,6 +400,9 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::newRow("a data folder of root's, root's config.ini in it")
             << "root's folder" << QStringList{"."} << QStringList{"config.ini"};
+        // The user may write there, but not replace root's file.
+        QTest::newRow("a data folder of root's that anybody may write, root's config.ini in it")
+            << "sticky root's folder" << QStringList() << QStringList{"config.ini"};
         QTest::newRow("models of root's") << "models" << QStringList{"models"} << QStringList();
         QTest::newRow("objects and sequence of root's")
             << "objects sequence" << QStringList{"objects", "sequence"} << QStringList();
@@ -347,8 +421,10 @@ private slots:
         const auto folderOf = [this](const QString &name) {
             return name == "." ? data : data + "/" + name;
         };
-        if (setup == "root's folder") {
+        if (setup == "root's folder" || setup == "sticky root's folder") {
             QCOMPARE(::chown(local(data).constData(), 0, 0), 0);
+            if (setup.startsWith("sticky"))
+                QCOMPARE(::chmod(local(data).constData(), 01777), 0);
             QVERIFY(putRootsFile(data + "/config.ini", "root's\n", 0644));
         } else if (setup == "linked models") {
             QVERIFY(QDir().mkpath(tmp->filePath("shared")));
@@ -379,7 +455,171 @@ private slots:
             expectedFiles << data + "/" + name;
         QCOMPARE(start.folders, expectedFolders);
         QCOMPARE(start.files, expectedFiles);
+        QVERIFY(start.unwritten.isEmpty());
         QCOMPARE(entriesOf(data), entries);
+    }
+
+    // Root's file whose new file cannot be written, on a full disk or past
+    // a limit on the size of the user's files: listed as unwritten with the
+    // system's reason (which no change of owner mends), not as another
+    // user's, and left whole, with its owner, nothing left beside it. The
+    // next start, with room, takes it back. Before, it was listed as one
+    // that only root could give back.
+    void unwrittenFiles_data()
+    {
+        QTest::addColumn<bool>("fullDisk"); // else a file-size limit
+        QTest::addColumn<int>("code");
+        QTest::newRow("a full disk") << true << ENOSPC;
+        QTest::newRow("a file-size limit") << false << EFBIG;
+    }
+    void unwrittenFiles()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(int, code);
+        const QString path = data + "/config.ini";
+        const QByteArray bytes = QByteArray("root's settings\n").repeated(1024); // 16 KiB
+        constexpr rlim_t limit = 4096;
+
+        // All in a child of root's, in a mount namespace of its own, so that
+        // the small disk goes with it.
+        HexChild child([&](const HexChild &self) {
+            QByteArray said;
+            QDataStream out(&said, QIODevice::WriteOnly);
+            const auto skip = [&](const QString &why) {
+                out << why;
+                self.send(said);
+                ::_exit(0);
+            };
+            std::unique_ptr<HexSmallDisk> disk;
+            if (fullDisk) {
+                if (::unshare(CLONE_NEWNS) != 0 ||
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                    skip("a mount namespace of the test's own cannot be made: " +
+                         systemText(errno));
+                disk = std::make_unique<HexSmallDisk>(data, 64 * 1024);
+                if (!disk->isMounted())
+                    skip(disk->reason());
+                if (::chown(local(data).constData(), kHexNobody, kHexNoGroup) != 0 ||
+                    ::chmod(local(data).constData(), 0755) != 0)
+                    ::_exit(5);
+            }
+            if (!putRootsFile(path, bytes, 0644) || (disk && !disk->leaveFree(0)))
+                ::_exit(6);
+            const ST_FILE before = fileAt(path);
+            const QStringList entries = entriesOf(data);
+            const ST_START start = startAsUser(data, true, fullDisk ? kNoLimit : limit);
+            const ST_FILE after = fileAt(path);
+            const QStringList entriesAfter = entriesOf(data);
+            if (disk && ::unlink(local(disk->path(".filler")).constData()) != 0)
+                ::_exit(7);
+            const ST_START again = startAsUser(data, true);
+            out << QString() << before << entries << start << after << entriesAfter << again
+                << fileAt(path);
+            self.send(said);
+            ::_exit(0);
+        });
+        const QByteArray said = child.receiveAll();
+        QCOMPARE(child.wait(), 0);
+        QDataStream in(said);
+        QString skipped;
+        in >> skipped;
+        if (!skipped.isEmpty())
+            QSKIP(qPrintable("cannot be tested here: " + skipped));
+        ST_FILE before;
+        ST_FILE after;
+        ST_FILE taken;
+        QStringList entries;
+        QStringList entriesAfter;
+        ST_START start;
+        ST_START again;
+        in >> before >> entries >> start >> after >> entriesAfter >> again >> taken;
+        QCOMPARE(in.status(), QDataStream::Ok);
+        SKIP_UNLESS_STARTED_AS_USER(start);
+
+        QCOMPARE(start.unwritten, QStringList{path + ": " + systemText(code)});
+        QVERIFY2(start.files.isEmpty(), qPrintable(start.files.join(", ")));
+        QVERIFY(start.folders.isEmpty());
+        QVERIFY(start.infos.isEmpty());
+        QCOMPARE(start.warnings.size(), 1);
+        QVERIFY2(start.warnings.first().startsWith("File '" + path + "'") &&
+                     start.warnings.first().endsWith(": " + systemText(code)),
+                 qPrintable(start.warnings.first()));
+        QCOMPARE(before.owner, uid_t(0));
+        QCOMPARE(before.bytes, bytes);
+        QCOMPARE(after, before);
+        QCOMPARE(entriesAfter, entries);
+
+        QCOMPARE(again.status, 0);
+        QVERIFY(again.files.isEmpty());
+        QVERIFY(again.unwritten.isEmpty());
+        QCOMPARE(again.infos.size(), 1);
+        QCOMPARE(taken.owner, kHexNobody);
+        QCOMPARE(taken.bytes, bytes);
+    }
+
+    // The command the start gives, run as root, gives the user back every
+    // file and folder listed, also where the data folder is a link to a
+    // folder (chown changes a link named to it, not its folder), and never
+    // follows a link inside it. Before, through a link it changed the link
+    // alone.
+    void giveBackCommandGivesBack_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("a folder") << false;
+        QTest::newRow("a link to a folder") << true;
+    }
+    void giveBackCommandGivesBack()
+    {
+        QFETCH(bool, linked);
+        // Root's folder with root's files and folders, a link in it to
+        // root's folder elsewhere.
+        const QString folder = tmp->filePath("real");
+        const QString elsewhere = tmp->filePath("elsewhere");
+        QVERIFY(QDir().mkpath(folder + "/models") && QDir().mkpath(folder + "/objects"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(putRootsFile(folder + "/config.ini", "root's\n", 0644));
+        QVERIFY(putRootsFile(folder + "/models/m.zip", "root's model\n", 0644));
+        QVERIFY(putRootsFile(elsewhere + "/shared.zip", "root's shared\n", 0644));
+        QVERIFY(QFile::link(elsewhere, folder + "/models/shared"));
+        const QString dataFolder = linked ? tmp->filePath("linked") : folder;
+        if (linked)
+            QVERIFY(QFile::link(folder, dataFolder));
+
+        const ST_START start = startAsUser(dataFolder, true);
+        SKIP_UNLESS_STARTED_AS_USER(start);
+        const QStringList listed = start.folders + start.files;
+        QCOMPARE(listed, QStringList({dataFolder, dataFolder + "/models", dataFolder + "/objects",
+                                      dataFolder + "/config.ini"}));
+        int status = -1;
+        const QString command = giveBackCommandAs(kHexNobody, dataFolder, status);
+        QCOMPARE(status, 0);
+
+        QProcess shell;
+        shell.start("/bin/sh", {"-c", command});
+        QVERIFY(shell.waitForFinished(HEX_HANG_MS));
+        QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+                 qPrintable(command + ": " + shell.readAllStandardError()));
+        for (const QString &path : listed) {
+            struct stat info;
+            QCOMPARE(::stat(local(path).constData(), &info), 0);
+            QVERIFY2(info.st_uid == kHexNobody, qPrintable(path));
+        }
+        // Everything in the folder, links themselves, is the user's; what a
+        // link in it names stays root's.
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY2(statOf(path).st_uid == kHexNobody, qPrintable(path));
+        }
+        QCOMPARE(statOf(elsewhere).st_uid, uid_t(0));
+        QCOMPARE(statOf(elsewhere + "/shared.zip").st_uid, uid_t(0));
+        if (linked)
+            QCOMPARE(QFileInfo(dataFolder).symLinkTarget(), folder);
+        const ST_START after = startAsUser(dataFolder, true);
+        QCOMPARE(after.status, 0);
+        QVERIFY(after.folders.isEmpty() && after.files.isEmpty() && after.unwritten.isEmpty());
     }
 
     // The command that gives the data folder back pastes into a POSIX
@@ -405,14 +645,8 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, uid);
         QFETCH(QString, user);
-        QString command;
-        HexChild child([&](const HexChild &self) {
-            hexBecomeUser(uid_t(uid), kHexNoGroup);
-            self.send(::giveBackCommand(folder).toUtf8());
-            ::_exit(0);
-        });
-        command = QString::fromUtf8(child.receiveAll());
-        const int status = child.wait();
+        int status = -1;
+        const QString command = giveBackCommandAs(uid_t(uid), folder, status);
         if (status == kHexNoUser)
             QSKIP("cannot be tested here: a child cannot become another user");
         QCOMPARE(status, 0);

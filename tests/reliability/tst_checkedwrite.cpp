@@ -832,10 +832,10 @@ void TestCheckedWrite::otherUsersFile()
 
 // The start's take-back of a file that another user left, by a writer that
 // is not root (a child that gives root up): the entry itself becomes the
-// writer's, with the old permission bits and the owner's write bit, and the
-// old group where the writer is a member of it; its own file has them
-// before its first byte. Anything but a regular file of one name of
-// another user's is refused and stays as it is.
+// writer's, with the old permission bits and the owner's read and write
+// bits, and the old group where the writer is a member of it; its own file
+// has them before its first byte. Anything but a regular file of one name
+// of another user's is refused and stays as it is.
 void TestCheckedWrite::takenBackFile_data()
 {
     QTest::addColumn<QString>("setup");
@@ -847,6 +847,10 @@ void TestCheckedWrite::takenBackFile_data()
     QTest::newRow("0444") << "file" << 0444 << false << 0644 << QString();
     QTest::newRow("0640, a member of its group") << "file" << 0640 << true << 0640 << QString();
     QTest::newRow("04755: no set-id bits") << "file" << 04755 << false << 0755 << QString();
+    // The owner's read bit too: the writer reads what it took back.
+    QTest::newRow("0044") << "file" << 0044 << false << 0644 << QString();
+    QTest::newRow("0064") << "file" << 0064 << false << 0664 << QString();
+    QTest::newRow("0204") << "file" << 0204 << false << 0604 << QString();
     QTest::newRow("a link to another user's file")
         << "link" << 0444 << false << -1 << QStringLiteral("it is a link");
     QTest::newRow("a second name of another user's file")
