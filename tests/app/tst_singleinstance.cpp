@@ -307,10 +307,10 @@ private slots:
             << root << mode_t(022) << false << false << false << "unique";
         QTest::newRow("root's alive, the user's data folder")
             << root << mode_t(022) << false << false << true << "refused";
-        QTest::newRow("the user's alive, another data folder")
-            << user << mode_t(022) << false << false << false << "refused";
         QTest::newRow("root's alive, the user's data folder, umask 077")
             << root << mode_t(077) << false << false << true << "refused";
+        QTest::newRow("the user's alive, another data folder")
+            << user << mode_t(022) << false << false << false << "refused";
         QTest::newRow("the user's killed")
             << user << mode_t(022) << true << false << false << "unique";
     }
