@@ -5,90 +5,52 @@
 #include "core/temporaryfiles.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSysInfo>
+#include <QFile>
 #include <QtDebug>
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const char *const kInstanceKey = "AieykzWfupzcRjnRzeiQtnTwryfegjHkGvvqEiyewywszYsmbuzqdtjs";
 
-// The instance lock in folder: the one all users share, or with a user id
-// the one of that user alone.
-QString instanceLockPath(const QString &folder, const QString &uid = QString())
+// The key of this user's instances, for the lock file and the segment: what
+// another user's run leaves in the temporary folder, alive or killed,
+// readable or not, is never in their way.
+QString userInstanceKey()
 {
-    QString name = QString::fromLatin1(kInstanceKey);
-    if (!uid.isEmpty())
-        name += QLatin1Char('.') + uid;
-    return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    return QString::fromLatin1(kInstanceKey) + QLatin1Char('.') + QString::number(::geteuid());
 }
 
-std::unique_ptr<QLockFile> newInstanceLock(const QString &path)
+// Why what is at path cannot be this user's lock file, which this user's
+// instances make as a regular file of this user's with one name; empty when
+// it can be, or when nothing is there. What another user put at the name (a
+// link, a FIFO, a file) is never opened: the lock follows links and a FIFO
+// would block the start.
+QString notOwnLockFile(const QString &path)
 {
-    auto lock = std::make_unique<QLockFile>(path);
-    // Only a dead holder makes the lock stale, never its age.
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-// Why this user may not remove the file that lstat gave as file from
-// folder; empty when it may.
-QString whyNotRemovable(const QString &folder, const struct stat &file)
-{
-    const QByteArray local = QFile::encodeName(folder);
-    if (::faccessat(AT_FDCWD, local.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return platformErrorText(errno);
     struct stat info;
-    if (::stat(local.constData(), &info) != 0)
-        return platformErrorText(errno);
-    if ((info.st_mode & S_ISVTX) != 0 && info.st_uid != ::geteuid() && file.st_uid != ::geteuid())
-        return QStringLiteral("in the sticky folder '%1' only its owner may remove it").arg(folder);
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? QString() : platformErrorText(errno);
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a link");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to %1").arg(platformAccountName(info.st_uid));
+    if (info.st_nlink > 1)
+        return QStringLiteral("it has more than one name");
     return QString();
-}
-
-// The lock file that lock failed to take, when it is one that a run as
-// another user (root) left on this machine in a folder where this user
-// cannot remove it, and whose holder has ended: why it stays, for the log;
-// empty for any other file (a live holder's above all).
-QString deadForeignLock(const QLockFile &lock, const QString &path)
-{
-    qint64 pid = 0;
-    QString host;
-    QString name;
-    if (lock.error() != QLockFile::LockFailedError || !lock.getLockInfo(&pid, &host, &name) ||
-        pid <= 0 || pid > std::numeric_limits<pid_t>::max() || host != QSysInfo::machineHostName())
-        return QString();
-    struct stat file;
-    if (::lstat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode) ||
-        file.st_uid == ::geteuid())
-        return QString();
-    // EPERM is a live process of another user.
-    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-        return QString();
-    const QFileInfo info(path);
-    const QString why = whyNotRemovable(info.path(), file);
-    if (why.isEmpty())
-        return QString();
-    return QStringLiteral("The instance lock '%1' was left by a run of %2 that has ended; it "
-                          "cannot be removed by this user: %3")
-        .arg(path, platformAccountName(file.st_uid), why);
 }
 } // namespace
 
-CL_CustomApplication::CL_CustomApplication(int &argc, char **argv)
-    : QApplication(argc, argv), sharedMemory(QString::fromLatin1(kInstanceKey), this)
-{}
+CL_CustomApplication::CL_CustomApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 CL_CustomApplication::~CL_CustomApplication()
 {
-    if (sharedMemory.isAttached())
-        sharedMemory.detach();
+    if (sharedMemory != nullptr && sharedMemory->isAttached())
+        sharedMemory->detach();
     if (instanceLock != nullptr)
         instanceLock->unlock();
 }
@@ -133,57 +95,62 @@ QString CL_CustomApplication::pb_fn_DataFolderLockProblem() const
 
 bool CL_CustomApplication::pv_fn_IsUniqueOnThisMachine()
 {
-    const QString folder = QDir::tempPath();
-    const QString shared = instanceLockPath(folder);
-    const QString own = instanceLockPath(folder, QString::number(::geteuid()));
-    instanceLock = newInstanceLock(shared);
-    if (!instanceLock->tryLock(0)) {
-        // What a killed run as root left here would refuse every start of
-        // this user until root removes it: this user's instances take a lock
-        // of their own instead.
-        const QString left = deadForeignLock(*instanceLock, shared);
-        instanceLock.reset();
-        if (left.isEmpty())
-            return false;
-        instanceLock = newInstanceLock(own);
+    instanceLock.reset();
+    sharedMemory.reset();
+    const QString path =
+        QDir::tempPath() + QLatin1Char('/') + userInstanceKey() + QStringLiteral(".lock");
+    QString unusable = notOwnLockFile(path);
+    if (unusable.isEmpty()) {
+        instanceLock = std::make_unique<QLockFile>(path);
+        // Only a dead holder makes the lock stale, never its age.
+        instanceLock->setStaleLockTime(0);
         if (!instanceLock->tryLock(0)) {
+            const QLockFile::LockError error = instanceLock->error();
+            // Only a holder that the file names refuses the start. One that
+            // names none (cut short at a crash, or being written this instant
+            // by a start beside, which the data folder's lock then sorts out)
+            // is left as it is.
+            qint64 pid = 0;
+            const bool named = instanceLock->getLockInfo(&pid, nullptr, nullptr);
             instanceLock.reset();
-            return false;
-        }
-        qWarning().noquote()
-            << QStringLiteral("%1; this user's instances use '%2' meanwhile").arg(left, own);
-    } else {
-        // One of this user's instances may have started while such a file
-        // was in the way, and runs under its own lock.
-        struct stat info;
-        if (::lstat(QFile::encodeName(own).constData(), &info) == 0) {
-            const auto running = newInstanceLock(own);
-            if (!running->tryLock(0)) {
-                instanceLock->unlock();
-                instanceLock.reset();
+            if (error == QLockFile::LockFailedError && named)
                 return false;
-            }
-            running->unlock();
+            if (error == QLockFile::LockFailedError)
+                unusable = QStringLiteral("it names no instance");
+            else if (error == QLockFile::PermissionError)
+                unusable = QStringLiteral("the temporary folder may not be written");
+            else
+                unusable = QStringLiteral("it cannot be made (a missing folder, a full disk)");
         }
     }
-    if (sharedMemory.attach(QSharedMemory::ReadOnly)) {
-        // Left by an instance that was killed: the last detach removes it,
-        // so one that a live instance still holds (another user's, under a
-        // lock of its own) stays.
-        sharedMemory.detach();
+    if (!unusable.isEmpty()) {
+        // Never refused for it: the data folder's lock still refuses a
+        // second instance on the same data folder.
+        qWarning().noquote() << QStringLiteral("The instance lock '%1' cannot be taken: %2; "
+                                               "another instance of this user on another data "
+                                               "folder is not refused")
+                                    .arg(path, unusable);
     }
-    if (sharedMemory.create(1, QSharedMemory::ReadWrite))
+
+    sharedMemory = std::make_unique<QSharedMemory>(userInstanceKey());
+    if (sharedMemory->attach(QSharedMemory::ReadOnly)) {
+        // Left by an instance that was killed: the last detach removes it,
+        // so one that a live instance still holds stays.
+        sharedMemory->detach();
+    }
+    if (sharedMemory->create(1, QSharedMemory::ReadWrite))
         return true;
-    if (sharedMemory.error() == QSharedMemory::AlreadyExists) {
+    if (sharedMemory->error() == QSharedMemory::AlreadyExists) {
         // A stale segment whose key file was deleted and whose key a new key
         // file now shares: take it over as above.
-        if (sharedMemory.attach(QSharedMemory::ReadOnly))
-            sharedMemory.detach();
-        if (sharedMemory.create(1, QSharedMemory::ReadWrite))
+        if (sharedMemory->attach(QSharedMemory::ReadOnly))
+            sharedMemory->detach();
+        if (sharedMemory->create(1, QSharedMemory::ReadWrite))
             return true;
     }
-    // Every instance takes the lock file first, so holding it means no other
-    // instance runs: a segment that cannot be made does not refuse the start.
-    qDebug() << "Single-instance segment not created:" << sharedMemory.errorString();
+    // The lock file, or without it the data folder's lock, tells whether
+    // another instance runs: a segment that cannot be made does not refuse
+    // the start.
+    qDebug() << "Single-instance segment not created:" << sharedMemory->errorString();
     return true;
 }

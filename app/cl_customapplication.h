@@ -15,12 +15,13 @@ public:
     CL_CustomApplication(int &argc, char **argv);
     ~CL_CustomApplication() override;
 
-    // True when no other instance runs, neither with this temporary folder
-    // nor on the data folder G_DataFolder; this process is then the running
-    // one until the application object goes. A lock file in the temporary
-    // folder that a run as another user (root) left, whose holder has ended
-    // and which this user may not remove, does not refuse the start: this
-    // user's instances then take a lock file of their own beside it.
+    // True when no other instance of this user runs with this temporary
+    // folder, nor any instance on the data folder G_DataFolder; this process
+    // is then the running one until the application object goes. The lock in
+    // the temporary folder is this user's own (its name carries the user's
+    // id), so what another user's run leaves there never refuses a start.
+    // Where it cannot be had (something else at its name, a folder it cannot
+    // be made in), the start goes on and the log says why.
     bool pb_fn_IsUniqueInstance();
 
     // Whether this instance holds the data folder's lock, under which alone
@@ -34,12 +35,14 @@ public:
     QString pb_fn_DataFolderLockProblem() const;
 
 private:
-    // The check in the temporary folder.
+    // The check of this user's instances in the temporary folder.
     bool pv_fn_IsUniqueOnThisMachine();
 
-    QSharedMemory sharedMemory;
-    // A segment outlives a holder killed outright; the lock file, which knows
-    // its holder's process, tells a live instance from such a leftover.
+    // Both made at the check, under the key of the user that runs it and
+    // in its temporary folder. A segment outlives a holder killed outright;
+    // the lock file, which knows its holder's process, tells a live instance
+    // from such a leftover.
+    std::unique_ptr<QSharedMemory> sharedMemory;
     std::unique_ptr<QLockFile> instanceLock;
     // Another launcher, login or machine has another temporary folder: the
     // data folder's own lock refuses a second instance there too.
