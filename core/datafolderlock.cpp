@@ -108,6 +108,16 @@ int lockWhole(int fd, short type)
     return rc == 0 ? 0 : errno;
 }
 
+// The lock file may be read by every user, whatever the umask: a start of
+// another user on this folder (root's through sudo, with a umask of 077, or
+// the user's after it) must be able to tell whether a holder has it, and to
+// read its key once none has. It holds nothing but that key.
+void readableByAll(int fd)
+{
+    // A file system without modes keeps its own.
+    ::fchmod(fd, 0644);
+}
+
 bool heldElsewhere(int code)
 {
     return code == EAGAIN || code == EACCES;
@@ -243,6 +253,7 @@ ST_STEP replaceUnwritable(const QByteArray &local, const QByteArray &folder, int
                                             ? why
                                             : platformErrorText(code));
     }
+    readableByAll(fresh);
     code = lockWhole(fresh, F_WRLCK);
     if (code != 0)
         return end(E_STEP::Unavailable, platformErrorText(code));
@@ -292,8 +303,10 @@ ST_STEP takeOnce(const QByteArray &local, const QByteArray &folder, ST_REPLACED 
         // Made by the one that finds none; another one's file made meanwhile
         // is opened on the next turn.
         fd = ::open(local.constData(), O_RDWR | O_CREAT | O_EXCL | K_OPEN_FLAGS, 0666);
-        if (fd >= 0)
+        if (fd >= 0) {
+            readableByAll(fd);
             return lockOpened(fd, local);
+        }
         code = errno;
         if (code == EEXIST)
             return {E_STEP::Again, -1, QString()};

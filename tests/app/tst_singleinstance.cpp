@@ -346,10 +346,6 @@ private slots:
 
         const auto start = startAs(kHexNobody, base.path(), tmp, data);
         SKIP_UNLESS_STARTED(start);
-        // Root's lock file in the data folder is then one that the user may
-        // not read: the data folder's lock cannot tell whether it is held.
-        QEXPECT_FAIL("root's alive, the user's data folder, umask 077",
-                     "the data folder's lock does not refuse it", Abort);
         QCOMPARE(start->verdict, verdict);
         QCOMPARE(start->warnings, QStringList());
         if (leftBy != kHexNobody) {

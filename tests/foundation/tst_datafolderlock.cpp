@@ -243,6 +243,34 @@ private slots:
         QCOMPARE(readAll(tmp.filePath(".taloryn.lock")), hexStoredKey(key));
     }
 
+    // The lock file a run makes under any umask may be read by every user,
+    // so that a start of another user on the folder (the user's after a
+    // run as root with the user's umask 077) can tell whether it is held.
+    void readableWhateverTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 027") << 027;
+        QTest::newRow("umask 077") << 077;
+    }
+    void readableWhateverTheUmask()
+    {
+        QFETCH(int, mask);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        HexChild child([&](const HexChild &self) {
+            ::umask(mode_t(mask));
+            DataFolderLock held;
+            self.send(held.take(tmp.path()) == E_STATE::Held ? "y" : "n");
+        }, 0);
+        QVERIFY(child.started());
+        QCOMPARE(child.receive(1), QByteArray("y"));
+        QCOMPARE(child.wait(), 0);
+        struct stat info;
+        QCOMPARE(::lstat(local(tmp.filePath(".taloryn.lock")).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0644);
+    }
+
     // A holder killed outright leaves nothing stale: the next one takes the
     // lock at once. While it lives, it is refused.
     void freedWhenItsHolderIsKilled()
