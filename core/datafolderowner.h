@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+struct ST_UNWRITTEN_FILE
+{
+    QString path;
+    QString reason; // the writer's reason, in the system's words (e.g. "No space left on device")
+};
+
 // What of the data folder stays another user's after the start's
 // take-back, as paths, for the start to say so.
 struct ST_FOREIGN_ENTRIES
@@ -19,8 +25,8 @@ struct ST_FOREIGN_ENTRIES
     // The data folder itself and its folders models, objects and sequence,
     // where another user has them and the user may not write in them.
     QStringList folders;
-
-    bool isEmpty() const { return files.isEmpty() && folders.isEmpty(); }
+    QList<ST_UNWRITTEN_FILE> unwritten;
+    bool isEmpty() const { return files.isEmpty() && folders.isEmpty() && unwritten.isEmpty(); }
 };
 
 // Run by a start that is the only one on the data folder, before anything
