@@ -552,11 +552,12 @@ private slots:
         const QString unstarted = startAsNobody(run, base);
         if (!unstarted.isEmpty())
             QSKIP(qPrintable(unstarted));
-        for (auto it = planted.begin(); it != planted.end(); ++it)
-            QVERIFY2(run.waitForText(QString("File '%1', left by root, is nobody's again")
-                                         .arg(it.key())),
-                     qPrintable(run.log()));
+        // Taken back before the window is built.
         QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));
+        for (auto it = planted.begin(); it != planted.end(); ++it)
+            QVERIFY2(run.read().contains(
+                         QString("File '%1', left by root, is nobody's again").arg(it.key())),
+                     qPrintable(run.log()));
         // Nothing but the load of the autosave (its repairs) writes these
         // before the exit.
         const QString autosave = data + "/project_autosave.taloryn";
