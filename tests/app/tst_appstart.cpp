@@ -99,17 +99,17 @@ class TestAppStart : public QObject
         run.process->start(program, arguments);
         return QString();
     }
-    // A folder of the test's own that the unprivileged user reaches, with
-    // the demo model; empty, with the reason in *skip, when it cannot be had.
+    // A run folder with the demo model that the unprivileged user reaches;
+    // empty when it cannot be made, or with the reason to skip in *skip.
     QString newNobodyBase(QString *skip)
     {
         if (!bigScreen())
             *skip = "needs a screen of at least 1420 x 865";
         else if (::geteuid() != 0)
             *skip = "cannot be tested here: needs root, to leave files of another user's";
-        else if (::chmod(QFile::encodeName(root.path()).constData(), 0755) != 0)
-            *skip = "cannot be tested here: the test's folder cannot be opened to others";
-        return skip->isEmpty() ? newBase() : QString();
+        if (!skip->isEmpty() || ::chmod(QFile::encodeName(root.path()).constData(), 0755) != 0)
+            return QString();
+        return newBase();
     }
     // Boxes of a run that name path.
     QStringList boxesNaming(Run &run, const QString &path)
@@ -328,12 +328,10 @@ private slots:
     void foreignDataFolderBox()
     {
         QFETCH(QString, setup);
-        if (!bigScreen())
-            QSKIP("needs a screen of at least 1420 x 865");
-        if (::geteuid() != 0)
-            QSKIP("cannot be tested here: needs root, to leave files of another user's");
-        QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
-        const QString base = newBase();
+        QString skip;
+        const QString base = newNobodyBase(&skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
         QVERIFY(!base.isEmpty());
         const QString data = base + "/data";
         const QString config = data + "/config.ini";
