@@ -13,7 +13,6 @@
 #include "gui/cl_popupmanager.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 #include <QThread>
