@@ -48,8 +48,8 @@ int main(int argc, char **argv)
     // stays out of reach is said below, with or without the lock.
     CL_StartReport report;
     if (unique)
-        report.pb_fn_SetForeignEntries(takeBackDataFolder(
-            G_DataFolder, CL_StartReport::pb_fn_ProgramFileNames(), holder));
+        report.pb_fn_SetForeignEntries(
+            takeBackDataFolder(G_DataFolder, CL_StartReport::pb_fn_ProgramFileNames(), holder));
     initConfig();
     CL_Generic::pb_fn_InitGenericTexts();
     // Always in the source language: no translator is installed yet.

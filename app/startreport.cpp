@@ -46,7 +46,8 @@ QString CL_StartReport::pb_fn_Text() const
 {
     QString text;
     if (!folderUnreachable.isEmpty())
-        text = tr("The data folder '%1' cannot be reached: %2.").arg(G_DataFolder, folderUnreachable);
+        text =
+            tr("The data folder '%1' cannot be reached: %2.").arg(G_DataFolder, folderUnreachable);
     else if (!modelsNotCopied.isEmpty())
         text = tr("The models delivered with the program could not all be copied into the data "
                   "folder '%1': %2. The next start tries again.")
@@ -101,7 +102,8 @@ QString CL_StartReport::pv_fn_ForeignText() const
             if (file.reason == reason)
                 paths << file.path;
         }
-        sentences << tr("%1 could not be made this user's again: %2.").arg(quotedList(paths), reason);
+        sentences
+            << tr("%1 could not be made this user's again: %2.").arg(quotedList(paths), reason);
     }
     if (!reasons.isEmpty())
         sentences << tr("The next start tries again.");
@@ -148,8 +150,9 @@ void CL_StartReport::pb_fn_Show() const
             // All of the box in one language.
             language.pb_fn_Remove();
             qInfo().noquote() << QStringLiteral("The start's box is in the source language: %1")
-                                     .arg(why.isEmpty() ? CL_LanguageCatalogues::pb_fn_FilePath(code)
-                                                        : why);
+                                     .arg(why.isEmpty()
+                                              ? CL_LanguageCatalogues::pb_fn_FilePath(code)
+                                              : why);
         }
     }
     // Looked up now, with the catalogues in place.

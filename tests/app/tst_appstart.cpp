@@ -466,8 +466,9 @@ private slots:
             if (line.startsWith(popupLine(reallyExit)))
                 asked = run.answer(x, main, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             else if (line.startsWith(popupLine(saveFirst)))
-                asked = run.answer(x, main, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                   QMessageBox::No);
+                asked =
+                    run.answer(x, main, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                               QMessageBox::No);
             else
                 for (Window other : x.windowsOf(run.pid()))
                     if (other != main)
@@ -511,7 +512,8 @@ private slots:
     void programFilesTakenBack_data()
     {
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("a project autosave just over 1 MiB") << QStringList{"project_autosave.taloryn"};
+        QTest::newRow("a project autosave just over 1 MiB")
+            << QStringList{"project_autosave.taloryn"};
         QTest::newRow("unsaved work and the copies of it")
             << QStringList{"unsaved_work.txt", "project_autosave.recovered.taloryn",
                            "sequence_autosave.recovered-2.txt"};

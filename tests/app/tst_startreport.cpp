@@ -104,31 +104,41 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const ST_FOREIGN_ENTRIES none;
-        QTest::newRow("nothing found: no box") << "" << "" << "" << none << "";
+        QTest::newRow("nothing found: no box") << ""
+                                               << ""
+                                               << "" << none << "";
         QTest::newRow("data folder out of reach")
-            << "Permission denied" << "" << "" << none
-            << "The data folder '@' cannot be reached: Permission denied.";
+            << "Permission denied"
+            << ""
+            << "" << none << "The data folder '@' cannot be reached: Permission denied.";
         QTest::newRow("out of reach, so no models and no lock: said once")
-            << "Permission denied" << "Permission denied" << "Permission denied" << none
+            << "Permission denied"
+            << "Permission denied"
+            << "Permission denied" << none
             << "The data folder '@' cannot be reached: Permission denied.";
         QTest::newRow("models not copied, so no lock either")
             << "" << kNoSpace << "No locks available" << none
             << "The models delivered with the program could not all be copied into the data "
                "folder '@': No space left on device. The next start tries again.";
         QTest::newRow("lock alone")
-            << "" << "" << "No locks available" << none
+            << ""
+            << ""
+            << "No locks available" << none
             << "The data folder '@' cannot be locked: No locks available. Another instance on "
                "the same data folder is not refused, and files left by an interrupted write are "
                "not removed.";
         QTest::newRow("another user's config.ini")
-            << "" << "" << "" << foreignOf({"@/config.ini"}, {})
+            << ""
+            << ""
+            << "" << foreignOf({"@/config.ini"}, {})
             << "These belong to another user and may not be written by this user: "
                "'@/config.ini'. Of this run, these are not kept for the next start: the "
                "settings, the window's state. To give them back to this user, run as root: "
                "chown -R %U '@'";
         QTest::newRow("another user's data folder, in the lock's box")
-            << "" << "" << "Permission denied"
-            << foreignOf({"@/config.ini"}, {"@", "@/models", "@/objects"})
+            << ""
+            << ""
+            << "Permission denied" << foreignOf({"@/config.ini"}, {"@", "@/models", "@/objects"})
             << "The data folder '@' cannot be locked: Permission denied. Another instance on "
                "the same data folder is not refused, and files left by an interrupted write are "
                "not removed. These belong to another user and may not be written by this user: "
@@ -137,12 +147,16 @@ private slots:
                "sequence rows. Models cannot be installed. To give them back to this user, run "
                "as root: chown -R %U '@'";
         QTest::newRow("full disk: its cause, no chown")
-            << "" << "" << "" << foreignOf({}, {}, {{"@/project_autosave.taloryn", kNoSpace}})
+            << ""
+            << ""
+            << "" << foreignOf({}, {}, {{"@/project_autosave.taloryn", kNoSpace}})
             << "'@/project_autosave.taloryn' could not be made this user's again: No space left "
                "on device. The next start tries again. Of this run, these are not kept for the "
                "next start: the project's set-up, the sequence rows.";
         QTest::newRow("two causes, one sentence each, in the order found")
-            << "" << "" << ""
+            << ""
+            << ""
+            << ""
             << foreignOf({}, {},
                          {{"@/sequence_autosave.txt", kNoSpace},
                           {"@/config.ini", "File too large"},
@@ -153,8 +167,9 @@ private slots:
                "kept for the next start: the settings, the window's state, the project's set-up, "
                "the sequence rows, if this run does not end cleanly.";
         QTest::newRow("another user's file and a full disk")
-            << "" << "" << ""
-            << foreignOf({"@/config.ini"}, {}, {{"@/project_autosave.taloryn", kNoSpace}})
+            << ""
+            << ""
+            << "" << foreignOf({"@/config.ini"}, {}, {{"@/project_autosave.taloryn", kNoSpace}})
             << "These belong to another user and may not be written by this user: "
                "'@/config.ini'. '@/project_autosave.taloryn' could not be made this user's "
                "again: No space left on device. The next start tries again. Of this run, these "
@@ -220,7 +235,8 @@ private slots:
 
         CL_StartReport report;
         report.pb_fn_SetLockUnavailable("Permission denied");
-        report.pb_fn_SetForeignEntries(foreignOf({}, {}, {{"@/project_autosave.taloryn", kNoSpace}}));
+        report.pb_fn_SetForeignEntries(
+            foreignOf({}, {}, {{"@/project_autosave.taloryn", kNoSpace}}));
         report.pb_fn_Show();
         QCOMPARE(boxes.size(), 1);
         const bool french = configured != "en" && catalogue;
@@ -239,8 +255,7 @@ private slots:
             "pour le prochain démarrage\u00a0: la configuration du projet, les lignes de la "
             "séquence.");
         QCOMPARE(boxes.first().text, expectedText(french ? frenchText : english));
-        QCOMPARE(boxes.first().buttonTexts.value(QMessageBox::Ok),
-                 QString(french ? "OK" : "Ok"));
+        QCOMPARE(boxes.first().buttonTexts.value(QMessageBox::Ok), QString(french ? "OK" : "Ok"));
         QCOMPARE(qtCancel, QString(french ? "Annuler" : "Cancel"));
 
         // Gone with the box.
