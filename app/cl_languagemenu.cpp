@@ -14,20 +14,54 @@
 #include <QLibraryInfo>
 #include <QtDebug>
 
-namespace {
-
-QString translationFilePath(const QString &code)
+QString CL_LanguageCatalogues::pb_fn_FilePath(const QString &code)
 {
     return QStringLiteral("%1/languages/%2_%3.qm")
         .arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(PROJECT_PRODUCT_NAME),
              code);
 }
 
-} // namespace
+bool CL_LanguageCatalogues::pb_fn_Install(const QString &code, QString *why)
+{
+    pb_fn_Remove();
+    // Qt's catalogue first, so the program's own texts take precedence.
+    pv_fn_LoadQtCatalogue(code);
+    // QTranslator takes a damaged file and then crashes while translating:
+    // only a catalogue that passed the check is handed to it.
+    if (!loadQmCatalogue(pb_fn_FilePath(code), translator, catalogue, why))
+        return false;
+    QCoreApplication::installTranslator(&translator);
+    return true;
+}
+
+void CL_LanguageCatalogues::pb_fn_Remove()
+{
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&qtTranslator);
+}
+
+// Qt's own catalogue of the language; none, or a bad one, leaves Qt's texts
+// in English and changes nothing else.
+bool CL_LanguageCatalogues::pv_fn_LoadQtCatalogue(const QString &code)
+{
+    const QString folder = CL_LanguageMenu::qtCatalogueFolder.isEmpty()
+                               ? QLibraryInfo::location(QLibraryInfo::TranslationsPath)
+                               : CL_LanguageMenu::qtCatalogueFolder;
+    const QString path = QStringLiteral("%1/qtbase_%2.qm").arg(folder, code);
+    if (!QFileInfo::exists(path))
+        return false;
+    QString why;
+    if (loadQmCatalogue(path, qtTranslator, qtCatalogue, &why)) {
+        QCoreApplication::installTranslator(&qtTranslator);
+        return true;
+    }
+    qWarning().noquote() << QStringLiteral("Qt's catalogue not used (%1): %2").arg(path, why);
+    return false;
+}
 
 QString CL_LanguageMenu::qtCatalogueFolder;
 
-CL_LanguageMenu::CL_LanguageMenu() : QMenu(nullptr), translator(nullptr), qtTranslator(nullptr)
+CL_LanguageMenu::CL_LanguageMenu() : QMenu(nullptr)
 {
     actionGroup = new QActionGroup(this);
     actionGroup->setExclusive(true);
@@ -69,7 +103,8 @@ void CL_LanguageMenu::pv_fn_LoadLanguage(const QString &requested)
     const QString defaultCode = G_Languages.isEmpty() ? QString() : G_Languages.first().code;
     bool defaultRequest = code == defaultCode;
 
-    const QString path = translationFilePath(findLanguage(code).code);
+    const QString fileCode = findLanguage(code).code;
+    const QString path = CL_LanguageCatalogues::pb_fn_FilePath(fileCode);
     if (!defaultRequest && !QFileInfo::exists(path)) {
         CL_PopUpManager::pb_fn_PopUp(CL_Generic::pb_fn_GetText(E_TEXT_LANGUAGE_NOT_FOUND),
                                      E_POPUP_WARNING);
@@ -80,44 +115,16 @@ void CL_LanguageMenu::pv_fn_LoadLanguage(const QString &requested)
     G_AppConfig.Language = code;
     pv_fn_UpdateActions();
 
-    // Removing an installed translator posts the language-change event.
-    QCoreApplication::removeTranslator(&translator);
-    QCoreApplication::removeTranslator(&qtTranslator);
+    catalogues.pb_fn_Remove();
     if (defaultRequest)
         return;
 
-    // Qt's catalogue first, so the program's own texts take precedence.
-    pv_fn_LoadQtCatalogue(findLanguage(code).code);
-
-    // QTranslator takes a damaged file and then crashes while translating:
-    // only a catalogue that passed the check is handed to it.
     QString why;
-    if (loadQmCatalogue(path, translator, catalogue, &why)) {
-        QCoreApplication::installTranslator(&translator);
-    } else {
+    if (!catalogues.pb_fn_Install(fileCode, &why)) {
         if (!why.isEmpty())
             qInfo().noquote() << path << ":" << why;
         qWarning() << QStringLiteral("Failed to load language ! (%1)").arg(path);
     }
-}
-
-// Qt's own catalogue of the language; none, or a bad one, leaves Qt's texts
-// in English and changes nothing else.
-bool CL_LanguageMenu::pv_fn_LoadQtCatalogue(const QString &code)
-{
-    const QString folder = qtCatalogueFolder.isEmpty()
-                               ? QLibraryInfo::location(QLibraryInfo::TranslationsPath)
-                               : qtCatalogueFolder;
-    const QString path = QStringLiteral("%1/qtbase_%2.qm").arg(folder, code);
-    if (!QFileInfo::exists(path))
-        return false;
-    QString why;
-    if (loadQmCatalogue(path, qtTranslator, qtCatalogue, &why)) {
-        QCoreApplication::installTranslator(&qtTranslator);
-        return true;
-    }
-    qWarning().noquote() << QStringLiteral("Qt's catalogue not used (%1): %2").arg(path, why);
-    return false;
 }
 
 void CL_LanguageMenu::pv_fn_UpdateActions()

@@ -87,6 +87,10 @@ public:
     CL_QDialog_RotationMatrix *rotationMatrixDialog = nullptr;
     // Project file named on the command line; set by main before the event loop.
     QString startupProjectPath;
+    // Files the start's box has named as out of reach; set by main before the
+    // event loop. One of them that cannot be read is not said again as the
+    // window loads it.
+    QStringList startReportedPaths;
 
 protected:
     // Only the base window, with no form, docks or dialogs: lets tests of the

@@ -129,7 +129,8 @@ void CL_MainWindow::pv_sl_InitModel()
     if (!startupProjectPath.isEmpty()) {
         // No fall-back to the autosave: a broken file named by the user must
         // not silently bring back another project.
-        const bool opened = loadProjectFile(startupProjectPath);
+        const bool opened =
+            loadProjectFile(startupProjectPath, !startReportedPaths.contains(startupProjectPath));
         if (opened)
             projectPathLabel->setText(startupProjectPath);
         // The named project, or the new one shown when it cannot be opened,
@@ -146,8 +147,11 @@ void CL_MainWindow::pv_sl_InitModel()
         }
     } else if (G_DataFolderProblem.isEmpty()) {
         // Not with the data folder out of reach: the start has named it,
-        // and the autosave in it is no invalid project to report.
-        loadProjectFile(G_AutosavePath);
+        // and the autosave in it is no invalid project to report. Nor is an
+        // autosave the start has named as another user's: the new project
+        // shown instead is not written over it at the exit, which may not
+        // write it.
+        loadProjectFile(G_AutosavePath, !startReportedPaths.contains(G_AutosavePath));
         // After a run that did not end cleanly, restored rows that the
         // project autosave does not hold, or holds as unsaved rows, are
         // unsaved work, kept rather than replaced by the project's sequence.

@@ -14,10 +14,17 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QVector>
 
 #include <array>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -72,6 +79,32 @@ QString invalidProjectMessage(const QString &path)
     if (text.isEmpty())
         text = QCoreApplication::translate("CL_MainWindow", "Invalid project file: '%1'");
     return text.arg(path);
+}
+
+// Why a project file that is there could not be read, in the system's
+// words; empty when what stopped the read is no fault of reading (no
+// regular file, one too large: no project).
+QString unreadableReason(E_READ_STATUS status, const QString &path, const QFile &file)
+{
+    switch (status) {
+    case E_READ_OPEN_FAILED: {
+#if defined(Q_OS_UNIX)
+        // The open is tried again for its reason; it cannot block.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return platformErrorText(errno);
+        ::close(fd);
+#endif
+        return QStringLiteral("it could not be opened");
+    }
+    case E_READ_FAILED:
+        return file.errorString();
+    case E_READ_UNREACHABLE:
+        return lookupFailureText(path);
+    default:
+        return QString();
+    }
 }
 
 // A write-back that did not reach the disk: the new file in place with its
@@ -190,7 +223,7 @@ E_WRITE_RESULT saveProjectFile(const QString &path, QString *reason)
     return written;
 }
 
-bool loadProjectFile(const QString &path)
+bool loadProjectFile(const QString &path, bool sayUnreadable)
 {
     // Only a regular file of a size a project can have is read: a FIFO would
     // block the open and a device never end. Anything else is no project.
@@ -198,11 +231,26 @@ bool loadProjectFile(const QString &path)
     // place below through the checked write, or not at all.
     const E_READ_STATUS kind = checkRegularFile(path);
     QByteArray bytes;
-    const E_READ_STATUS read =
-        kind == E_READ_OK ? readRegularFile(path, K_PROJECT_MAX_BYTES, bytes) : kind;
+    QFile file;
+    E_READ_STATUS read = kind;
+    if (kind == E_READ_OK) {
+        read = openRegularFile(path, file);
+        if (read == E_READ_OK)
+            read = readAtMost(file, K_PROJECT_MAX_BYTES, bytes);
+    }
     if ((kind != E_READ_OK && kind != E_READ_MISSING) || read != kind) {
         qWarning().noquote() << readProblemText(read, path, K_PROJECT_MAX_BYTES);
-        CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
+        // A file out of reach may be a good project: the user hears why it
+        // cannot be read, not that it is invalid.
+        const QString unread = unreadableReason(read, path, file);
+        if (unread.isEmpty())
+            CL_PopUpManager::pb_fn_PopUp(invalidProjectMessage(path), E_POPUP_WARNING);
+        else if (sayUnreadable)
+            CL_PopUpManager::pb_fn_PopUp(
+                QCoreApplication::translate("CL_MainWindow",
+                                            "The project file '%1' cannot be read: %2.")
+                    .arg(path, unread),
+                E_POPUP_WARNING);
         return false;
     }
     const bool existed = kind == E_READ_OK;

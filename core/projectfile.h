@@ -14,7 +14,12 @@
 E_WRITE_RESULT saveProjectFile(const QString &path, QString *reason = nullptr);
 
 // Reads path into G_Project, repairing bad values in the file on the way.
-// A missing file is read as all defaults (and created with them); an
-// existing file without a top-level "Version" is refused with a warning
-// pop-up and leaves G_Project unchanged (result false).
-bool loadProjectFile(const QString &path);
+// A missing file is read as all defaults (and created with them). A file
+// that is there but cannot be read (it may not be opened, the read fails, a
+// folder on the way may not be searched) is refused with a warning pop-up
+// that gives the system's reason, unless sayUnreadable is false (the start
+// has already named it). Anything else that is no project (a file without
+// a top-level "Version", one larger than a project can be, a folder or a
+// FIFO) is refused with the invalid-project pop-up. A refusal leaves
+// G_Project unchanged (result false).
+bool loadProjectFile(const QString &path, bool sayUnreadable = true);

@@ -228,70 +228,15 @@
 <context>
     <name>CL_MainWindow</name>
     <message>
-        <location filename="../core/projectfile.cpp" line="73"/>
+        <location filename="../core/projectfile.cpp" line="80"/>
         <location filename="../app/cl_mainwindow.cpp" line="440"/>
         <source>Invalid project file: &apos;%1&apos;</source>
         <translation>Fichier de projet non valide&#xa0;: &apos;%1&apos;</translation>
     </message>
     <message>
-        <location filename="../app/main.cpp" line="82"/>
-        <source>the settings</source>
-        <translation>les réglages</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="83"/>
-        <source>the window&apos;s state</source>
-        <translation>l&apos;état de la fenêtre</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="85"/>
-        <source>the project&apos;s set-up</source>
-        <translation>la configuration du projet</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="87"/>
-        <source>the sequence rows</source>
-        <translation>les lignes de la séquence</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="89"/>
-        <source>the sequence rows, if this run does not end cleanly</source>
-        <translation>les lignes de la séquence, si cette exécution ne se termine pas correctement</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="92"/>
-        <source>These belong to another user and may not be written by this user: %1.</source>
-        <translation>Ces éléments appartiennent à un autre utilisateur, et cet utilisateur ne peut pas y écrire&#xa0;: %1.</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="97"/>
-        <source>Of this run, these are not kept for the next start: %1.</source>
-        <translation>De cette exécution, ceci n&apos;est pas conservé pour le prochain démarrage&#xa0;: %1.</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="101"/>
-        <source>Models cannot be installed.</source>
-        <translation>Les modèles ne peuvent pas être installés.</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="102"/>
-        <source>To give them back to this user, run as root: %1</source>
-        <translation>Pour les rendre à cet utilisateur, exécutez en tant que root&#xa0;: %1</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="158"/>
-        <source>The data folder &apos;%1&apos; cannot be reached: %2.</source>
-        <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="176"/>
-        <source>The models delivered with the program could not all be copied into the data folder &apos;%1&apos;: %2. The next start tries again.</source>
-        <translation>Les modèles livrés avec le programme n&apos;ont pas tous pu être copiés dans le dossier de données &apos;%1&apos;&#xa0;: %2. Le prochain démarrage essaiera de nouveau.</translation>
-    </message>
-    <message>
-        <location filename="../app/main.cpp" line="190"/>
-        <source>The data folder &apos;%1&apos; cannot be locked: %2. Another instance on the same data folder is not refused, and files left by an interrupted write are not removed.</source>
-        <translation>Le dossier de données &apos;%1&apos; ne peut pas être verrouillé&#xa0;: %2. Une autre instance sur le même dossier de données n&apos;est pas refusée, et les fichiers laissés par une écriture interrompue ne sont pas supprimés.</translation>
+        <location filename="../core/projectfile.cpp" line="250"/>
+        <source>The project file &apos;%1&apos; cannot be read: %2.</source>
+        <translation>Le fichier de projet &apos;%1&apos; ne peut pas être lu&#xa0;: %2.</translation>
     </message>
     <message>
         <location filename="../forms/cl_mainwindow.ui" line="50"/>
@@ -526,58 +471,58 @@ La prochaine sauvegarde automatique le remplace.</translation>
         <translation>Les lignes de séquence les plus récentes sont dans &apos;%1&apos;&#xa0;; &apos;%2&apos; contient les lignes de la dernière sauvegarde automatique du projet, qui peuvent être plus anciennes.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="180"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="184"/>
         <source>The program will close because it failed to load the models. Please try to reinstall the software.</source>
         <translation>Le programme va se fermer car il n&apos;a pas pu charger les modèles. Veuillez essayer de réinstaller le logiciel.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="190"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="194"/>
         <source>The model used for this project is not installed. &quot;%1&quot; model is loaded instead of &quot;%2&quot;.</source>
         <translation>Le modèle utilisé pour ce projet n&apos;est pas installé. Le modèle &quot;%1&quot; est chargé à la place de &quot;%2&quot;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="211"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="215"/>
         <source>Sequence is not loaded. Sequence data are corrupted in project file.</source>
         <translation>La séquence n&apos;est pas chargée. Les données de séquence du fichier de projet sont corrompues.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="304"/>
-        <location filename="../app/cl_mainwindow_project.cpp" line="325"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="308"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="329"/>
         <source>Project</source>
         <translation>Projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="306"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="310"/>
         <source>Open Project</source>
         <translation>Ouvrir un projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="327"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="331"/>
         <source>Save Project</source>
         <translation>Enregistrer le projet</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="340"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="344"/>
         <source>The project could not be saved to &apos;%1&apos;.</source>
         <translation>Le projet n&apos;a pas pu être enregistré sous &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_project.cpp" line="347"/>
+        <location filename="../app/cl_mainwindow_project.cpp" line="351"/>
         <source>The project is saved to &apos;%1&apos;, but its folder could not be synced to the disk.</source>
         <translation>Le projet est enregistré sous &apos;%1&apos;, mais son dossier n&apos;a pas pu être synchronisé sur le disque.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="153"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="159"/>
         <source>No program could open the documentation file &apos;%1&apos;. Install a PDF viewer (and xdg-utils) to read it.</source>
         <translation>Aucun programme n&apos;a pu ouvrir le fichier de documentation &apos;%1&apos;. Installez une visionneuse PDF (et xdg-utils) pour le lire.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="175"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="181"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;.</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;.</translation>
     </message>
     <message>
-        <location filename="../app/cl_mainwindow_commands.cpp" line="176"/>
+        <location filename="../app/cl_mainwindow_commands.cpp" line="182"/>
         <source>The PDF viewer could not open the documentation file &apos;%1&apos;. It reported:
 %2</source>
         <translation>La visionneuse PDF n&apos;a pas pu ouvrir le fichier de documentation &apos;%1&apos;. Elle a signalé&#xa0;:
@@ -1098,46 +1043,119 @@ Vérifiez que les trois vecteurs colonnes sont de norme unitaire et forment un r
     </message>
 </context>
 <context>
+    <name>CL_StartReport</name>
+    <message>
+        <location filename="../app/startreport.cpp" line="49"/>
+        <source>The data folder &apos;%1&apos; cannot be reached: %2.</source>
+        <translation>Le dossier de données &apos;%1&apos; est inaccessible&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="51"/>
+        <source>The models delivered with the program could not all be copied into the data folder &apos;%1&apos;: %2. The next start tries again.</source>
+        <translation>Les modèles livrés avec le programme n&apos;ont pas tous pu être copiés dans le dossier de données &apos;%1&apos;&#xa0;: %2. Le prochain démarrage essaiera de nouveau.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="55"/>
+        <source>The data folder &apos;%1&apos; cannot be locked: %2. Another instance on the same data folder is not refused, and files left by an interrupted write are not removed.</source>
+        <translation>Le dossier de données &apos;%1&apos; ne peut pas être verrouillé&#xa0;: %2. Une autre instance sur le même dossier de données n&apos;est pas refusée, et les fichiers laissés par une écriture interrompue ne sont pas supprimés.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="89"/>
+        <source>These belong to another user and may not be written by this user: %1.</source>
+        <translation>Ces éléments appartiennent à un autre utilisateur, et cet utilisateur ne peut pas y écrire&#xa0;: %1.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="104"/>
+        <source>%1 could not be made this user&apos;s again: %2.</source>
+        <translation>Impossible de rendre %1 à cet utilisateur&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="107"/>
+        <source>The next start tries again.</source>
+        <translation>Le prochain démarrage essaiera de nouveau.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="114"/>
+        <source>the settings</source>
+        <translation>les réglages</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="114"/>
+        <source>the window&apos;s state</source>
+        <translation>l&apos;état de la fenêtre</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="116"/>
+        <source>the project&apos;s set-up</source>
+        <translation>la configuration du projet</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="118"/>
+        <source>the sequence rows</source>
+        <translation>les lignes de la séquence</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="120"/>
+        <source>the sequence rows, if this run does not end cleanly</source>
+        <translation>les lignes de la séquence, si cette exécution ne se termine pas correctement</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="122"/>
+        <source>Of this run, these are not kept for the next start: %1.</source>
+        <translation>De cette exécution, ceci n&apos;est pas conservé pour le prochain démarrage&#xa0;: %1.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="125"/>
+        <source>Models cannot be installed.</source>
+        <translation>Les modèles ne peuvent pas être installés.</translation>
+    </message>
+    <message>
+        <location filename="../app/startreport.cpp" line="127"/>
+        <source>To give them back to this user, run as root: %1</source>
+        <translation>Pour les rendre à cet utilisateur, exécutez en tant que root&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
     <name>CL_SubWin3DView</name>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="26"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="174"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="230"/>
         <source>3D View</source>
         <translation>Vue 3D</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="90"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="175"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="231"/>
         <source>Default view</source>
         <translation>Vue par défaut</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="110"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="176"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="232"/>
         <source>Side view</source>
         <translation>Vue de côté</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="130"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="177"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="233"/>
         <source>Front view</source>
         <translation>Vue de face</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="150"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="178"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="234"/>
         <source>Top view</source>
         <translation>Vue de dessus</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="170"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="179"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="235"/>
         <source>Perspective</source>
         <translation>Perspective</translation>
     </message>
     <message>
         <location filename="../forms/cl_subwin3dview.ui" line="196"/>
-        <location filename="../scene3d/cl_subwin3dview.cpp" line="180"/>
+        <location filename="../scene3d/cl_subwin3dview.cpp" line="236"/>
         <source>Continuous rotation</source>
         <translation>Rotation continue</translation>
     </message>

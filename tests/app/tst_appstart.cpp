@@ -76,6 +76,51 @@ class TestAppStart : public QObject
         return w;
     }
 
+    // Starts the built program as the unprivileged user on base/data, the
+    // program's environment with extra; empty when started, else why not,
+    // for a skip.
+    QString startAsNobody(Run &run, const QString &base, const QStringList &arguments = {},
+                          const QMap<QString, QString> &extra = {})
+    {
+        run.process = std::make_unique<HexNobodyProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALORYN_DATA_DIR", base + "/data");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            env.insert(it.key(), it.value());
+        const QString unprepared = hexPrepareNobodyRun(base, env);
+        if (!unprepared.isEmpty())
+            return "cannot be tested here: " + unprepared;
+        const QString program = hexProgramForNobody(QStringLiteral(TALORYN_BINARY));
+        if (program.isEmpty())
+            return "cannot be tested here: the unprivileged user cannot start the program";
+        run.process->setProcessEnvironment(env);
+        run.process->setProcessChannelMode(QProcess::MergedChannels);
+        run.process->start(program, arguments);
+        return QString();
+    }
+    // A run folder with the demo model that the unprivileged user reaches;
+    // empty when it cannot be made, or with the reason to skip in *skip.
+    QString newNobodyBase(QString *skip)
+    {
+        if (!bigScreen())
+            *skip = "needs a screen of at least 1420 x 865";
+        else if (::geteuid() != 0)
+            *skip = "cannot be tested here: needs root, to leave files of another user's";
+        if (!skip->isEmpty() || ::chmod(QFile::encodeName(root.path()).constData(), 0755) != 0)
+            return QString();
+        return newBase();
+    }
+    // Boxes of a run that name path.
+    QStringList boxesNaming(Run &run, const QString &path)
+    {
+        QStringList found;
+        for (const QString &text : hexx::popupTexts(run.read()))
+            if (text.contains(path))
+                found << text;
+        return found;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -283,12 +328,10 @@ private slots:
     void foreignDataFolderBox()
     {
         QFETCH(QString, setup);
-        if (!bigScreen())
-            QSKIP("needs a screen of at least 1420 x 865");
-        if (::geteuid() != 0)
-            QSKIP("cannot be tested here: needs root, to leave files of another user's");
-        QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
-        const QString base = newBase();
+        QString skip;
+        const QString base = newNobodyBase(&skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
         QVERIFY(!base.isEmpty());
         const QString data = base + "/data";
         const QString config = data + "/config.ini";
@@ -329,19 +372,9 @@ private slots:
         ::lstat(QFile::encodeName(config).constData(), &configBefore);
 
         Run run;
-        run.process = std::make_unique<HexNobodyProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TALORYN_DATA_DIR", data);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        const QString unprepared = hexPrepareNobodyRun(base, env);
-        if (!unprepared.isEmpty())
-            QSKIP(qPrintable("cannot be tested here: " + unprepared));
-        const QString program = hexProgramForNobody(QStringLiteral(TALORYN_BINARY));
-        if (program.isEmpty())
-            QSKIP("cannot be tested here: the unprivileged user cannot start the program");
-        run.process->setProcessEnvironment(env);
-        run.process->setProcessChannelMode(QProcess::MergedChannels);
-        run.process->start(program, QStringList());
+        const QString unstarted = startAsNobody(run, base);
+        if (!unstarted.isEmpty())
+            QSKIP(qPrintable(unstarted));
         QVERIFY2(run.waitForText(popupLine(box)), qPrintable(run.log(3000)));
         // The box comes before the window; closed, the start goes on.
         QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));
@@ -352,6 +385,19 @@ private slots:
             if (text.contains("belong to another user") || text.contains("cannot be locked"))
                 foreign << text;
         QCOMPARE(foreign, QStringList{box});
+        if (setup == "project") {
+            // Named in the box, the autosave that may not be read gives no
+            // second box as the window loads it (before: "Invalid project
+            // file"); the exit's autosave may not write it, and says so.
+            const QString autosave = data + "/project_autosave.taloryn";
+            QCOMPARE(boxesNaming(run, autosave), QStringList{box});
+            struct stat after = {};
+            QCOMPARE(::lstat(QFile::encodeName(autosave).constData(), &after), 0);
+            QCOMPARE(after.st_uid, uid_t(0));
+            QCOMPARE(readAll(autosave), QByteArray("root's\n"));
+            QVERIFY2(run.output.contains("Project autosave could not be written: " + autosave),
+                     qPrintable(run.log()));
+        }
         if (setup == "config") {
             struct stat after = {};
             QCOMPARE(::lstat(QFile::encodeName(config).constData(), &after), 0);
@@ -359,6 +405,177 @@ private slots:
             QCOMPARE(after.st_uid, uid_t(0));
             QCOMPARE(int(after.st_mode & 07777), 0600);
             QCOMPARE(readAll(config), QByteArray("[HMI]\nLanguage=fr\n"));
+        }
+    }
+
+    // The start's box in the language of config.ini, as the window behind
+    // it: a config.ini of the user's in French, models and a project
+    // autosave of root's that the user may not read. The autosave named in
+    // the box gives no second box. Before, the box was in English and
+    // "Fichier de projet non valide" followed.
+    void frenchStartBox()
+    {
+        QString skip;
+        const QString base = newNobodyBase(&skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY(!base.isEmpty());
+        const QString data = base + "/data";
+        QVERIFY(putFile(data + "/config.ini", "[HMI]\nLanguage=fr\n"));
+        QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
+        QCOMPARE(::lchown(QFile::encodeName(data + "/models").constData(), 0, 0), 0);
+        const QString autosave = data + "/project_autosave.taloryn";
+        QVERIFY(putFile(autosave, "root's\n"));
+        QCOMPARE(::chmod(QFile::encodeName(autosave).constData(), 0600), 0);
+        // The program writes its log in UTF-8 here; the test reads it in its
+        // own locale, so the expected text takes the same way.
+        const QString nbsp = QString(QChar(0x00a0));
+        const QString box = QString::fromLocal8Bit(
+            QString("Ces éléments appartiennent à un autre utilisateur, et cet utilisateur ne "
+                    "peut pas y écrire%1: '%2/models', '%3'. De cette exécution, ceci n'est pas "
+                    "conservé pour le prochain démarrage%1: la configuration du projet, les "
+                    "lignes de la séquence. Les modèles ne peuvent pas être installés. Pour les "
+                    "rendre à cet utilisateur, exécutez en tant que root%1: chown -R nobody '%2'")
+                .arg(nbsp, data, autosave)
+                .toUtf8());
+        const QString reallyExit = QString::fromLocal8Bit(
+            QString("Voulez-vous vraiment quitter le logiciel%1?").arg(nbsp).toUtf8());
+        const QString saveFirst = QString::fromLocal8Bit(
+            QString("Voulez-vous enregistrer le projet avant de quitter le logiciel%1?")
+                .arg(nbsp)
+                .toUtf8());
+
+        Run run;
+        const QString unstarted = startAsNobody(run, base, {}, {{"LC_ALL", "C.UTF-8"}});
+        if (!unstarted.isEmpty())
+            QSKIP(qPrintable(unstarted));
+        QVERIFY2(run.waitForText(popupLine(box)), qPrintable(run.log(3000)));
+        const Window main = windowAfterBoxes(run);
+        QVERIFY2(main != 0, qPrintable(run.log()));
+        // The French exit question, answered: any box before it is closed.
+        bool asked = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!asked && run.running() && timer.elapsed() < HEX_HANG_MS) {
+            const int before = run.popupCount();
+            x.close(main);
+            if (!run.waitFor([&] { return run.popupCount() > before; }, 3000))
+                continue;
+            const QString line =
+                "Info: Popup :" + run.read().split("Info: Popup :").value(1 + before);
+            if (line.startsWith(popupLine(reallyExit)))
+                asked = run.answer(x, main, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            else if (line.startsWith(popupLine(saveFirst)))
+                asked =
+                    run.answer(x, main, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                               QMessageBox::No);
+            else
+                for (Window other : x.windowsOf(run.pid()))
+                    if (other != main)
+                        x.close(other);
+        }
+        QVERIFY2(asked && run.ended(), qPrintable(run.log()));
+        QCOMPARE(boxesNaming(run, autosave), QStringList{box});
+        QCOMPARE(readAll(autosave), QByteArray("root's\n"));
+    }
+
+    // A project named later (on the command line, as by Open project) that
+    // the user may not read says why, not that it is invalid; the window
+    // shows a new project. Before: "Invalid project file".
+    void unreadableProject()
+    {
+        QString skip;
+        const QString base = newNobodyBase(&skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY(!base.isEmpty());
+        QVERIFY(hexGiveTree(base + "/data", kHexNobody, kHexNoGroup));
+        const QString project = base + "/root's project.taloryn";
+        QVERIFY(putFile(project, "Version=5.1\n"));
+        QCOMPARE(::chmod(QFile::encodeName(project).constData(), 0600), 0);
+        Run run;
+        const QString unstarted = startAsNobody(run, base, {project});
+        if (!unstarted.isEmpty())
+            QSKIP(qPrintable(unstarted));
+        const QString box = QString("The project file '%1' cannot be read: %2.")
+                                .arg(project, QString::fromLocal8Bit(std::strerror(EACCES)));
+        QVERIFY2(run.waitForText(popupLine(box)), qPrintable(run.log(3000)));
+        QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QCOMPARE(boxesNaming(run, project), QStringList{box});
+        QCOMPARE(readAll(project), QByteArray("Version=5.1\n"));
+    }
+
+    // The start's own list of names and its bound, as the program uses
+    // them: each of these files of root's that the user may read but not
+    // write is the user's after a start, with its bytes.
+    void programFilesTakenBack_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a project autosave just over 1 MiB")
+            << QStringList{"project_autosave.taloryn"};
+        QTest::newRow("unsaved work and the copies of it")
+            << QStringList{"unsaved_work.txt", "project_autosave.recovered.taloryn",
+                           "sequence_autosave.recovered-2.txt"};
+    }
+    void programFilesTakenBack()
+    {
+        QFETCH(QStringList, names);
+        QString skip;
+        const QString base = newNobodyBase(&skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY(!base.isEmpty());
+        const QString data = base + "/data";
+        QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
+        QMap<QString, QByteArray> planted;
+        for (const QString &name : names) {
+            QByteArray bytes = "root's " + name.toUtf8() + "\n";
+            if (name == "project_autosave.taloryn") {
+                // A whole project, larger than config.ini may be (1 MiB):
+                // 9999 rows of six long values.
+                QString rows;
+                const QString row = "-12345.123456789\t-12345.123456789\t-12345.123456789\t"
+                                    "-12345.123456789\t-12345.123456789\t-12345.123456789\n";
+                for (int i = 0; i < 9999; ++i)
+                    rows += row;
+                bytes = "Version=5.1\nEditor=Taloryn_1.1.0\n[Control]\nSequence_Data=\"" +
+                        rows.toUtf8().replace("\t", "\\t").replace("\n", "\\n") + "\"\n";
+                QVERIFY(bytes.size() > 1024 * 1024);
+            }
+            const QString path = data + "/" + name;
+            QVERIFY(putFile(path, bytes));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+            planted.insert(path, bytes);
+        }
+        Run run;
+        const QString unstarted = startAsNobody(run, base);
+        if (!unstarted.isEmpty())
+            QSKIP(qPrintable(unstarted));
+        // Taken back before the window is built.
+        QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));
+        for (auto it = planted.begin(); it != planted.end(); ++it)
+            QVERIFY2(run.read().contains(
+                         QString("File '%1', left by root, is nobody's again").arg(it.key())),
+                     qPrintable(run.log()));
+        // Nothing but the load of the autosave (its repairs) writes these
+        // before the exit.
+        const QString autosave = data + "/project_autosave.taloryn";
+        for (auto it = planted.begin(); it != planted.end(); ++it) {
+            struct stat after = {};
+            QCOMPARE(::lstat(QFile::encodeName(it.key()).constData(), &after), 0);
+            QCOMPARE(after.st_uid, kHexNobody);
+            if (it.key() != autosave)
+                QCOMPARE(readAll(it.key()), it.value());
+        }
+        QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+        QVERIFY2(!run.output.contains("belong to another user"), qPrintable(run.log()));
+        // The rows came through the take-back into the window, and back
+        // into the autosave the exit wrote.
+        if (planted.contains(autosave)) {
+            QCOMPARE(readAll(autosave).count("-12345.123456789"), 6 * 9999);
+            QVERIFY2(!run.output.contains("Project autosave could not be written"),
+                     qPrintable(run.log()));
         }
     }
 

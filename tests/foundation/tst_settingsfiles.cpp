@@ -264,7 +264,10 @@ private slots:
         if (project) {
             QVERIFY(!loaded);
             QVERIFY(!saved);
-            QCOMPARE(popups, QStringList{QStringLiteral("Invalid project file: '%1'").arg(path)});
+            QCOMPARE(
+                popups,
+                QStringList{
+                    QStringLiteral("The project file '%1' cannot be read: %2.").arg(path, reason)});
             QCOMPARE(G_Project.Note, QString());
             QVERIFY2(!saveWarnings.isEmpty() &&
                          saveWarnings.first().contains(QStringLiteral("cannot be reached")),

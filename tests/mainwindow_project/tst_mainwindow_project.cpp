@@ -834,7 +834,9 @@ private slots:
         std::optional<HexOwnerRightsOnly> ownerRights;
         if (kind == "unreachable" || kind == "unreadable") {
             QVERIFY(writeProject(path, [](ST_PROJECT &p) { p.Manual_Command_uTo[0] = 3; }));
-            expected << QString("Invalid project file: '%1'").arg(path);
+            // Why it cannot be read, not that it is invalid.
+            expected << QString("The project file '%1' cannot be read: %2.")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(EACCES)));
             const QString reason =
                 kind == "unreachable"
                     ? QString("cannot be reached: %1: not read").arg(std::strerror(EACCES))

@@ -217,7 +217,7 @@ private slots:
     // A project named on the command line behind a folder the program may
     // not search. Before, taken as no file named: the autosave's project,
     // with no word. Now refused like any file that cannot be read, with the
-    // system's reason in the log.
+    // system's reason in the box and the log.
     void unreachableCommandLineProject()
     {
         const QString base = hexNewRunFolder(root.filePath("unreachable-argument"));
@@ -236,13 +236,14 @@ private slots:
         hexx::startOwnerRightsOnly(run, base, base + "/data", {path});
         const Window w = run.waitForWindow(x, kMainTitle, 90000);
         QVERIFY2(w != 0, qPrintable(run.log()));
-        const QString invalid = popupLine(QStringLiteral("Invalid project file: '%1'").arg(path));
-        QVERIFY2(run.waitForText(invalid, 60000), qPrintable(run.log()));
+        const QString unread = popupLine(
+            QStringLiteral("The project file '%1' cannot be read: Permission denied.").arg(path));
+        QVERIFY2(run.waitForText(unread, 60000), qPrintable(run.log()));
         QVERIFY2(run.read().contains(
                      QStringLiteral("File '%1' cannot be reached: Permission denied").arg(path)),
                  qPrintable(run.log()));
         QVERIFY2(asksOnClose(run), qPrintable(run.log()));
-        QCOMPARE(run.read().count(invalid), 1);
+        QCOMPARE(run.read().count(unread), 1);
         QVERIFY2(!run.read().contains("The data folder"), qPrintable(run.log()));
     }
 
