@@ -5,6 +5,7 @@
 #include "hexblackbox.h"
 #include "hexdemo.h"
 #include "hexfiles.h"
+#include "hexfilelimit.h"
 #include "hexotheruser.h"
 #include "hextest.h"
 #include "hexxclient.h"
@@ -577,6 +578,74 @@ private slots:
             QVERIFY2(!run.output.contains("Project autosave could not be written"),
                      qPrintable(run.log()));
         }
+    }
+
+    // A take-back that fails in the write itself (here a file-size limit,
+    // as a full disk does) is said with that cause, once, and no chown: the
+    // file is still root's, whole, nothing is left beside it, and the next
+    // start without the limit takes it back. Before, the box said that the
+    // file belongs to another user and gave chown.
+    void takeBackCutByAFileSizeLimit()
+    {
+        QString skip;
+        const QString base = newNobodyBase(&skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY(!base.isEmpty());
+        const QString data = base + "/data";
+        QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
+        // A project of 2000 rows, about 200 kB, over the limit of 64 KiB.
+        QByteArray rows;
+        for (int i = 0; i < 2000; ++i)
+            rows += "-12345.123456789\\t-12345.123456789\\t-12345.123456789\\t"
+                    "-12345.123456789\\t-12345.123456789\\t-12345.123456789\\n";
+        const QByteArray project =
+            "Version=5.1\nEditor=Taloryn_1.1.0\n[Control]\nSequence_Data=\"" + rows + "\"\n";
+        constexpr rlim_t kLimit = 64 * 1024;
+        QVERIFY(project.size() > qint64(kLimit));
+        const QString autosave = data + "/project_autosave.taloryn";
+        QVERIFY(putFile(autosave, project));
+        QCOMPARE(::chmod(QFile::encodeName(autosave).constData(), 0644), 0);
+        const QStringList entriesBefore = QDir(data).entryList(QDir::AllEntries | QDir::Hidden |
+                                                               QDir::System | QDir::NoDotAndDotDot);
+
+        const QString box = "'" + autosave + "' could not be made this user's again: " +
+                            QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                            ". The next start tries again. " +
+                            QString(kNotKept).arg("the project's set-up, the sequence rows");
+        {
+            Run run;
+            QString unstarted;
+            QVERIFY(hexWithFileSizeLimit(kLimit, [&] { unstarted = startAsNobody(run, base); }));
+            if (!unstarted.isEmpty())
+                QSKIP(qPrintable(unstarted));
+            QVERIFY2(run.waitForText(popupLine(box)), qPrintable(run.log(3000)));
+            QVERIFY2(windowAfterBoxes(run) != 0, qPrintable(run.log()));
+            QVERIFY2(run.closeAndWait(x), qPrintable(run.log()));
+            QCOMPARE(boxesNaming(run, autosave), QStringList{box});
+            QVERIFY2(!run.output.contains("chown"), qPrintable(run.log()));
+        }
+        struct stat after = {};
+        QCOMPARE(::lstat(QFile::encodeName(autosave).constData(), &after), 0);
+        QCOMPARE(after.st_uid, uid_t(0));
+        QCOMPARE(readAll(autosave), project);
+        // Nothing of the cut write stays beside it.
+        for (const QString &name : QDir(data).entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot))
+            QVERIFY2(entriesBefore.contains(name) || !name.startsWith("project_autosave"),
+                     qPrintable(name));
+
+        Run next;
+        const QString unstarted = startAsNobody(next, base);
+        QVERIFY2(unstarted.isEmpty(), qPrintable(unstarted));
+        QVERIFY2(windowAfterBoxes(next) != 0, qPrintable(next.log()));
+        QVERIFY2(next.read().contains(
+                     QString("File '%1', left by root, is nobody's again").arg(autosave)),
+                 qPrintable(next.log()));
+        QVERIFY2(next.closeAndWait(x), qPrintable(next.log()));
+        QCOMPARE(boxesNaming(next, autosave), QStringList());
+        QCOMPARE(::lstat(QFile::encodeName(autosave).constData(), &after), 0);
+        QCOMPARE(after.st_uid, kHexNobody);
     }
 
     void commandLinePath_data()
