@@ -46,6 +46,15 @@ const char *const kSmallScreen = "Screen resolution is smaller than minimal reso
 
 } // namespace
 
+// base: a run folder for a start as the unprivileged user (see
+// newNobodyBase), or the case skipped with why it cannot run here.
+#define NOBODY_BASE_OR_SKIP(base)                                                                  \
+    QString base##Skip;                                                                            \
+    const QString base = newNobodyBase(&base##Skip);                                               \
+    if (!base##Skip.isEmpty())                                                                     \
+        QSKIP(qPrintable(base##Skip));                                                             \
+    QVERIFY(!base.isEmpty())
+
 class TestAppStart : public QObject
 {
     Q_OBJECT
@@ -329,11 +338,7 @@ private slots:
     void foreignDataFolderBox()
     {
         QFETCH(QString, setup);
-        QString skip;
-        const QString base = newNobodyBase(&skip);
-        if (!skip.isEmpty())
-            QSKIP(qPrintable(skip));
-        QVERIFY(!base.isEmpty());
+        NOBODY_BASE_OR_SKIP(base);
         const QString data = base + "/data";
         const QString config = data + "/config.ini";
         QString box;
@@ -416,11 +421,7 @@ private slots:
     // "Fichier de projet non valide" followed.
     void frenchStartBox()
     {
-        QString skip;
-        const QString base = newNobodyBase(&skip);
-        if (!skip.isEmpty())
-            QSKIP(qPrintable(skip));
-        QVERIFY(!base.isEmpty());
+        NOBODY_BASE_OR_SKIP(base);
         const QString data = base + "/data";
         QVERIFY(putFile(data + "/config.ini", "[HMI]\nLanguage=fr\n"));
         QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
@@ -485,11 +486,7 @@ private slots:
     // shows a new project. Before: "Invalid project file".
     void unreadableProject()
     {
-        QString skip;
-        const QString base = newNobodyBase(&skip);
-        if (!skip.isEmpty())
-            QSKIP(qPrintable(skip));
-        QVERIFY(!base.isEmpty());
+        NOBODY_BASE_OR_SKIP(base);
         QVERIFY(hexGiveTree(base + "/data", kHexNobody, kHexNoGroup));
         const QString project = base + "/root's project.taloryn";
         QVERIFY(putFile(project, "Version=5.1\n"));
@@ -522,11 +519,7 @@ private slots:
     void programFilesTakenBack()
     {
         QFETCH(QStringList, names);
-        QString skip;
-        const QString base = newNobodyBase(&skip);
-        if (!skip.isEmpty())
-            QSKIP(qPrintable(skip));
-        QVERIFY(!base.isEmpty());
+        NOBODY_BASE_OR_SKIP(base);
         const QString data = base + "/data";
         QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
         QMap<QString, QByteArray> planted;
@@ -587,11 +580,7 @@ private slots:
     // file belongs to another user and gave chown.
     void takeBackCutByAFileSizeLimit()
     {
-        QString skip;
-        const QString base = newNobodyBase(&skip);
-        if (!skip.isEmpty())
-            QSKIP(qPrintable(skip));
-        QVERIFY(!base.isEmpty());
+        NOBODY_BASE_OR_SKIP(base);
         const QString data = base + "/data";
         QVERIFY(hexGiveTree(data, kHexNobody, kHexNoGroup));
         // A project of 2000 rows, about 200 kB, over the limit of 64 KiB.
