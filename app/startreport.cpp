@@ -56,7 +56,9 @@ QString CL_StartReport::pb_fn_Text() const
         text = tr("The data folder '%1' cannot be locked: %2. Another instance on the same data "
                   "folder is not refused, and files left by an interrupted write are not removed.")
                    .arg(G_DataFolder, lockUnavailable);
-    const QString foreignText = pv_fn_ForeignText();
+    // The models' sentence already says that the next start tries again.
+    const QString foreignText =
+        pv_fn_ForeignText(folderUnreachable.isEmpty() && !modelsNotCopied.isEmpty());
     if (text.isEmpty())
         return foreignText;
     if (!foreignText.isEmpty())
@@ -65,9 +67,10 @@ QString CL_StartReport::pb_fn_Text() const
 }
 
 // Which files and folders stay another user's, which take-backs failed and
-// why, what of this run is lost by them, and how to give them back. Empty
-// when nothing stays another user's.
-QString CL_StartReport::pv_fn_ForeignText() const
+// why (and that the next start tries again, unless retrySaid), what of this
+// run is lost by them, and how to give them back. Empty when nothing stays
+// another user's.
+QString CL_StartReport::pv_fn_ForeignText(bool retrySaid) const
 {
     if (foreign.isEmpty())
         return QString();
@@ -105,7 +108,7 @@ QString CL_StartReport::pv_fn_ForeignText() const
         sentences
             << tr("%1 could not be made this user's again: %2.").arg(quotedList(paths), reason);
     }
-    if (!reasons.isEmpty())
+    if (!reasons.isEmpty() && !retrySaid)
         sentences << tr("The next start tries again.");
     // After a clean exit the next start takes the rows from the project
     // autosave; the sequence autosave brings them back only after a run that

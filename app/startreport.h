@@ -45,7 +45,7 @@ public:
     void pb_fn_Show() const;
 
 private:
-    QString pv_fn_ForeignText() const;
+    QString pv_fn_ForeignText(bool retrySaid) const;
 
     QString folderUnreachable;
     QString modelsNotCopied;

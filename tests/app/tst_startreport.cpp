@@ -176,12 +176,12 @@ private slots:
                "are not kept for the next start: the settings, the window's state, the "
                "project's set-up, the sequence rows. To give them back to this user, run as "
                "root: chown -R %U '@'";
-        QTest::newRow("models not copied and a full disk: one box")
+        QTest::newRow("models not copied and a full disk: one box, the retry said once")
             << "" << kNoSpace << "" << foreignOf({}, {}, {{"@/clean_exit.txt", kNoSpace}})
             << "The models delivered with the program could not all be copied into the data "
                "folder '@': No space left on device. The next start tries again. "
                "'@/clean_exit.txt' could not be made this user's again: No space left on "
-               "device. The next start tries again.";
+               "device.";
     }
     void text()
     {
