@@ -11,6 +11,7 @@
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "hexdemo.h"
+#include "hexlanguages.h"
 #include "hextest.h"
 #include "scene3d/cl_scenemodifier.h"
 #include "sequence/cl_subwin_sequence.h"
@@ -76,12 +77,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(hexInstallDemo());
-        const QString languages = QCoreApplication::applicationDirPath() + "/languages";
-        QDir(languages).removeRecursively();
-        QVERIFY(QDir().mkpath(languages));
-        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) +
-                                "/app/languages/Taloryn_fr.qm",
-                            languages + "/Taloryn_fr.qm"));
+        QVERIFY(hexInstallFrenchFile());
         CL_PopUpManager::pb_fn_SetPopUpHook(
             [](const ST_POPUP_RECORD &) { return QMessageBox::Ok; });
         initConfig();
@@ -103,7 +99,7 @@ private slots:
     void cleanupTestCase()
     {
         delete w;
-        QDir(QCoreApplication::applicationDirPath() + "/languages").removeRecursively();
+        hexRemoveLanguages();
     }
 
     // Each page of the window shown in turn, then the window's dialogs.

@@ -6,6 +6,7 @@
 #include "gui/cl_generic.h"
 #include "gui/cl_popupmanager.h"
 #include "hexfiles.h"
+#include "hexlanguages.h"
 #include "hextest.h"
 
 #include <QDir>
@@ -69,12 +70,7 @@ private slots:
     void initTestCase()
     {
         // The program's catalogue beside the test, where the program has it.
-        const QString languages = QCoreApplication::applicationDirPath() + "/languages";
-        QDir(languages).removeRecursively();
-        QVERIFY(QDir().mkpath(languages));
-        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) +
-                                "/app/languages/Taloryn_fr.qm",
-                            languages + "/Taloryn_fr.qm"));
+        QVERIFY(hexInstallFrenchFile());
         CL_PopUpManager::pb_fn_SetPopUpHook([this](const ST_POPUP_RECORD &record) {
             boxes << record;
             qtCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
@@ -85,7 +81,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        QDir(QCoreApplication::applicationDirPath() + "/languages").removeRecursively();
+        hexRemoveLanguages();
         QFile::remove(G_ConfigPath);
     }
 
@@ -222,7 +218,7 @@ private slots:
     {
         QFETCH(QString, configured);
         QFETCH(bool, catalogue);
-        const QString file = QCoreApplication::applicationDirPath() + "/languages/Taloryn_fr.qm";
+        const QString file = hexFrenchQmPath();
         const QString aside = file + ".aside";
         if (!catalogue)
             QVERIFY(QFile::rename(file, aside));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/cl_popupmanager.h"
+#include "hexlanguages.h"
 #include "hextest.h"
 
 #include <QCoreApplication>
@@ -12,43 +13,6 @@
 #include <QList>
 #include <QMessageBox>
 #include <QUrl>
-
-inline QString hexLanguagesFolder()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
-}
-
-inline QString hexFrenchQmPath()
-{
-    return hexLanguagesFolder() + QStringLiteral("/Taloryn_fr.qm");
-}
-
-// The French file as the build makes it.
-inline QString hexBuiltFrenchQm()
-{
-    return QString::fromLocal8Bit(qgetenv("HEX_BINARY_DIR")) +
-           QStringLiteral("/app/languages/Taloryn_fr.qm");
-}
-
-inline void hexRemoveLanguages()
-{
-    QDir(hexLanguagesFolder()).removeRecursively();
-}
-
-inline bool hexInstallFrenchFile()
-{
-    hexRemoveLanguages();
-    QDir().mkpath(hexLanguagesFolder());
-    return QFile::copy(hexBuiltFrenchQm(), hexFrenchQmPath());
-}
-
-inline bool hexWriteFrenchFile(const QByteArray &bytes)
-{
-    hexRemoveLanguages();
-    QDir().mkpath(hexLanguagesFolder());
-    QFile file(hexFrenchQmPath());
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The application re-posts the event to every top-level widget, so two
 // rounds reach them all; a third costs nothing.
